@@ -1,0 +1,42 @@
+#pragma once
+// The tool's start-up: the family choice (asked or taken from the settings file) and the hand-over
+// to the main window, which lives until the tool ends.
+
+#include "state/run_state.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace netvora {
+
+class DeviceSelectWindow;
+class MainWindow;
+
+class Application : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Application(const QString &programFolder, QObject *parent = nullptr);
+    ~Application() override;
+
+    // The start-up window's load step: opens the main window directly when "StartupAutoDeviceType"
+    // names a family, otherwise shows the start-up window and waits for "Start".
+    void Start();
+
+    RunState &Run() { return m_run; }
+    const QString &ProgramFolder() const { return m_programFolder; }
+    DeviceSelectWindow *SelectWindow() const { return m_selectWindow.get(); }
+    MainWindow *Main() const { return m_mainWindow.get(); }
+
+    // Creates and shows the main window for the family (used by "Start" and the automatic start).
+    void OpenMainWindow(std::int16_t family);
+
+private:
+    QString m_programFolder;
+    RunState m_run;
+    std::unique_ptr<DeviceSelectWindow> m_selectWindow;
+    std::unique_ptr<MainWindow> m_mainWindow;
+};
+
+} // namespace netvora

@@ -1,0 +1,72 @@
+#pragma once
+// Private-profile INI files: "Setting.ini", the data sets and the backup files.
+//
+// The rules are those of the Windows private-profile services the files come from, which differ
+// from QSettings and the usual INI libraries:
+// - section and key names match without regard to (ASCII) letter case; the first match wins;
+// - a missing file, section or key reads as the caller's default (the tool always passes "0");
+// - "key=" reads as the empty text; the value is returned as written after "=" (callers trim
+//   where a setting says so);
+// - a read returns at most size - 1 characters (size 0 meaning 1000, so 999 characters);
+// - a write creates the file, the section and the key as needed, replaces an existing value and
+//   keeps every other line of the file byte for byte.
+// Texts are byte strings (one char per byte, the 8-bit code page of the files).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace netvora {
+
+constexpr int kIniDefaultBufferSize = 1000; // characters, including the terminator
+constexpr const char *kIniMissingText = "0";
+
+// One INI file held in memory: parse once, look up many keys.
+class IniDocument
+{
+public:
+    IniDocument() = default;
+    explicit IniDocument(std::string_view content);
+
+    // Loads a file; a missing or unreadable file gives an empty document.
+    static IniDocument Load(const std::string &path);
+
+    // The raw value of the key, or nothing when the section or the key is missing.
+    std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+
+    // The value as ReadIniValue gives it: "0" when missing, at most size - 1 characters.
+    std::string Read(std::string_view section, std::string_view key, int size = 0) const;
+
+    // Sets the key's value, creating the section and the key when missing.
+    // Returns false (and changes nothing) for names or values that would break the file's
+    // structure: line breaks anywhere, "=" or a leading "[" in a key, "]" in a section name,
+    // an empty section or key name.
+    bool Set(std::string_view section, std::string_view key, std::string_view value);
+
+    std::string Text() const;
+
+private:
+    struct Line
+    {
+        std::string text;   // without its line break
+        std::string ending; // "\r\n", "\n" or "" (last line without a break)
+    };
+    std::optional<std::size_t> FindSectionLine(std::string_view section) const;
+    std::optional<std::size_t> FindKeyLine(std::size_t sectionLine, std::string_view key) const;
+    std::string NewLineEnding() const;
+
+    std::vector<Line> m_lines;
+};
+
+// Reads one value: at most size - 1 characters (size 0 means 1000); "0" when the file,
+// section or key is missing.
+std::string ReadIniValue(std::string_view section, std::string_view key, const std::string &path,
+                         int size = 0);
+
+// Writes one value, keeping the rest of the file. Non-zero on success. The file is replaced
+// atomically, so a failed write leaves the old file as it was.
+int WriteIniValue(std::string_view section, std::string_view key, std::string_view value,
+                  const std::string &path);
+
+} // namespace netvora

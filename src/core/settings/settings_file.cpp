@@ -1,0 +1,93 @@
+#include "core/settings/settings_file.h"
+
+#include "core/settings/ini_file.h"
+#include "core/settings/whole_number.h"
+
+namespace netvora {
+namespace {
+
+constexpr const char *kRunMode = "RunMode";
+constexpr const char *kModelSelection = "ModelSelection";
+constexpr const char *kDefaultNetwork = "DefaultNetwork";
+constexpr const char *kDefaultDeviceSetting = "DefaultDeviceSetting";
+
+std::string Trimmed(const IniDocument &doc, const char *section, const std::string &key)
+{
+    return std::string(TrimSpaces(doc.Read(section, key)));
+}
+
+std::int16_t Integer(const IniDocument &doc, const char *section, const char *key)
+{
+    return IntegerSetting(doc.Read(section, key));
+}
+
+} // namespace
+
+std::int16_t RunModeSettings::AdvancedModeNumber() const
+{
+    return IntegerSetting(advancedMode);
+}
+
+bool RunModeSettings::ShowPasswordIsOne() const
+{
+    return IntegerSetting(showPassword) == 1;
+}
+
+std::int16_t SettingsFile::ReadStartupAutoDeviceType() const
+{
+    return Integer(IniDocument::Load(m_path), kRunMode, "StartupAutoDeviceType");
+}
+
+RunModeSettings SettingsFile::ReadRunMode() const
+{
+    const IniDocument doc = IniDocument::Load(m_path);
+    RunModeSettings s;
+    s.startupAutoDeviceType = Integer(doc, kRunMode, "StartupAutoDeviceType");
+    s.kyraCoolMode = Trimmed(doc, kRunMode, "KyraCoolMode");
+    s.advancedMode = Trimmed(doc, kRunMode, "AdvancedMode");
+    s.advLpkMode = Trimmed(doc, kRunMode, "AdvLPKMode");
+    s.showPassword = Trimmed(doc, kRunMode, "ShowPassword");
+    s.skipPassword = Integer(doc, kRunMode, "SkipPassword");
+    s.passwordMask = Integer(doc, kRunMode, "PasswordMask");
+    s.oemLogo = Trimmed(doc, kRunMode, "OEMLogo");
+    return s;
+}
+
+ModelSelection SettingsFile::ReadModelSelection() const
+{
+    const IniDocument doc = IniDocument::Load(m_path);
+    ModelSelection s;
+    const std::int16_t count = Integer(doc, kModelSelection, "Count");
+    if (count <= 0)
+        return s;
+    for (int i = 1; i <= count; ++i)
+        s.models.push_back(Trimmed(doc, kModelSelection, std::to_string(i)));
+    const std::int16_t defaultIndex = Integer(doc, kModelSelection, "Default");
+    // A default that names no entry of the list selects "Undefined Device".
+    s.defaultIndex = (defaultIndex >= 0 && defaultIndex <= count) ? defaultIndex : 0;
+    s.selectable = Trimmed(doc, kModelSelection, "Selectable") == "YES";
+    return s;
+}
+
+DefaultNetwork SettingsFile::ReadDefaultNetwork() const
+{
+    const IniDocument doc = IniDocument::Load(m_path);
+    DefaultNetwork s;
+    s.mode = Integer(doc, kDefaultNetwork, "Mode");
+    s.parameter = Trimmed(doc, kDefaultNetwork, "Parameter");
+    return s;
+}
+
+DefaultDeviceSetting SettingsFile::ReadDefaultDeviceSetting() const
+{
+    const IniDocument doc = IniDocument::Load(m_path);
+    DefaultDeviceSetting s;
+    s.dhcp = doc.Read(kDefaultDeviceSetting, "DHCP");
+    s.ip = doc.Read(kDefaultDeviceSetting, "IP");
+    s.subnet = doc.Read(kDefaultDeviceSetting, "Subnet");
+    s.gateway = doc.Read(kDefaultDeviceSetting, "Gateway");
+    s.password = doc.Read(kDefaultDeviceSetting, "PassWord");
+    return s;
+}
+
+} // namespace netvora

@@ -1,0 +1,76 @@
+#pragma once
+// Typed access to every key of "Setting.ini", with each key's trimming and conversion.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace netvora {
+
+constexpr const char *kSettingsFileName = "Setting.ini";
+
+// Section "RunMode" (every value trimmed).
+struct RunModeSettings
+{
+    std::int16_t startupAutoDeviceType = 0; // 1 LinkPuck, 2 KyraBox, else ask the user
+    std::string kyraCoolMode = "0";         // family 1: "1" Master IP fan unit, "2" Master EC box
+    std::string advancedMode = "0";         // initial view: "1" advanced, "2" Simple 1, else Simple 2
+    std::string advLpkMode = "0";           // exactly "0": reduced advanced command panel
+    std::string showPassword = "0";         // 1 as a number: authentication panel shown
+    std::int16_t skipPassword = 0;          // 1: selecting a device fills in its password
+    std::int16_t passwordMask = 0;          // > 0 mask, 0 plain, < 0 keep the designed mask
+    std::string oemLogo = "0";              // "0"/empty hidden, "1" by family and mode, else plain
+
+    // "AdvancedMode" in its numeric use.
+    std::int16_t AdvancedModeNumber() const;
+    // "ShowPassword" compared as a number with 1.
+    bool ShowPasswordIsOne() const;
+};
+
+// Section "ModelSelection": the model filter list (without its fixed first entry).
+struct ModelSelection
+{
+    std::vector<std::string> models; // keys "1".."Count", trimmed; a missing key gives "0"
+    std::int16_t defaultIndex = 0;   // 0 = "Undefined Device", i = models[i - 1]
+    bool selectable = false;         // "Selectable" exactly "YES"
+};
+
+// Section "DefaultNetwork": the preset search target.
+struct DefaultNetwork
+{
+    std::int16_t mode = 0;       // 1 any network, 2 specified network, 3 specified address
+    std::string parameter = "0"; // trimmed
+};
+
+// Section "DefaultDeviceSetting": values of the network settings' "Default" (not trimmed).
+struct DefaultDeviceSetting
+{
+    std::string dhcp = "0";
+    std::string ip = "0";
+    std::string subnet = "0";
+    std::string gateway = "0";
+    std::string password = "0";
+
+    bool DhcpEnabled() const { return dhcp == "1"; }
+};
+
+// Reads the settings file; every call reads the file afresh, so edits made while the tool runs
+// are seen by the next read.
+class SettingsFile
+{
+public:
+    explicit SettingsFile(std::string path) : m_path(std::move(path)) {}
+
+    const std::string &Path() const { return m_path; }
+
+    std::int16_t ReadStartupAutoDeviceType() const;
+    RunModeSettings ReadRunMode() const;
+    ModelSelection ReadModelSelection() const;
+    DefaultNetwork ReadDefaultNetwork() const;
+    DefaultDeviceSetting ReadDefaultDeviceSetting() const;
+
+private:
+    std::string m_path;
+};
+
+} // namespace netvora

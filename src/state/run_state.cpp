@@ -1,0 +1,10 @@
+#include "state/run_state.h"
+
+namespace netvora {
+
+bool IsDeviceFamily(std::int16_t value)
+{
+    return value == kFamilyLinkPuck || value == kFamilyKyraBox;
+}
+
+} // namespace netvora

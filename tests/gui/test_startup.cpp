@@ -1,0 +1,264 @@
+// Start-up in temporary program folders: the family choice, the main window's initialisation and
+// its closing step with the restart program.
+
+#include "app/application.h"
+#include "app/device_select_window.h"
+#include "app/main_window.h"
+#include "app/version.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace netvora;
+
+namespace {
+
+// Counts how often the start-up window is shown.
+class ShowCounter : public QObject
+{
+public:
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == "DeviceSelectWindow")
+            ++shows;
+        return false;
+    }
+};
+
+void WriteSettings(const QTemporaryDir &dir, const QByteArray &content)
+{
+    QFile file(dir.filePath("Setting.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// A restart program that appends one line to "mark" in the program folder per start.
+QString InstallRestartProgram(const QTemporaryDir &dir)
+{
+    QDir(dir.path()).mkdir("Restart");
+    const QString mark = dir.filePath("mark");
+    QFile script(dir.filePath("Restart/KillKXS.exe"));
+    if (!script.open(QIODevice::WriteOnly))
+        return {};
+    script.write(("#!/bin/sh\necho started >> '" + mark + "'\n").toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return mark;
+}
+
+int LineCount(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().count('\n');
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void autoDeviceType_data();
+    void autoDeviceType();
+    void startWithChoice_data();
+    void startWithChoice();
+    void versionLine();
+    void mainWindowInitialisation();
+    void closingStartsRestartProgramOnce_data();
+    void closingStartsRestartProgramOnce();
+    void closingWithoutRestartProgram();
+    void mainWindowAfterClosingClosesItself();
+
+private:
+    ShowCounter m_counter;
+};
+
+void TestStartup::init()
+{
+    m_counter.shows = 0;
+    qApp->installEventFilter(&m_counter);
+}
+
+void TestStartup::cleanup()
+{
+    qApp->removeEventFilter(&m_counter);
+}
+
+void TestStartup::autoDeviceType_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<int>("family"); // 0: the start-up window asks
+
+    QTest::newRow("1: LinkPuck directly") << QByteArray("[RunMode]\nStartupAutoDeviceType=1\n") << 1;
+    QTest::newRow("' 2 ': KyraBox directly")
+        << QByteArray("[RunMode]\nStartupAutoDeviceType= 2 \n") << 2;
+    QTest::newRow("0 asks") << QByteArray("[RunMode]\nStartupAutoDeviceType=0\n") << 0;
+    QTest::newRow("3 asks") << QByteArray("[RunMode]\nStartupAutoDeviceType=3\n") << 0;
+    QTest::newRow("-1 asks") << QByteArray("[RunMode]\nStartupAutoDeviceType=-1\n") << 0;
+    QTest::newRow("not a number asks") << QByteArray("[RunMode]\nStartupAutoDeviceType=two\n") << 0;
+    QTest::newRow("1.0 asks") << QByteArray("[RunMode]\nStartupAutoDeviceType=1.0\n") << 0;
+    QTest::newRow("no settings file asks") << QByteArray() << 0;
+}
+
+void TestStartup::autoDeviceType()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, family);
+    QTemporaryDir dir;
+    if (!settings.isEmpty())
+        WriteSettings(dir, settings);
+
+    Application tool(dir.path());
+    tool.Start();
+    if (family != 0) {
+        QCOMPARE(int(tool.Run().deviceFamily), family);
+        QVERIFY(tool.Main());
+        QVERIFY(tool.Main()->isVisible());
+        QCOMPARE(m_counter.shows, 0);
+        QVERIFY(!tool.SelectWindow()->isVisible());
+        tool.Main()->close();
+        return;
+    }
+    QCOMPARE(int(tool.Run().deviceFamily), 0);
+    QVERIFY(!tool.Main());
+    DeviceSelectWindow *window = tool.SelectWindow();
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QString("KyraSolution Netvora utility"));
+    QVERIFY(window->findChild<QRadioButton *>("Option1(1)")->isChecked());
+    QVERIFY(!window->findChild<QRadioButton *>("Option1(0)")->isChecked());
+    window->close();
+}
+
+void TestStartup::startWithChoice_data()
+{
+    QTest::addColumn<QString>("option"); // empty: leave the preselection
+    QTest::addColumn<int>("family");
+    QTest::newRow("unchanged gives KyraBox") << QString() << 2;
+    QTest::newRow("LinkPuck") << QString("Option1(0)") << 1;
+    QTest::newRow("LinkPuck then KyraBox") << QString("Option1(1)") << 2;
+}
+
+void TestStartup::startWithChoice()
+{
+    QFETCH(QString, option);
+    QFETCH(int, family);
+    QTemporaryDir dir;
+    Application tool(dir.path());
+    tool.Start();
+    DeviceSelectWindow *window = tool.SelectWindow();
+    // Click on the option's indicator, at its left end.
+    auto clickOption = [window](const QString &name) {
+        auto *button = window->findChild<QRadioButton *>(name);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    };
+    if (!option.isEmpty()) {
+        clickOption("Option1(0)");
+        clickOption(option);
+    }
+    QTest::mouseClick(window->findChild<QPushButton *>("Command11"), Qt::LeftButton);
+    QCOMPARE(int(tool.Run().deviceFamily), family);
+    QVERIFY(tool.Main() && tool.Main()->isVisible());
+    QVERIFY(!window->isVisible());
+    tool.Main()->close();
+}
+
+void TestStartup::versionLine()
+{
+    DeviceSelectWindow window;
+    const QString expected = QString("Rev. : %1.%2.%3")
+                                 .arg(kVersionMajor)
+                                 .arg(kVersionMinor)
+                                 .arg(kVersionRevision);
+    QCOMPARE(window.findChild<QLabel *>("Label1")->text(), expected);
+    QVERIFY(QRegularExpression(R"(^Rev\. : \d+\.\d+\.\d+$)").match(expected).hasMatch());
+}
+
+void TestStartup::mainWindowInitialisation()
+{
+    QTemporaryDir dir;
+    RunState run;
+    run.deviceFamily = kFamilyKyraBox;
+    MainWindow window(run, dir.path());
+    QVERIFY(window.IsInitialised());
+    QVERIFY(run.mainReadyFlag);
+    QCOMPARE(run.versionText, std::string("Q313V1"));
+    QCOMPARE(int(window.State().searchCounter), -1);
+    auto *mode = window.findChild<QComboBox *>("cmbSckMode");
+    QCOMPARE(mode->count(), 2);
+    QCOMPARE(mode->itemText(0), QString("UDP"));
+    QCOMPARE(mode->itemText(1), QString("TCP/IP"));
+    QCOMPARE(mode->currentIndex(), 0);
+}
+
+void TestStartup::closingStartsRestartProgramOnce_data()
+{
+    QTest::addColumn<bool>("byCloseButton");
+    QTest::newRow("close box") << false;
+    QTest::newRow("Close button") << true;
+}
+
+void TestStartup::closingStartsRestartProgramOnce()
+{
+    QFETCH(bool, byCloseButton);
+    QTemporaryDir dir;
+    const QString mark = InstallRestartProgram(dir);
+    QVERIFY(!mark.isEmpty());
+    WriteSettings(dir, "[RunMode]\nStartupAutoDeviceType=2\n");
+    Application tool(dir.path());
+    tool.Start();
+    MainWindow *window = tool.Main();
+    if (byCloseButton)
+        QTest::mouseClick(window->findChild<QPushButton *>("Command12"), Qt::LeftButton);
+    else
+        window->close();
+    QVERIFY(!window->isVisible());
+    QVERIFY(tool.Run().closingFlag);
+    window->close(); // a second close request starts nothing more
+    QTRY_COMPARE_WITH_TIMEOUT(LineCount(mark), 1, 5000);
+    QTest::qWait(300);
+    QCOMPARE(LineCount(mark), 1);
+}
+
+void TestStartup::closingWithoutRestartProgram()
+{
+    QTemporaryDir dir;
+    WriteSettings(dir, "[RunMode]\nStartupAutoDeviceType=1\n");
+    Application tool(dir.path());
+    tool.Start();
+    QVERIFY(tool.Main()->close());
+    QVERIFY(tool.Run().closingFlag);
+    QVERIFY(!tool.Main()->isVisible());
+}
+
+void TestStartup::mainWindowAfterClosingClosesItself()
+{
+    QTemporaryDir dir;
+    const QString mark = InstallRestartProgram(dir);
+    RunState run;
+    run.deviceFamily = kFamilyLinkPuck;
+    run.closingFlag = true;
+    MainWindow window(run, dir.path());
+    window.show();
+    QVERIFY(!window.IsInitialised());
+    QVERIFY(!run.mainReadyFlag);
+    QTRY_VERIFY(!window.isVisible());
+    QTest::qWait(300);
+    QCOMPARE(LineCount(mark), 0); // a window that never initialised has nothing to close
+}
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
