@@ -196,18 +196,18 @@ void TestConversions::formatMacText_data()
                            << QByteArray("00:11:22:33:44:55");
     QTest::newRow("case kept") << QByteArray("aabbCCddEEff") << QByteArray(":")
                                << QByteArray("aa:bb:CC:dd:EE:ff");
-    QTest::newRow("pairs not checked") << QByteArray("zz-1..22 x y") << QByteArray(":")
-                                       << QByteArray("zz:-1:..:22: x: y");
-    QTest::newRow("other separator") << QByteArray("A0B1C2D3E4F5") << QByteArray("-")
-                                     << QByteArray("A0-B1-C2-D3-E4-F5");
+    QTest::newRow("pairs not checked")
+        << QByteArray("zz-1..22 x y") << QByteArray(":") << QByteArray("zz:-1:..:22: x: y");
+    QTest::newRow("other separator")
+        << QByteArray("A0B1C2D3E4F5") << QByteArray("-") << QByteArray("A0-B1-C2-D3-E4-F5");
     QTest::newRow("long separator loses one character only")
         << QByteArray("001122334455") << QByteArray("--") << QByteArray("00--11--22--33--44--55-");
     QTest::newRow("empty separator loses the last digit")
         << QByteArray("001122334455") << QByteArray() << QByteArray("00112233445");
-    QTest::newRow("11 characters") << QByteArray("00112233445") << QByteArray(":")
-                                   << QByteArray("N/A");
-    QTest::newRow("13 characters") << QByteArray("0011223344556") << QByteArray(":")
-                                   << QByteArray("N/A");
+    QTest::newRow("11 characters")
+        << QByteArray("00112233445") << QByteArray(":") << QByteArray("N/A");
+    QTest::newRow("13 characters")
+        << QByteArray("0011223344556") << QByteArray(":") << QByteArray("N/A");
     QTest::newRow("empty") << QByteArray() << QByteArray(":") << QByteArray("N/A");
 }
 
