@@ -4,14 +4,21 @@
 #include "state/tool_state.h"
 
 #include <QWidget>
+#include <memory>
 
-class QComboBox;
-class QGroupBox;
-class QPushButton;
 class QTimer;
 
 namespace netvora {
 
+class AdvancedPanel;
+class DetailsListing;
+class DeviceSelection;
+class DeviceTransport;
+class Reception;
+class SearchCycle;
+class SearchTarget;
+class SimpleContainer;
+class Toolbar;
 struct RunState;
 
 class MainWindow : public QWidget
@@ -19,31 +26,41 @@ class MainWindow : public QWidget
     Q_OBJECT
 public:
     MainWindow(RunState &runState, const QString &programFolder, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // False when the window was created after closing had begun and closed itself at once.
     bool IsInitialised() const { return m_initialised; }
     ToolState &State() { return m_tool; }
+    DeviceTransport &Transport() { return *m_transport; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void BuildControls();
+    void BuildControllers();
     void Initialise();
-    void CloseEndpoints();
+    void RunModeSetUp();
+    void ViewLayout();
+    void ShowPreparationFailure(const QString &message);
 
     RunState &m_run;
     ToolState m_tool;
     QString m_programFolder;
     bool m_initialised = false;
+    std::string m_viewMode;
 
-    QTimer *Timer1;  // drives a search cycle, 300 ms
-    QTimer *Timer3;  // watches the cycle, 1000 ms
-    QGroupBox *Frame14;
-    QGroupBox *Frame5;
-    QComboBox *cmbSckMode;
-    QGroupBox *Frame6;
-    QPushButton *Command12;
+    QTimer *Timer1; // drives a search cycle, 300 ms
+    QTimer *Timer3; // watches it, 1000 ms
+    AdvancedPanel *Frame14;
+    SimpleContainer *Frame12;
+
+    std::unique_ptr<DeviceTransport> m_transport;
+    std::unique_ptr<SearchTarget> m_searchTarget;
+    std::unique_ptr<Reception> m_reception;
+    std::unique_ptr<DetailsListing> m_details;
+    std::unique_ptr<DeviceSelection> m_selection;
+    std::unique_ptr<SearchCycle> m_searchCycle;
+    std::unique_ptr<Toolbar> m_toolbar;
 };
 
 } // namespace netvora

@@ -1,6 +1,9 @@
 #pragma once
 // The main window's run state that its controllers share. One owner: the main window.
 
+#include "core/protocol/adapter.h"
+#include "core/protocol/found_devices.h"
+#include "core/record/record_decoder.h"
 #include "core/settings/settings_file.h"
 
 #include <cstdint>
@@ -12,7 +15,10 @@ constexpr std::int16_t kSearchIdle = -1;
 
 struct ToolState
 {
-    std::int16_t searchCounter = kSearchIdle; // ticks of the running search cycle, -1 when idle
+    FoundDeviceTable found;                   // every device the last search found
+    AdapterTable adapters;                    // second-generation adapter records beside them
+    ParameterTexts parameterTexts;            // the device listed last
+    std::int16_t searchCounter = kSearchIdle; // ticks of the running cycle, -1 when idle
     std::string noteTemplate;                 // capacity note with the placeholder "XXXX"
     RunModeSettings runMode;                  // read once at initialisation
 };

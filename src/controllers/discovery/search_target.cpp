@@ -1,0 +1,134 @@
+#include "controllers/discovery/search_target.h"
+
+#include "core/validation/address.h"
+#include "ui/advanced_panel.h"
+#include "ui/controls.h"
+#include "ui/simple_panels.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace netvora {
+namespace {
+
+constexpr const char *kBroadcastAddress = "255.255.255.255";
+constexpr const char *kDesignedAddress = "192.168.1.250";
+constexpr const char *kBroadcastPortText = "8888";
+constexpr const char *kDirectPortText = "8890";
+constexpr const char *kInvalidEntryText = "Invalid IP address entry!";
+
+} // namespace
+
+SearchTarget::SearchTarget(ConnectionPanel &connection, Simple1Panel &simple1,
+                           Simple2Panel &simple2, QObject *parent)
+    : QObject(parent), m_connection(connection), m_simple1(simple1), m_simple2(simple2)
+{
+    // The check box handler runs on every change of its value, by the user or from code.
+    connect(m_connection.Check1, &QCheckBox::toggled, this, [this] { Check1Clicked(); });
+    for (int i = 0; i < 3; ++i)
+        connect(m_simple1.Frame15->Option1[i], &QRadioButton::clicked, this,
+                [this, i] { OptionClicked(i); });
+}
+
+void SearchTarget::Check1Clicked()
+{
+    if (m_connection.Check1->isChecked()) {
+        m_connection.txtIPaddr->setText(kBroadcastAddress);
+        m_connection.txtRemotePort->setText(kBroadcastPortText);
+    } else {
+        m_connection.txtIPaddr->setText(kDesignedAddress);
+        m_connection.txtRemotePort->setText(kDirectPortText);
+    }
+    m_connection.cmbSckMode->setCurrentIndex(0);
+    m_connection.txtIPaddr->setEnabled(true);
+    m_connection.txtRemotePort->setEnabled(true);
+    m_connection.cmbSckMode->setEnabled(true);
+}
+
+void SearchTarget::SetConnection(const QString &address, const QString &port, bool broadcast)
+{
+    m_connection.Check1->setChecked(broadcast); // runs the check box handler when it changes
+    m_connection.txtIPaddr->setText(address);
+    m_connection.txtRemotePort->setText(port);
+}
+
+void SearchTarget::SelectOption(int index)
+{
+    m_simple1.Frame15->Option1[index]->setChecked(true);
+    OptionClicked(index);
+}
+
+void SearchTarget::OptionClicked(int index)
+{
+    QLineEdit *network = m_simple1.Text6[4];
+    QLineEdit *address = m_simple1.Text6[5];
+    switch (index) {
+    case 0:
+        SetConnection(kBroadcastAddress, kBroadcastPortText, true);
+        address->setEnabled(false);
+        network->setEnabled(false);
+        m_connection.cmbSckMode->setCurrentIndex(0);
+        break;
+    case 1:
+        SetConnection(network->text(), kBroadcastPortText, false);
+        address->setEnabled(false);
+        network->setEnabled(true);
+        m_connection.cmbSckMode->setCurrentIndex(0);
+        break;
+    case 2:
+        SetConnection(address->text(), kDirectPortText, false);
+        address->setEnabled(true);
+        network->setEnabled(false);
+        break;
+    default:
+        break;
+    }
+}
+
+bool SearchTarget::ResolveSearchTarget()
+{
+    m_simple1.Label44->setProperty(kCycleModeTag, kSearchMode);
+    const auto &options = m_simple1.Frame15->Option1;
+    bool valid = true;
+    if (options[0]->isChecked()) {
+        SetConnection(kBroadcastAddress, kBroadcastPortText, true);
+    } else if (options[1]->isChecked()) {
+        const QString network = m_simple1.Text6[4]->text();
+        valid = ValidateSearchAddress(network.toStdString(), SearchAddressMode::Network);
+        if (valid)
+            SetConnection(network, kBroadcastPortText, true);
+    } else if (options[2]->isChecked()) {
+        const QString address = m_simple1.Text6[5]->text();
+        valid = ValidateSearchAddress(address.toStdString(), SearchAddressMode::Device);
+        if (valid)
+            SetConnection(address, kDirectPortText, false);
+    }
+    if (valid) {
+        if (options[0]->isChecked() || options[1]->isChecked() || options[2]->isChecked())
+            m_connection.cmbSckMode->setCurrentIndex(0);
+        return true; // with no option selected the connection fields are used as they are
+    }
+    m_simple1.Label44->setText(kInvalidEntryText);
+    m_simple1.Label46->setText(kInvalidEntryText);
+    SetForeColour(m_simple2.Label54[1], kColourRed);
+    m_simple2.Label54[1]->setText(kInvalidEntryText);
+    EnableSimpleControls();
+    return false;
+}
+
+void SearchTarget::EnableSimpleControls()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             m_simple2.Combo5, m_simple2.Combo6, m_simple2.Combo4, m_simple2.List7})
+        w->setEnabled(true);
+    for (int i : {2, 1, 0, 3, 4, 5})
+        m_simple2.Command34[i]->setEnabled(true);
+    m_simple2.Frame22->setEnabled(true);
+}
+
+} // namespace netvora

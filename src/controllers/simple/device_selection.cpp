@@ -1,0 +1,160 @@
+#include "controllers/simple/device_selection.h"
+
+#include "controllers/advanced/details_listing.h"
+#include "controllers/list_pick.h"
+#include "controllers/latin1.h"
+#include "core/devices/device_families.h"
+#include "state/run_state.h"
+#include "state/tool_state.h"
+#include "ui/advanced_panel.h"
+#include "ui/controls.h"
+#include "ui/simple_panels.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+namespace netvora {
+namespace {
+
+// Parameter-list rows the device settings are loaded from.
+constexpr int kServerNameRow = 0;
+constexpr int kPasswordRow = 2;
+constexpr int kDhcpRow = 3;
+constexpr int kIpAddressRow = 4;
+constexpr int kNetmaskRow = 5;
+constexpr int kGatewayRow = 6;
+constexpr int kModelRow = 29;
+constexpr int kCompanyRow = 30;
+constexpr int kMakerSerialRow = 31;
+
+constexpr const char *kDhcpEnabledText = "Enable";
+
+} // namespace
+
+DeviceSelection::DeviceSelection(RunState &run, ToolState &state, AdvancedPanel &advanced,
+                                 SimpleContainer &simple, DetailsListing &details,
+                                 QObject *parent)
+    : QObject(parent), m_run(run), m_state(state), m_advanced(advanced), m_simple(simple),
+      m_details(details)
+{
+    Simple2Panel &panel = *m_simple.Frame20;
+    connect(panel.List7, &QListWidget::currentRowChanged, this, [this] { List7Selected(); });
+    connect(panel.Combo5, &QComboBox::currentIndexChanged, this,
+            [this] { FamilyComboSelected(m_simple.Frame20->Combo5); });
+    connect(panel.Combo6, &QComboBox::currentIndexChanged, this,
+            [this] { FamilyComboSelected(m_simple.Frame20->Combo6); });
+    connect(panel.Combo4, &QComboBox::currentIndexChanged, this, [this] { Combo4Selected(); });
+    m_list6Pick = new ListPick(m_simple.Frame19->List6, [this] { DeviceSelected(); });
+}
+
+void DeviceSelection::SelectDevice(int row)
+{
+    m_list6Pick->Select(row);
+}
+
+void DeviceSelection::SelectInCombo(QComboBox *combo, int index)
+{
+    if (combo->currentIndex() != index) {
+        combo->setCurrentIndex(index); // runs the box's selection handling
+        return;
+    }
+    Simple2Panel &panel = *m_simple.Frame20;
+    if (combo == panel.Combo4)
+        Combo4Selected();
+    else
+        FamilyComboSelected(combo);
+}
+
+void DeviceSelection::List7Selected()
+{
+    Simple2Panel &panel = *m_simple.Frame20;
+    if (panel.List7->count() == 0)
+        return;
+    const int row = panel.List7->currentRow();
+    if (m_run.deviceFamily == kFamilyLinkPuck)
+        panel.Combo5->setCurrentIndex(row);
+    else if (m_run.deviceFamily == kFamilyKyraBox)
+        panel.Combo6->setCurrentIndex(row);
+}
+
+void DeviceSelection::FamilyComboSelected(QComboBox *source)
+{
+    if (source->currentIndex() < 0)
+        return;
+    QComboBox *combo4 = m_simple.Frame20->Combo4;
+    const int hit = combo4->findText(source->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (hit >= 0)
+        SelectInCombo(combo4, hit);
+}
+
+void DeviceSelection::Combo4Selected()
+{
+    const int index = m_simple.Frame20->Combo4->currentIndex();
+    if (index >= 0)
+        SelectDevice(index);
+}
+
+QString DeviceSelection::ParameterRow(int row) const
+{
+    const QListWidgetItem *item = m_advanced.Frame1->List5->item(row);
+    return item ? item->text() : QString(); // past the end of a compact listing: empty
+}
+
+void DeviceSelection::DeviceSelected()
+{
+    Simple1Panel &simple1 = *m_simple.Frame19;
+    Simple2Panel &simple2 = *m_simple.Frame20;
+    const QListWidgetItem *selected = simple1.List6->currentItem();
+    if (!selected)
+        return;
+    const QString mac = selected->text();
+    simple1.Frame13->show();
+
+    QListWidget *list1 = m_advanced.Frame7->List1;
+    for (int i = 0; i < list1->count(); ++i) {
+        if (list1->item(i)->text() != mac)
+            continue;
+        m_details.SelectRow(i);
+        auto &text6 = simple1.Text6;
+        text6[0]->setText(ParameterRow(kIpAddressRow));
+        text6[1]->setText(ParameterRow(kNetmaskRow));
+        text6[2]->setText(ParameterRow(kGatewayRow));
+        text6[3]->setText(ParameterRow(kPasswordRow));
+        text6[6]->setText(ParameterRow(kPasswordRow));
+        text6[7]->setText(ParameterRow(kMakerSerialRow));
+        text6[8]->setText(ParameterRow(kModelRow));
+        text6[9]->setText(ParameterRow(kServerNameRow));
+        text6[10]->setText(ParameterRow(kCompanyRow));
+        simple1.Frame13->Combo2->setCurrentIndex(ParameterRow(kDhcpRow) == kDhcpEnabledText ? 0 : 1);
+        simple1.Frame13->setTitle(mac);
+
+        auto &text12 = simple2.Text12;
+        const bool skipPassword = m_state.runMode.skipPassword == 1;
+        if (skipPassword)
+            text12[3]->setText(text6[3]->text());
+        if (text12[3]->text() != text6[3]->text() && !skipPassword) {
+            simple2.Text11->clear();
+            for (int k : {0, 1, 2, 6, 7, 8})
+                text12[k]->clear();
+            simple2.Option2[0]->setChecked(true);
+            SetForeColour(simple2.Label54[1], kColourRed);
+            simple2.Label54[1]->setText(kPasswordRequestText);
+            continue;
+        }
+        simple2.Text11->setText(Latin1(ModelSeriesText(ToLatin1(text6[8]->text()))));
+        text12[0]->setText(text6[0]->text());
+        text12[1]->setText(text6[1]->text());
+        text12[2]->setText(text6[2]->text());
+        text12[6]->setText(text6[9]->text());
+        const int dhcpIndex = simple1.Frame13->Combo2->currentIndex();
+        if (dhcpIndex == 0 || dhcpIndex == 1)
+            simple2.Option2[dhcpIndex]->setChecked(true);
+        text12[7]->setText(text6[10]->text());
+        text12[8]->clear();
+    }
+}
+
+} // namespace netvora

@@ -1,0 +1,49 @@
+#pragma once
+// Device selection in the simple view: a pick in the family list runs down the chain of lists to
+// the found-device list, loads the device settings and, after the password check, the simple
+// fields; the model text is shown as its series name.
+
+#include <QObject>
+
+class QComboBox;
+
+namespace netvora {
+
+class AdvancedPanel;
+class DetailsListing;
+class ListPick;
+class SimpleContainer;
+struct RunState;
+struct ToolState;
+
+constexpr const char *kPasswordRequestText =
+    "Please enter password authentication to query a device!";
+
+class DeviceSelection : public QObject
+{
+    Q_OBJECT
+public:
+    DeviceSelection(RunState &run, ToolState &state, AdvancedPanel &advanced,
+                    SimpleContainer &simple, DetailsListing &details, QObject *parent = nullptr);
+
+    // Selects row `row` of List6 and runs the device selection, also when already selected.
+    void SelectDevice(int row);
+    // Selects item `index` of a device list box and runs its selection handling.
+    void SelectInCombo(QComboBox *combo, int index);
+
+private:
+    void List7Selected();
+    void FamilyComboSelected(QComboBox *source);
+    void Combo4Selected();
+    void DeviceSelected();
+    QString ParameterRow(int row) const;
+
+    RunState &m_run;
+    ToolState &m_state;
+    AdvancedPanel &m_advanced;
+    SimpleContainer &m_simple;
+    DetailsListing &m_details;
+    ListPick *m_list6Pick;
+};
+
+} // namespace netvora

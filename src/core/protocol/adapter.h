@@ -1,0 +1,92 @@
+#pragma once
+// The second-generation adapters' own exchange: their 173-byte record, the query, the answers
+// kept beside the found devices, and field edits before the record is sent back.
+
+#include "core/protocol/found_devices.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace netvora {
+
+inline constexpr std::uint16_t kAdapterPort = 8880; // UDP
+// The port kind every caller passes; it selects port 8880 and the query below.
+inline constexpr std::int16_t kAdapterPortKind = 2;
+
+inline constexpr int kAdapterRecordSize = 173;
+using AdapterRecord = std::array<std::uint8_t, kAdapterRecordSize>;
+
+// AdapterRecord layout. Text fields are zero padded and not terminated when full; addresses are
+// four bytes, first octet first.
+inline constexpr int kAdapterWordOffset = 0;
+inline constexpr int kAdapterWordSize = 8;
+inline constexpr std::uint8_t kAdapterAnswerTag = 0x41;  // "A": an adapter's answer
+inline constexpr std::uint8_t kAdapterUpdatedTag = 0x55; // "U": sent after an update; ignored
+inline constexpr int kAdapterRecordMacOffset = 8;
+inline constexpr int kAdapterTextSize = 16;
+inline constexpr int kAdapterServerNameOffset = 32;
+inline constexpr int kAdapterHardwareSerialOffset = 48;
+inline constexpr int kAdapterModelNumberOffset = 64;
+inline constexpr int kAdapterRecordCompanyOffset = 80;
+inline constexpr int kAdapterPasswordOffset = 96;
+inline constexpr int kAdapterIpAddressOffset = 112;
+inline constexpr int kAdapterNetmaskOffset = 116;
+inline constexpr int kAdapterGatewayOffset = 120;
+inline constexpr int kAdapterChecksumOffset = 172; // sum of bytes 0..171, modulo 256
+
+inline constexpr std::string_view kAdapterAccessTag = "TesselLM";  // opens the query
+inline constexpr std::string_view kAdapterUpdateWord = "UpdateLM"; // marks an edited record
+
+// One adapter's record, at the index of the found device with the same MAC text.
+struct AdapterEntry
+{
+    std::string MacText;
+    ::netvora::AdapterRecord AdapterRecord{};
+};
+
+struct AdapterTable
+{
+    std::vector<AdapterEntry> entries = std::vector<AdapterEntry>(kFoundTableSize);
+};
+
+// The 173-byte query: the access tag, then zeros.
+Bytes BuildAdapterQuery();
+
+// The local port an adapter sender binds: the number from the port field, or 0 (any port) when
+// it is negative.
+std::uint16_t AdapterLocalPort(std::int16_t portNumber);
+
+// Keeps an adapter's answer for every found-device list position whose text is the answer's MAC
+// text (row p + 1 for position p): the record, RecordVersion "2" and the adapter's company name
+// in the device record. Datagrams not starting with "A", answers shorter than 173 bytes and
+// unlisted adapters are ignored; a longer answer keeps its first 173 bytes. Returns the number
+// of entries stored.
+int StoreAdapterAnswer(AdapterTable &adapters, FoundDeviceTable &found,
+                       std::span<const std::string> listTexts, std::span<const std::uint8_t> bytes);
+
+// Field codes of SetAdapterField.
+enum AdapterFieldCode : int
+{
+    kAdapterServerNameField = 3,
+    kAdapterHardwareSerialField = 4,
+    kAdapterModelNumberField = 5,
+    kAdapterCompanyNameField = 6,
+    kAdapterPasswordField = 7,
+    kAdapterIpAddressField = 8,
+    kAdapterNetmaskField = 9,
+    kAdapterGatewayField = 10,
+};
+
+// Edits the adapter record at index, only for a row whose RecordVersion is "2": the command word
+// "UpdateLM", the field of the code (texts cut or zero padded to 16 bytes, addresses as four
+// numbers), then the checksum. An unknown code, or an address text that is not four whole numbers
+// 0..255, leaves the field unchanged but still writes the command word and checksum. Returns
+// whether the record was edited.
+bool SetAdapterField(AdapterTable &adapters, const FoundDeviceTable &found, int index, int code,
+                     std::string_view text);
+
+} // namespace netvora

@@ -1,0 +1,200 @@
+// The found-device table and the reception of discovery replies into it.
+
+#include "core/protocol/found_devices.h"
+
+#include "core/protocol/adapter.h"
+#include "core/protocol/byte_reader.h"
+#include "core/record/conversions.h"
+
+#include <algorithm>
+
+namespace netvora {
+
+namespace {
+
+constexpr char kMacSeparator = ':';
+
+ReplyResult ErrorResult()
+{
+    ReplyResult result;
+    result.kind = ReplyResultKind::Error;
+    return result;
+}
+
+// Rows 0..FoundCount in index order, row 0 included: it is never filled by a reply, so its
+// empty MacText never matches.
+std::optional<int> FindRow(const FoundDeviceTable &table, const std::string &macText)
+{
+    const int last = std::min<int>(table.FoundCount, static_cast<int>(table.entries.size()) - 1);
+    for (int index = 0; index <= last; ++index) {
+        if (table.entries[index].MacText == macText) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+// Classification has already made sure the bytes are there.
+void CopyInto(DeviceRecord &record, int offset,
+              const std::optional<std::span<const std::uint8_t>> &bytes)
+{
+    if (bytes) {
+        std::copy(bytes->begin(), bytes->end(), record.begin() + offset);
+    }
+}
+
+void CopyIdentBlock(IdentBlockBytes &identBlock, const ByteReader &reader, int offset)
+{
+    const auto bytes = reader.Slice(offset, kIdentBlockSize);
+    if (bytes) {
+        std::copy(bytes->begin(), bytes->end(), identBlock.begin());
+    }
+}
+
+} // namespace
+
+void ResetFoundTables(FoundDeviceTable &table, AdapterTable &adapters)
+{
+    DeviceEntry empty;
+    empty.allocated = true;
+    table.entries.assign(kFoundTableSize, empty);
+    adapters.entries.assign(kFoundTableSize, AdapterEntry{});
+}
+
+const DeviceEntry *UsableEntry(const FoundDeviceTable &table, int index)
+{
+    if (index < 0 || index >= static_cast<int>(table.entries.size())) {
+        return nullptr;
+    }
+    const DeviceEntry &entry = table.entries[index];
+    return entry.allocated ? &entry : nullptr;
+}
+
+std::string MacTextFromBytes(std::span<const std::uint8_t, kMacSize> mac)
+{
+    std::string text;
+    for (const std::uint8_t byte : mac) {
+        if (!text.empty()) {
+            text += kMacSeparator;
+        }
+        text += ByteToHex(byte);
+    }
+    return text;
+}
+
+ReplyFormat ClassifyReply(std::span<const std::uint8_t> bytes)
+{
+    const ByteReader reader(bytes);
+    if (reader.size() == kShortReplySize) {
+        return ReplyFormat::ShortReply;
+    }
+    if (reader.At(kFragmentTagOffset) != kSegmentedKindTag) {
+        return ReplyFormat::Ignored;
+    }
+    const std::optional<std::uint8_t> number = reader.At(kFragmentNumberOffset);
+    if (!number) {
+        return ReplyFormat::Malformed;
+    }
+    if (*number > kLastFragmentNumber) {
+        return ReplyFormat::Ignored;
+    }
+    if (!reader.Has(0, kFragmentPlacements[*number].replyBytes)) {
+        return ReplyFormat::Malformed;
+    }
+    return ReplyFormat::RecordFragment;
+}
+
+ReplyResult StoreDiscoveryReply(FoundDeviceTable &table, std::span<const std::uint8_t> bytes)
+{
+    const ReplyFormat format = ClassifyReply(bytes);
+    if (format == ReplyFormat::Ignored) {
+        return {};
+    }
+    if (format == ReplyFormat::Malformed) {
+        return ErrorResult();
+    }
+    const ByteReader reader(bytes);
+    const bool shortReply = format == ReplyFormat::ShortReply;
+    const auto mac =
+        reader.Slice(shortReply ? kCompactMacAddressOffset : kFragmentMacOffset, kMacSize);
+    if (!mac) {
+        return ErrorResult();
+    }
+
+    ReplyResult result;
+    result.macText = MacTextFromBytes(mac->first<kMacSize>());
+    const std::optional<int> known = FindRow(table, result.macText);
+    result.newRow = !known;
+    if (known) {
+        result.rowIndex = *known;
+    } else if (table.FoundCount >= kLastFoundIndex) {
+        return ErrorResult();
+    } else {
+        result.rowIndex = std::max<int>(table.FoundCount, 0) + 1;
+    }
+    // Checked before anything changes, so a failed reply takes no row.
+    if (!UsableEntry(table, result.rowIndex)) {
+        return ErrorResult();
+    }
+    if (result.newRow) {
+        table.FoundCount = static_cast<std::int16_t>(result.rowIndex);
+    }
+
+    DeviceEntry &entry = table.entries[result.rowIndex];
+    if (shortReply) {
+        entry.MacText = result.macText;
+        CopyInto(entry.DeviceRecord, 0, reader.Slice(0, kShortReplySize));
+        CopyIdentBlock(entry.IdentBlock, reader, kIdentBlockInShortReply);
+        entry.RecordVersion = kShortReplyVersion;
+        result.label21 = std::to_string(result.rowIndex + 1);
+    } else {
+        const int number = reader.At(kFragmentNumberOffset).value_or(0);
+        const FragmentPlacement &placement = kFragmentPlacements[number];
+        CopyInto(entry.DeviceRecord, placement.recordOffset, reader.Slice(0, placement.replyBytes));
+        if (number == 0) {
+            entry.MacText = result.macText;
+            entry.RecordVersion = kFragmentVersion;
+            CopyIdentBlock(entry.IdentBlock, reader, kIdentBlockInFragment);
+        }
+    }
+    result.kind = ReplyResultKind::Stored;
+    return result;
+}
+
+bool IsAcknowledgement(std::span<const std::uint8_t> bytes)
+{
+    const ByteReader reader(bytes);
+    const auto text = reader.Slice(kAcknowledgementTextOffset, kAcknowledgementText.size());
+    return reader.size() >= kAcknowledgementMinSize &&
+           reader.At(kFragmentTagOffset) == kSegmentedKindTag &&
+           reader.At(kFragmentNumberOffset) == 0 && text &&
+           std::equal(text->begin(), text->end(), kAcknowledgementText.begin());
+}
+
+std::optional<std::vector<Bytes>> BuildEntryCommand(const FoundDeviceTable &table, CommandKind kind,
+                                                    int index)
+{
+    const DeviceEntry *selected = UsableEntry(table, table.SelectedDeviceIndex);
+    const DeviceEntry *target = UsableEntry(table, index);
+    if (!selected || !target) {
+        return std::nullopt;
+    }
+    switch (kind) {
+    case CommandKind::ResetDevice:
+        return std::vector<Bytes>{
+            BuildCommandPacket(selected->IdentBlock, target->DeviceRecord, kResetWord)};
+    case CommandKind::ClearConfigBuffer:
+        return std::vector<Bytes>{
+            BuildCommandPacket(selected->IdentBlock, target->DeviceRecord, kClearConfigWord)};
+    case CommandKind::WriteRecord: {
+        RecordWriteDatagrams write = BuildRecordWrite(target->DeviceRecord);
+        return std::vector<Bytes>{std::move(write.first), std::move(write.second)};
+    }
+    case CommandKind::SetBaud:
+        return std::vector<Bytes>{BuildSetBaudPacket(selected->IdentBlock, target->DeviceRecord)};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace netvora

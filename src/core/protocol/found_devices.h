@@ -1,0 +1,118 @@
+#pragma once
+// The found-device table and the reception of discovery replies into it.
+
+#include "core/protocol/packets.h"
+#include "core/record/device_record.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace netvora {
+
+struct AdapterTable;
+
+inline constexpr int kFoundTableSize = 256;
+inline constexpr int kLastFoundIndex = kFoundTableSize - 1; // rows 1..255 hold devices
+
+// RecordVersion values.
+inline constexpr std::string_view kShortReplyVersion = "1.2";
+inline constexpr std::string_view kFragmentVersion = "1";
+inline constexpr std::string_view kAdapterVersion = "2"; // second-generation adapter
+
+// Texts the views show for reception events.
+inline constexpr std::string_view kReceptionErrorText = "Error occured when connecting device!";
+inline constexpr std::string_view kUpdateOkText = "Update..OK";
+
+// One found device, keyed by its MAC text.
+struct DeviceEntry
+{
+    std::string MacText; // "00:1A:2B:3C:4D:5E"; empty in a row never filled
+    IdentBlockBytes IdentBlock{};
+    ::netvora::DeviceRecord DeviceRecord{};
+    std::string RecordVersion;
+    // False until the first search resets the table; such a row cannot receive data.
+    bool allocated = false;
+};
+
+// Every device found by the current search, rows 1..FoundCount in order of first reply; list
+// position k of the found-device list is row k + 1. Row 0 is never filled by a reply.
+struct FoundDeviceTable
+{
+    std::vector<DeviceEntry> entries = std::vector<DeviceEntry>(kFoundTableSize);
+    std::int16_t FoundCount = 0;
+    std::int16_t SelectedDeviceIndex = 0;
+};
+
+// Before a search: every row gets zeroed buffers and empty texts, and so does every adapter
+// entry. FoundCount is left to the discovery request that follows.
+void ResetFoundTables(FoundDeviceTable &table, AdapterTable &adapters);
+
+// The row at index when it can be read or written: inside the table and allocated.
+const DeviceEntry *UsableEntry(const FoundDeviceTable &table, int index);
+
+// Six MAC bytes as "00:1A:2B:3C:4D:5E".
+std::string MacTextFromBytes(std::span<const std::uint8_t, kMacSize> mac);
+
+// --- Discovery replies ---------------------------------------------------------------------------
+
+inline constexpr int kShortReplySize = kCompactRecordSize;           // 98, whatever its content
+inline constexpr int kIdentBlockInShortReply = kCompactSerialOffset; // 24..39
+inline constexpr int kIdentBlockInFragment = kHardwareSerialOffset;  // 26..41
+inline constexpr int kLastFragmentNumber = kFragmentCount - 1;
+
+enum class ReplyFormat
+{
+    Ignored,        // stray traffic: dropped without a trace
+    ShortReply,     // exactly 98 bytes
+    RecordFragment, // "P", MAC, fragment number 0..2, and the bytes the fragment supplies
+    Malformed,      // starts like a fragment but is too short for it: an error
+};
+
+ReplyFormat ClassifyReply(std::span<const std::uint8_t> bytes);
+
+enum class ReplyResultKind
+{
+    Ignored,
+    Stored,
+    Error, // the views show kReceptionErrorText
+};
+
+// What the views do after a reply: append macText to the found-device list when newRow is set,
+// and show label21 (row index + 1) after a short reply.
+struct ReplyResult
+{
+    ReplyResultKind kind = ReplyResultKind::Ignored;
+    int rowIndex = 0;
+    bool newRow = false;
+    std::string macText;
+    std::optional<std::string> label21;
+};
+
+// Stores one datagram of the discovery endpoint in the row of its MAC text, taking the next row
+// for a MAC text not yet in rows 0..FoundCount. Errors change nothing at all: a datagram too
+// short for its format, a new device with rows 1..255 in use, a row that was never allocated.
+// A fragment 1 or 2 from an unknown device takes a new row but leaves its MacText empty, so
+// that device's fragment 0 later takes yet another row.
+ReplyResult StoreDiscoveryReply(FoundDeviceTable &table, std::span<const std::uint8_t> bytes);
+
+// --- Acknowledgement on the command endpoint -----------------------------------------------------
+
+inline constexpr std::string_view kAcknowledgementText = "Receivec";
+inline constexpr int kAcknowledgementTextOffset = 8;
+inline constexpr int kAcknowledgementMinSize = 16; // bytes 16 and later may hold anything
+
+bool IsAcknowledgement(std::span<const std::uint8_t> bytes);
+
+// --- Commands built from table rows --------------------------------------------------------------
+
+// The datagrams of a command that reads the table (reset, clear buffer, record write, setbaud):
+// the ident block of the row at SelectedDeviceIndex and the record of the row at index. No value
+// when either row is outside the table or was never allocated, or for any other kind.
+std::optional<std::vector<Bytes>> BuildEntryCommand(const FoundDeviceTable &table, CommandKind kind,
+                                                    int index);
+
+} // namespace netvora

@@ -1,0 +1,62 @@
+#pragma once
+// SendDeviceCommand: every datagram to a device leaves through here. It prepares the endpoint of
+// the command kind (close, bind the kind's local port, set the remote host and port), builds the
+// packet and sends it once; a send error is dropped.
+
+#include "core/protocol/packets.h"
+#include "net/udp_endpoint.h"
+
+#include <QObject>
+#include <QString>
+
+namespace netvora {
+
+struct ToolState;
+
+enum class SendOutcome
+{
+    Sent,          // the datagrams left (or the system dropped them; a send is never retried)
+    NotPrepared,   // the endpoint could not be bound; preparationFailed was emitted
+    NothingToSend, // the kind does nothing here, or its device row cannot build a packet
+};
+
+class DeviceTransport : public QObject
+{
+    Q_OBJECT
+public:
+    DeviceTransport(ToolState &state, QObject *parent = nullptr);
+
+    UdpEndpoint &UDP8888() { return m_udp8888; }
+    UdpEndpoint &UDP8890() { return m_udp8890; }
+    UdpEndpoint &UDPsck() { return m_udpSck; }
+
+    // host: the address text of the connection panel; remotePortText: its port field, read by
+    // the discovery broadcast (its remote port) and the adapter exchange (its local port).
+    SendOutcome SendDeviceCommand(const QString &host, std::int16_t kind, std::int16_t index,
+                                  const QString &remotePortText);
+
+    void CloseDatagramEndpoints();
+
+signals:
+    // The kind's endpoint could not be prepared; the views show the message, nothing was sent.
+    void preparationFailed(const QString &message);
+    // A discovery request of the kind is about to leave: the found-device list starts afresh.
+    void discoveryStarting(CommandKind kind);
+
+private:
+    SendOutcome SendOnEndpoint(UdpEndpoint &endpoint, const CommandKindInfo &info,
+                               const QString &host, std::uint16_t remotePort,
+                               const std::vector<Bytes> &datagrams);
+    SendOutcome SendToAdapters(const QString &host, const Bytes &datagram,
+                               std::int16_t localPortNumber);
+
+    ToolState &m_state;
+    UdpEndpoint m_udp8888{"UDP8888"};
+    UdpEndpoint m_udp8890{"UDP8890"};
+    UdpEndpoint m_udpSck{"UDPsck"};
+};
+
+// A port field text that names no port (empty, not a whole number, 0, negative, beyond 32767).
+QString InvalidPortMessage(const QString &portText);
+
+} // namespace netvora

@@ -1,0 +1,93 @@
+#include "net/udp_endpoint.h"
+
+#include <QNetworkDatagram>
+#include <QVariant>
+#include <QUdpSocket>
+
+namespace netvora {
+
+UdpEndpoint::UdpEndpoint(const QString &name, QObject *parent)
+    : QObject(parent), m_name(name), m_socket(new QUdpSocket(this))
+{
+    setObjectName(name);
+    connect(m_socket, &QUdpSocket::readyRead, this, &UdpEndpoint::processPendingDatagrams);
+}
+
+void UdpEndpoint::Close()
+{
+    m_socket->close();
+}
+
+int UdpEndpoint::State() const
+{
+    switch (m_socket->state()) {
+    case QAbstractSocket::UnconnectedState:
+        return kEndpointClosed;
+    case QAbstractSocket::BoundState:
+        return kEndpointOpen;
+    default:
+        return static_cast<int>(m_socket->state());
+    }
+}
+
+void UdpEndpoint::SetRemote(const QString &host, quint16 port)
+{
+    m_remoteHost = host;
+    m_remotePort = port;
+}
+
+bool UdpEndpoint::Bind(quint16 localPort)
+{
+    if (!m_socket->bind(QHostAddress::AnyIPv4, localPort, QAbstractSocket::DontShareAddress))
+        return false;
+    // Only possible once the socket exists. A burst of record fragments from many devices
+    // arrives faster than one UI thread reads it; the system caps the size (about 208 KiB on a
+    // stock Linux), so the granted figure is kept for diagnostics.
+    m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
+                              kRequestedReceiveBuffer);
+    m_grantedReceiveBuffer =
+        m_socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+    return true;
+}
+
+quint16 UdpEndpoint::LocalPort() const
+{
+    return m_socket->localPort();
+}
+
+bool LoopbackOnly()
+{
+    static const bool loopbackOnly = qEnvironmentVariableIntValue(kLoopbackOnlyEnv) == 1;
+    return loopbackOnly;
+}
+
+bool UdpEndpoint::Send(const std::vector<std::uint8_t> &datagram)
+{
+    const QHostAddress address(m_remoteHost);
+    if (address.isNull() || (LoopbackOnly() && !address.isLoopback()))
+        return false;
+    const QByteArray bytes(reinterpret_cast<const char *>(datagram.data()),
+                           static_cast<qsizetype>(datagram.size()));
+    return m_socket->writeDatagram(bytes, address, m_remotePort) == bytes.size();
+}
+
+QString UdpEndpoint::ErrorString() const
+{
+    return m_socket->errorString();
+}
+
+void UdpEndpoint::processPendingDatagrams()
+{
+    // Drain everything pending: Qt signals the next arrival only after this one was read.
+    while (m_socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_socket->receiveDatagram(kMaxDatagramRead);
+        if (!datagram.isValid())
+            break;
+        emit datagramReceived(datagram.data(), datagram.senderAddress(),
+                              static_cast<quint16>(datagram.senderPort()));
+        if (m_socket->state() != QAbstractSocket::BoundState)
+            break; // a handler closed the endpoint
+    }
+}
+
+} // namespace netvora

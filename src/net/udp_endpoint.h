@@ -1,0 +1,67 @@
+#pragma once
+// One datagram endpoint of the tool (UDP8888, UDP8890, UDPsck): bound to a local port, sending to
+// one remote host and port, broadcast allowed.
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class QUdpSocket;
+
+namespace netvora {
+
+constexpr int kEndpointClosed = 0;
+constexpr int kEndpointOpen = 1;
+constexpr qint64 kMaxDatagramRead = 2000;              // bytes read of one datagram
+constexpr int kRequestedReceiveBuffer = 2 * 1024 * 1024; // bytes asked of the system
+
+// With this environment variable set to 1 the tool sends only to loopback addresses (the window
+// tests run with it, so they can never reach a real network).
+constexpr const char *kLoopbackOnlyEnv = "NETVORA_LOOPBACK_ONLY";
+bool LoopbackOnly();
+
+class UdpEndpoint : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UdpEndpoint(const QString &name, QObject *parent = nullptr);
+
+    const QString &Name() const { return m_name; }
+
+    void Close();
+    // 0 closed, 1 open (bound).
+    int State() const;
+
+    void SetRemote(const QString &host, quint16 port);
+    const QString &RemoteHost() const { return m_remoteHost; }
+    quint16 RemotePort() const { return m_remotePort; }
+
+    // Binds the local port on every IPv4 address, exclusively (a port held by another program
+    // fails here, never silently shares). Asks for a large receive buffer afterwards.
+    bool Bind(quint16 localPort);
+    quint16 LocalPort() const;
+
+    // Sends one datagram to the remote host and port. False when the system refused it.
+    bool Send(const std::vector<std::uint8_t> &datagram);
+
+    QString ErrorString() const;
+    // The receive buffer the system granted at the last bind, in bytes (0 before).
+    int GrantedReceiveBuffer() const { return m_grantedReceiveBuffer; }
+
+signals:
+    // One per datagram, at most kMaxDatagramRead bytes of it. Handlers must not wait.
+    void datagramReceived(const QByteArray &data, const QHostAddress &sender, quint16 senderPort);
+
+private:
+    void processPendingDatagrams();
+
+    QString m_name;
+    QUdpSocket *m_socket;
+    QString m_remoteHost;
+    quint16 m_remotePort = 0;
+    int m_grantedReceiveBuffer = 0;
+};
+
+} // namespace netvora

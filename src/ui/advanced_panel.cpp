@@ -1,0 +1,127 @@
+#include "ui/advanced_panel.h"
+
+#include "ui/controls.h"
+#include "ui/twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace netvora {
+namespace {
+
+constexpr const char *kDetailsInitialText = "MAC address : ";
+
+void Place(QWidget *widget, const QString &name, TwipsRect at)
+{
+    widget->setObjectName(name);
+    PlaceTwips(widget, at.left, at.top, at.width, at.height);
+}
+
+} // namespace
+
+ConnectionPanel::ConnectionPanel(QWidget *parent) : QGroupBox("Connection", parent)
+{
+    Place(this, "Frame5", {120, 120, 3720, 1935});
+    MakeLabel(this, "Label2", "IP Address :", {120, 300, 1000, 285});
+    txtIPaddr = MakeTextField(this, "txtIPaddr", "192.168.1.250", {1200, 270, 2400, 315});
+    MakeLabel(this, "Label3", "Port :", {120, 700, 1000, 285});
+    txtRemotePort = MakeTextField(this, "txtRemotePort", "8888", {1200, 670, 1000, 315});
+    MakeLabel(this, "Label4", "Mode :", {120, 1100, 1000, 285});
+    cmbSckMode = MakeCombo(this, "cmbSckMode", {1200, 1070, 1400, 315});
+    Check1 = MakeCheckBox(this, "Check1", "Broadcast Search for all connected NDX",
+                          {120, 1500, 3500, 315});
+    Check1->setChecked(true);
+}
+
+FoundDevicePanel::FoundDevicePanel(QWidget *parent) : QGroupBox("Found NDX", parent)
+{
+    Place(this, "Frame7", {120, 2160, 3720, 4695});
+    MakeLabel(this, "Label19", "NDX MAC (2)", {120, 270, 2200, 285});
+    Label21 = MakeLabel(this, "Label21", "", {2400, 270, 1200, 285});
+    List1 = MakeList(this, "List1", {120, 600, 3480, 3975});
+}
+
+ConfigurationPanel::ConfigurationPanel(QWidget *parent) : QGroupBox("Configuration", parent)
+{
+    Place(this, "Frame1", {3960, 120, 8145, 6735});
+    MakeLabel(this, "Label22", "Parameter", {120, 270, 2500, 285});
+    MakeLabel(this, "Label23", "Value (4)", {2760, 270, 2500, 285});
+    List4 = MakeList(this, "List4", {120, 600, 2600, 3900});
+    List5 = MakeList(this, "List5", {2760, 600, 2600, 3900});
+
+    auto *details = MakeFrame(this, "Frame3", "Details", {5520, 270, 2505, 4230});
+    const struct
+    {
+        const char *caption;
+        QLabel **value;
+        const char *name;
+    } rows[] = {
+        {"Server name    :", &Label17, "Label17"}, {"MAC address   : ", &Label7, "Label7"},
+        {"Version & Date : ", &Label9x, "Label9x"}, {"Link- IN            : ", &Label11, "Label11"},
+        {"Link-OUT         : ", &Label58, "Label58"}, {"S.N. (Tessel)    : ", &Label13, "Label13"},
+        {"Port Status       : ", &Label15, "Label15"},
+    };
+    int top = 300;
+    int captionIndex = 0;
+    for (const auto &row : rows) {
+        MakeLabel(details, ArrayName("Label16", captionIndex++), row.caption, {90, top, 2300, 255});
+        *row.value = MakeLabel(details, row.name, kDetailsInitialText, {90, top + 255, 2300, 255});
+        top += 555;
+    }
+
+    Frame8 = MakeFrame(this, "Frame8", "Set Value", {120, 4620, 7905, 1995});
+    Label5 = MakeLabel(Frame8, "Label5", "Value (5)", {120, 300, 3000, 285});
+    Text4 = MakeTextField(Frame8, "Text4", "", {120, 640, 4200, 315});
+    Combo3 = MakeCombo(Frame8, "Combo3", {120, 640, 4200, 315});
+    Combo3->hide();
+    Command6 = MakeButton(Frame8, "Command6", "Apply (6)", {4440, 600, 1300, 400});
+    Command5 = MakeButton(Frame8, "Command5", "Ping", {5860, 600, 1000, 400});
+    Command5->hide();
+    Label38 = MakeLabel(Frame8, "Label38",
+                        "Enter value and click Apply to change the selected value",
+                        {120, 1200, 7600, 285});
+}
+
+CommandPanel::CommandPanel(QWidget *parent) : QGroupBox("Command Panel", parent)
+{
+    Place(this, "Frame6", {120, 7680, 11985, 1935});
+    constexpr int w = 1380;
+    constexpr int h = 420;
+    auto at = [](int column, int row) { return TwipsRect{120 + column * 1470, 300 + row * 540, w, h}; };
+    Command1 = MakeButton(this, "Command1", "Search (1)", at(0, 0));
+    Command9 = MakeButton(this, "Command9", "Update (7)", at(1, 0));
+    Command3 = MakeButton(this, "Command3", "Reset", at(2, 0));
+    Command8 = MakeButton(this, "Command8", "Clear NDX", at(3, 0));
+    Command13 = MakeButton(this, "Command13", "More..>", at(4, 0));
+    Command24 = MakeButton(this, "Command24", "Simple 1...", at(5, 0));
+    Command35 = MakeButton(this, "Command35", "Simple 2...", at(6, 0));
+    Command12 = MakeButton(this, "Command12", "Close", at(7, 0));
+    Command20 = MakeButton(this, "Command20", "Fill LinkPuck", at(0, 1));
+    Command7 = MakeButton(this, "Command7", "Fill Kyra-840", at(1, 1));
+    Command37 = MakeButton(this, "Command37", "Fill Kyra-820", at(2, 1));
+    Command36 = MakeButton(this, "Command36", "Fill Kyra-2400", at(3, 1));
+    Command38 = MakeButton(this, "Command38", "Fill Kyra-2200", at(4, 1));
+    Command28 = MakeButton(this, "Command28", "Fill LAN Upgrade", at(5, 1));
+    Command25 = MakeButton(this, "Command25", "Fill WIFI", at(6, 1));
+    Command26 = MakeButton(this, "Command26", "Misc.", at(7, 1));
+    Command25->hide();
+    Command26->hide();
+    Label37 = MakeLabel(this, "Label37", "Interval = 1 minute", {120, 1420, 3000, 285});
+}
+
+AdvancedPanel::AdvancedPanel(QWidget *parent) : QGroupBox(parent)
+{
+    Place(this, "Frame14", {120, 120, 12225, 9765});
+    Frame5 = new ConnectionPanel(this);
+    Frame7 = new FoundDevicePanel(this);
+    Frame1 = new ConfigurationPanel(this);
+    Frame4 = MakeFrame(this, "Frame4", "Status", {3960, 6915, 8145, 705});
+    Label1 = MakeLabel(Frame4, "Label1", "Search", {120, 300, 7900, 285});
+    Frame6 = new CommandPanel(this);
+}
+
+} // namespace netvora

@@ -1,0 +1,96 @@
+#pragma once
+// The advanced panel Frame14 and its frames: connection, found devices, configuration (parameter
+// lists, details summary, value editor), status and the command panel.
+
+#include <QGroupBox>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace netvora {
+
+// Frame5 "Connection": the target every device command uses.
+class ConnectionPanel : public QGroupBox
+{
+public:
+    explicit ConnectionPanel(QWidget *parent);
+    QLineEdit *txtIPaddr;
+    QLineEdit *txtRemotePort;
+    QComboBox *cmbSckMode;
+    QCheckBox *Check1;
+};
+
+// Frame7 "Found NDX": the found-device list.
+class FoundDevicePanel : public QGroupBox
+{
+public:
+    explicit FoundDevicePanel(QWidget *parent);
+    QListWidget *List1;
+    QLabel *Label21;
+};
+
+// Frame1 "Configuration": the parameter lists, the "Details" summary and "Set Value".
+class ConfigurationPanel : public QGroupBox
+{
+public:
+    explicit ConfigurationPanel(QWidget *parent);
+    QListWidget *List4; // parameter names
+    QListWidget *List5; // parameter values
+    QLabel *Label17;    // server name
+    QLabel *Label7;     // MAC address
+    QLabel *Label9x;    // version and date
+    QLabel *Label11;    // Link-IN
+    QLabel *Label58;    // Link-OUT
+    QLabel *Label13;    // serial number
+    QLabel *Label15;    // port status
+    QGroupBox *Frame8;  // "Set Value"
+    QLabel *Label5;
+    QLineEdit *Text4;
+    QComboBox *Combo3;
+    QPushButton *Command6;
+    QPushButton *Command5;
+    QLabel *Label38;
+};
+
+// Frame6 "Command Panel".
+class CommandPanel : public QGroupBox
+{
+public:
+    explicit CommandPanel(QWidget *parent);
+    QPushButton *Command38; // "Fill Kyra-2200"
+    QPushButton *Command37; // "Fill Kyra-820"
+    QPushButton *Command36; // "Fill Kyra-2400"
+    QPushButton *Command35; // "Simple 2..."
+    QPushButton *Command28; // "Fill LAN Upgrade"
+    QPushButton *Command26; // "Misc."
+    QPushButton *Command25; // "Fill WIFI"
+    QPushButton *Command24; // "Simple 1..."
+    QPushButton *Command1;  // "Search (1)"
+    QPushButton *Command9;  // "Update (7)"
+    QPushButton *Command7;  // "Fill Kyra-840"
+    QPushButton *Command12; // "Close"
+    QPushButton *Command13; // "More..>"
+    QPushButton *Command20; // "Fill LinkPuck"
+    QPushButton *Command3;  // "Reset"
+    QPushButton *Command8;  // "Clear NDX"
+    QLabel *Label37;
+};
+
+// Frame14, the advanced panel.
+class AdvancedPanel : public QGroupBox
+{
+public:
+    explicit AdvancedPanel(QWidget *parent);
+    ConnectionPanel *Frame5;
+    FoundDevicePanel *Frame7;
+    ConfigurationPanel *Frame1;
+    QGroupBox *Frame4; // "Status"
+    QLabel *Label1;
+    CommandPanel *Frame6;
+};
+
+} // namespace netvora

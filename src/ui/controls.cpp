@@ -1,0 +1,99 @@
+#include "ui/controls.h"
+
+#include "ui/twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace netvora {
+namespace {
+
+constexpr const char *kForeColourProperty = "foreColour";
+
+template <typename W> W *Named(W *widget, const QString &name, TwipsRect at)
+{
+    widget->setObjectName(name);
+    PlaceTwips(widget, at.left, at.top, at.width, at.height);
+    return widget;
+}
+
+} // namespace
+
+QGroupBox *MakeFrame(QWidget *parent, const QString &name, const QString &caption, TwipsRect at)
+{
+    return Named(new QGroupBox(caption, parent), name, at);
+}
+
+QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &caption, TwipsRect at)
+{
+    return Named(new QPushButton(caption, parent), name, at);
+}
+
+QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption, TwipsRect at)
+{
+    auto *label = Named(new QLabel(caption, parent), name, at);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLineEdit *MakeTextField(QWidget *parent, const QString &name, const QString &text, TwipsRect at)
+{
+    return Named(new QLineEdit(text, parent), name, at);
+}
+
+QListWidget *MakeList(QWidget *parent, const QString &name, TwipsRect at)
+{
+    return Named(new QListWidget(parent), name, at);
+}
+
+QComboBox *MakeCombo(QWidget *parent, const QString &name, TwipsRect at)
+{
+    return Named(new QComboBox(parent), name, at);
+}
+
+QCheckBox *MakeCheckBox(QWidget *parent, const QString &name, const QString &caption, TwipsRect at)
+{
+    return Named(new QCheckBox(caption, parent), name, at);
+}
+
+QRadioButton *MakeOption(QWidget *parent, const QString &name, const QString &caption,
+                         TwipsRect at)
+{
+    auto *option = Named(new QRadioButton(caption, parent), name, at);
+    option->setAutoExclusive(true);
+    return option;
+}
+
+QFrame *MakeLine(QWidget *parent, const QString &name, TwipsRect at)
+{
+    auto *line = Named(new QFrame(parent), name, at);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QString ArrayName(const char *name, int index)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+}
+
+void SetForeColour(QLabel *label, int colour)
+{
+    label->setProperty(kForeColourProperty, colour);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour == kColourRed ? Qt::red : Qt::black);
+    label->setPalette(palette);
+}
+
+int ForeColour(const QLabel *label)
+{
+    return label->property(kForeColourProperty).toInt();
+}
+
+} // namespace netvora

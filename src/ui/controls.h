@@ -1,0 +1,48 @@
+#pragma once
+// Small builders for the named controls of the windows: every control gets its name as
+// objectName and its place in twips.
+
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace netvora {
+
+struct TwipsRect
+{
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+QGroupBox *MakeFrame(QWidget *parent, const QString &name, const QString &caption, TwipsRect at);
+QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &caption, TwipsRect at);
+QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption, TwipsRect at);
+QLineEdit *MakeTextField(QWidget *parent, const QString &name, const QString &text, TwipsRect at);
+QListWidget *MakeList(QWidget *parent, const QString &name, TwipsRect at);
+QComboBox *MakeCombo(QWidget *parent, const QString &name, TwipsRect at);
+QCheckBox *MakeCheckBox(QWidget *parent, const QString &name, const QString &caption, TwipsRect at);
+QRadioButton *MakeOption(QWidget *parent, const QString &name, const QString &caption,
+                         TwipsRect at);
+QFrame *MakeLine(QWidget *parent, const QString &name, TwipsRect at);
+
+// The name of element i of a control array: "Text6(4)".
+QString ArrayName(const char *name, int index);
+
+// Colours of the status lines: 255 is red, 0 is black.
+constexpr int kColourRed = 255;
+constexpr int kColourBlack = 0;
+void SetForeColour(QLabel *label, int colour);
+int ForeColour(const QLabel *label);
+
+} // namespace netvora

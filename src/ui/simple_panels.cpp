@@ -1,0 +1,181 @@
+#include "ui/simple_panels.h"
+
+#include "ui/controls.h"
+#include "ui/twips.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace netvora {
+namespace {
+
+void Place(QWidget *widget, const QString &name, TwipsRect at)
+{
+    widget->setObjectName(name);
+    PlaceTwips(widget, at.left, at.top, at.width, at.height);
+}
+
+} // namespace
+
+SearchTargetPanel::SearchTargetPanel(QWidget *parent, std::array<QLineEdit *, 11> &text6)
+    : QGroupBox(parent)
+{
+    Place(this, "Frame15", {120, 120, 5400, 2160});
+    Option1[0] = MakeOption(this, ArrayName("Option1", 0), "Any Network (255.255.255.255:8888)",
+                            {120, 150, 5100, 300});
+    Option1[1] = MakeOption(this, ArrayName("Option1", 1),
+                            "Specified Network (XXX.XXX.XXX.255:8888)", {120, 510, 5100, 300});
+    text6[4] = MakeTextField(this, ArrayName("Text6", 4), "", {480, 840, 2400, 315});
+    Option1[2] = MakeOption(this, ArrayName("Option1", 2),
+                            "Specified IP Address (XXX.XXX.XXX.XXX:8890)", {120, 1200, 5100, 300});
+    text6[5] = MakeTextField(this, ArrayName("Text6", 5), "", {480, 1530, 2400, 315});
+    MakeLabel(this, "Label45", "Model", {3000, 840, 700, 285});
+    Combo1 = MakeCombo(this, "Combo1", {3000, 1530, 2280, 315});
+}
+
+DeviceSettingsPanel::DeviceSettingsPanel(QWidget *parent, std::array<QLineEdit *, 11> &text6)
+    : QGroupBox("MAC", parent)
+{
+    Place(this, "Frame13", {5640, 120, 5295, 3960});
+    const struct
+    {
+        int index;
+        const char *caption;
+    } fields[] = {
+        {0, "IP Address:"},  {1, "Subnet:"},      {2, "Gateway:"},
+        {3, "Password:"},    {6, "Confirm Password:"}, {7, "Serial No.:"},
+        {8, "Model"},        {9, "Device name"},  {10, "Company name/location"},
+    };
+    int top = 270;
+    for (const auto &field : fields) {
+        MakeLabel(this, ArrayName("Label47", field.index), field.caption, {120, top, 1900, 285});
+        text6[field.index] = MakeTextField(this, ArrayName("Text6", field.index), "",
+                                           {2040, top - 30, 2400, 315});
+        top += 330;
+    }
+    Command32 = MakeButton(this, "Command32", "..", {4500, 2220, 500, 315});
+    MakeLabel(this, "Label48", "DHCP", {120, top, 1900, 285});
+    Combo2 = MakeCombo(this, "Combo2", {2040, top - 30, 2400, 315});
+    Command21 = MakeButton(this, "Command21", "Update", {2040, top + 400, 1150, 400});
+    Command22 = MakeButton(this, "Command22", "Default", {3290, top + 400, 1150, 400});
+}
+
+Simple1Panel::Simple1Panel(QWidget *parent) : QGroupBox(parent)
+{
+    Place(this, "Frame19", {0, 1200, 11055, 4215});
+    Frame15 = new SearchTargetPanel(this, Text6);
+    Command10 = MakeButton(this, "Command10", "Search", {120, 2400, 1500, 420});
+    Command23 = MakeButton(this, "Command23", "Advance...", {1740, 2400, 1500, 420});
+    Label44 = MakeLabel(this, "Label44", "", {120, 2940, 5400, 285});
+    Label43_4 = MakeLabel(this, ArrayName("Label43", 4), "Found device list:",
+                          {120, 3300, 2000, 285});
+    List6 = MakeList(this, "List6", {2160, 3300, 3360, 800});
+    Frame16 = MakeFrame(this, "Frame16", "", {120, 3300, 5400, 800});
+    MakeLabel(Frame16, "Label55", "Note: UDP Port 8880~8890 is used for the utility.",
+              {120, 120, 5100, 285});
+    Label46 = MakeLabel(Frame16, "Label46", "", {120, 420, 5100, 285});
+    Frame13 = new DeviceSettingsPanel(this, Text6);
+}
+
+Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
+{
+    Place(this, "Frame20", {0, 1200, 11055, 5000});
+
+    Frame21 = MakeFrame(this, "Frame21", "", {120, 0, 3720, 3135});
+    Combo4 = MakeCombo(Frame21, "Combo4", {1920, 360, 1680, 315});
+    Combo5 = MakeCombo(Frame21, "Combo5", {1920, 360, 1680, 315});
+    Combo6 = MakeCombo(Frame21, "Combo6", {1920, 360, 1680, 315});
+    List7 = MakeList(Frame21, "List7", {120, 360, 3480, 2160});
+    Text12[11] = MakeTextField(Frame21, ArrayName("Text12", 11), "", {120, 2580, 3480, 315});
+    Frame27 = MakeFrame(Frame21, "Frame27", "", {120, 360, 1700, 700});
+    Frame27->hide();
+    Label57 = MakeLabel(Frame21, "Label57", "", {120, 2760, 3480, 285});
+
+    Frame22 = MakeFrame(this, "Frame22", "Configuration", {3960, 0, 5460, 3135});
+    Text11 = MakeTextField(Frame22, "Text11", "", {1800, 240, 3500, 315});
+    Label53[6] = MakeLabel(Frame22, ArrayName("Label53", 6), "Name", {120, 630, 1600, 285});
+    Text12[6] = MakeTextField(Frame22, ArrayName("Text12", 6), "", {1800, 600, 3500, 315});
+    Frame25 = MakeFrame(Frame22, "Frame25", "", {60, 960, 5340, 1380});
+    const struct
+    {
+        int index;
+        const char *caption;
+    } frame25Fields[] = {
+        {7, "Location"}, {8, "Password"}, {9, "New password"}, {10, "Confirm new password"}};
+    int top = 60;
+    for (const auto &field : frame25Fields) {
+        Label53[field.index] =
+            MakeLabel(Frame25, ArrayName("Label53", field.index), field.caption, {60, top + 30, 1600, 285});
+        Text12[field.index] =
+            MakeTextField(Frame25, ArrayName("Text12", field.index), "", {1740, top, 3500, 315});
+        top += 330;
+    }
+    Command39 = MakeButton(Frame25, "Command39", "Fake", {4500, 60, 800, 315});
+    Command39->hide();
+    Frame26 = MakeFrame(Frame22, "Frame26", "", {60, 2340, 5340, 1500});
+    Label52 = MakeLabel(Frame26, "Label52", "Boot mode", {60, 180, 1600, 285});
+    Option2[0] = MakeOption(Frame26, ArrayName("Option2", 0), "DHCP", {1740, 150, 1200, 300});
+    Option2[1] = MakeOption(Frame26, ArrayName("Option2", 1), "Static IP", {3000, 150, 1500, 300});
+    const struct
+    {
+        int index;
+        const char *caption;
+    } addressFields[] = {{0, "IP address"}, {1, "Subnet mask"}, {2, "Gateway"}};
+    top = 480;
+    for (const auto &field : addressFields) {
+        Label53[field.index] =
+            MakeLabel(Frame26, ArrayName("Label53", field.index), field.caption, {60, top + 30, 1600, 285});
+        Text12[field.index] =
+            MakeTextField(Frame26, ArrayName("Text12", field.index), "", {1740, top, 3500, 315});
+        top += 330;
+    }
+
+    Frame24 = MakeFrame(this, "Frame24", "Authentication", {120, 3240, 9300, 1400});
+    const struct
+    {
+        int index;
+        const char *caption;
+    } authFields[] = {
+        {3, "Super user password"}, {4, "New super user password"}, {5, "New password (confirm)"}};
+    top = 270;
+    for (const auto &field : authFields) {
+        Label53[field.index] =
+            MakeLabel(Frame24, ArrayName("Label53", field.index), field.caption, {120, top + 30, 2600, 285});
+        Text12[field.index] =
+            MakeTextField(Frame24, ArrayName("Text12", field.index), "", {2800, top, 3500, 315});
+        Text12[field.index]->setEchoMode(QLineEdit::Password);
+        top += 360;
+    }
+
+    const char *toolbar[] = {"Scan", "Refresh", "Save", "OK", "Close", "Help", "DEBUG"};
+    for (int i = 0; i < 7; ++i)
+        Command34[i] = MakeButton(this, ArrayName("Command34", i), toolbar[i],
+                                  {120 + i * 1300, 4680, 1200, 400});
+    for (int i : {1, 3, 5, 6})
+        Command34[i]->hide();
+    Command34[1]->setEnabled(false);
+    Command34[2]->setEnabled(false);
+
+    Line1 = MakeLine(this, "Line1", {60, 3120, 10860, 30});
+    Frame23 = MakeFrame(this, "Frame23", "", {60, 3720, 5000, 495});
+    Label54[0] = MakeLabel(Frame23, ArrayName("Label54", 0), "Status:", {60, 120, 800, 285});
+    Label54[1] = MakeLabel(Frame23, ArrayName("Label54", 1), "Ready.", {900, 120, 4000, 285});
+    SetForeColour(Label54[1], kColourBlack);
+    Label56 = MakeLabel(this, "Label56", "", {5200, 3780, 4000, 285});
+}
+
+SimpleContainer::SimpleContainer(QWidget *parent) : QGroupBox(parent)
+{
+    Place(this, "Frame12", {0, 0, 11100, 6000});
+    setFlat(true);
+    Image1 = MakeLabel(this, "Image1", "", {0, 0, 11100, 1020});
+    Frame19 = new Simple1Panel(this);
+    Frame20 = new Simple2Panel(this);
+    Frame19->hide();
+}
+
+} // namespace netvora

@@ -1,0 +1,95 @@
+#pragma once
+// The simple views: the container Frame12 with the Simple 1 panel Frame19 (search panel, found
+// devices, device settings) and the Simple 2 panel Frame20 (device lists, configuration fields,
+// authentication, toolbar, status line).
+
+#include <QGroupBox>
+#include <array>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+namespace netvora {
+
+// Frame15: where a search is sent.
+class SearchTargetPanel : public QGroupBox
+{
+public:
+    SearchTargetPanel(QWidget *parent, std::array<QLineEdit *, 11> &text6);
+    std::array<QRadioButton *, 3> Option1;
+    QComboBox *Combo1; // model filter
+};
+
+// Frame13 "MAC": the device settings of the selected device.
+class DeviceSettingsPanel : public QGroupBox
+{
+public:
+    DeviceSettingsPanel(QWidget *parent, std::array<QLineEdit *, 11> &text6);
+    QComboBox *Combo2; // DHCP "Enable" / "Disable"
+    QPushButton *Command21; // "Update"
+    QPushButton *Command22; // "Default"
+    QPushButton *Command32; // ".."
+};
+
+// Frame19, the Simple 1 panel.
+class Simple1Panel : public QGroupBox
+{
+public:
+    explicit Simple1Panel(QWidget *parent);
+    std::array<QLineEdit *, 11> Text6{}; // 0..3, 6..10 in Frame13; 4, 5 in Frame15
+    QGroupBox *Frame16;                  // note panel
+    QLabel *Label46;
+    QLabel *Label43_4;
+    QListWidget *List6;
+    DeviceSettingsPanel *Frame13;
+    QPushButton *Command10; // "Search"
+    SearchTargetPanel *Frame15;
+    QPushButton *Command23; // "Advance..."
+    QLabel *Label44;
+};
+
+// Frame20, the Simple 2 panel.
+class Simple2Panel : public QGroupBox
+{
+public:
+    explicit Simple2Panel(QWidget *parent);
+    std::array<QLineEdit *, 12> Text12{};
+    std::array<QLabel *, 12> Label53{};
+    std::array<QPushButton *, 7> Command34{}; // Scan, Refresh, Save, OK, Close, Help, DEBUG
+    std::array<QLabel *, 2> Label54{};       // (0) "Status:", (1) the status line
+    std::array<QRadioButton *, 2> Option2{}; // "DHCP", "Static IP"
+    QGroupBox *Frame21;                      // device list panel
+    QComboBox *Combo4;
+    QComboBox *Combo5;
+    QComboBox *Combo6;
+    QListWidget *List7;
+    QGroupBox *Frame27;
+    QLabel *Label57;
+    QGroupBox *Frame22; // "Configuration"
+    QGroupBox *Frame25;
+    QPushButton *Command39; // "Fake"
+    QGroupBox *Frame26;
+    QLabel *Label52;
+    QLineEdit *Text11; // model series
+    QGroupBox *Frame24; // "Authentication"
+    QGroupBox *Frame23; // status frame
+    QLabel *Label56;
+    QFrame *Line1;
+};
+
+// Frame12, the container of the simple views.
+class SimpleContainer : public QGroupBox
+{
+public:
+    explicit SimpleContainer(QWidget *parent);
+    QLabel *Image1;
+    Simple1Panel *Frame19;
+    Simple2Panel *Frame20;
+};
+
+} // namespace netvora

@@ -1,0 +1,215 @@
+// Replies arriving on the discovery endpoint fill the found-device list; picking a device lists
+// its record in the configuration panel. The datagrams are handed to the endpoint's arrival
+// signal directly, so nothing goes over a network.
+
+#include "app/main_window.h"
+#include "core/record/device_record.h"
+#include "net/device_transport.h"
+#include "state/run_state.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace netvora;
+
+namespace {
+
+constexpr std::uint8_t kMacA[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+constexpr std::uint8_t kMacB[6] = {0xAA, 0xBB, 0xCC, 0x00, 0x11, 0x22};
+
+void Put(QByteArray &bytes, int offset, const QByteArray &value)
+{
+    bytes.replace(offset, value.size(), value);
+}
+
+QByteArray Fragment(const std::uint8_t (&mac)[6], int number, int size)
+{
+    QByteArray bytes(size, '\0');
+    bytes[0] = 'P';
+    for (int i = 0; i < 6; ++i)
+        bytes[1 + i] = static_cast<char>(mac[i]);
+    bytes[7] = static_cast<char>(number);
+    return bytes;
+}
+
+QByteArray ShortReply(const std::uint8_t (&mac)[6])
+{
+    QByteArray bytes(98, '\0');
+    Put(bytes, 0, "CHK12345");
+    Put(bytes, 8, "PCB-5502-A");
+    Put(bytes, 24, "SN-0001");
+    Put(bytes, 40, "Rack 7");
+    for (int i = 0; i < 6; ++i)
+        bytes[56 + i] = static_cast<char>(mac[i]);
+    Put(bytes, 62, QByteArray("\xC0\xA8\x01\x05", 4));
+    Put(bytes, 66, QByteArray("\xFF\xFF\xFF\x00", 4));
+    return bytes;
+}
+
+} // namespace
+
+class TestDetailsListing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void segmentedDevice();
+    void fragmentZeroOnly();
+    void compactDeviceClearsLeftovers();
+    void receptionErrorsShowInStatusLine();
+
+private:
+    void Arrive(const QByteArray &datagram)
+    {
+        emit m_window->Transport().UDP8888().datagramReceived(datagram, QHostAddress::LocalHost,
+                                                              8888);
+    }
+    QListWidget *List(const char *name) { return m_window->findChild<QListWidget *>(name); }
+    QString Text(const char *label) { return m_window->findChild<QLabel *>(label)->text(); }
+    void Click(int row)
+    {
+        QListWidget *list1 = List("List1");
+        const QRect rect = list1->visualItemRect(list1->item(row));
+        QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    QTemporaryDir m_dir;
+    RunState m_run;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestDetailsListing::init()
+{
+    QFile settings(m_dir.filePath("Setting.ini"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[RunMode]\nAdvancedMode=1\n"); // the advanced view
+    settings.close();
+    m_run = RunState{};
+    m_run.deviceFamily = kFamilyKyraBox;
+    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
+    m_window->show();
+    ResetFoundTables(m_window->State().found, m_window->State().adapters);
+}
+
+void TestDetailsListing::cleanup()
+{
+    m_window.reset();
+}
+
+void TestDetailsListing::segmentedDevice()
+{
+    QByteArray f0 = Fragment(kMacA, 0, 1008);
+    Put(f0, kServerNameOffset, "ABC");
+    f0[kDhcpOffset] = 1;
+    Put(f0, kIpAddressOffset, QByteArray("\xC0\xA8\x01\x02", 4));
+    Put(f0, kHardwareIdOffset, "PCB-5501-LP");
+    f0[kTcpUdpPortOffset] = static_cast<char>(0xA0);
+    f0[kTcpUdpPortOffset + 1] = 0x0F;
+    f0[kBaudRateOffset] = 12;
+    f0[kMaxConnectionsOffset] = 7;
+    Put(f0, kMakerSerialOffset, "TS-77");
+    QByteArray f2 = Fragment(kMacA, 2, 845);
+    Put(f2, kFirmwareVersionOffset - 1990, "1.2.3");
+    Put(f2, kFirmwareDateOffset - 1990, "2010/01/01");
+    f2[kLinkInStatusOffset - 1990] = 3;
+    f2[kPortStatusOffset - 1990] = 1;
+    Arrive(f0);
+    Arrive(Fragment(kMacA, 1, 982));
+    Arrive(f2);
+    Arrive(f0); // a repeated answer updates its row, no new list item
+
+    QListWidget *list1 = List("List1");
+    QCOMPARE(list1->count(), 1);
+    QCOMPARE(list1->item(0)->text(), QString("00:1A:2B:3C:4D:5E"));
+    Click(0);
+    QCOMPARE(int(m_window->State().found.SelectedDeviceIndex), 1);
+    QListWidget *names = List("List4");
+    QListWidget *values = List("List5");
+    QCOMPARE(names->count(), 33);
+    QCOMPARE(values->count(), 33);
+    QCOMPARE(names->item(12)->text(), QString("Baud rate:"));
+    const QStringList expected = {"ABC", "", "", "Enable", "192.168.1.2"};
+    for (int k = 0; k < expected.size(); ++k)
+        QCOMPARE(values->item(k)->text(), expected[k]);
+    QCOMPARE(values->item(7)->text(), QString("00:1A:2B:3C:4D:5E"));
+    QCOMPARE(values->item(10)->text(), QString("PCB-5501-LP"));
+    QCOMPARE(values->item(12)->text(), QString("115200"));
+    QCOMPARE(values->item(24)->text(), QString("4000"));
+    QCOMPARE(values->item(27)->text(), QString("8"));
+    QCOMPARE(Text("Label17"), QString("ABC"));
+    QCOMPARE(Text("Label7"), QString("00:1A:2B:3C:4D:5E"));
+    QCOMPARE(Text("Label9x"), QString("1.2.3 & 2010/01/01"));
+    QCOMPARE(Text("Label11"), QString("3)100/Full Duplex"));
+    QCOMPARE(Text("Label58"), QString("0)10/Half Duplex"));
+    QCOMPARE(Text("Label13"), QString("TS-77"));
+    QCOMPARE(Text("Label15"), QString("Connected"));
+    QVERIFY(m_window->findChild<QWidget *>("Frame1")->isVisible());
+
+    // A click on the row already selected lists the record afresh.
+    values->item(0)->setText("edited");
+    Click(0);
+    QCOMPARE(values->item(0)->text(), QString("ABC"));
+
+    // A parameter picked in the name list is picked in the value list too.
+    names->setCurrentRow(5);
+    QCOMPARE(values->currentRow(), 5);
+}
+
+void TestDetailsListing::fragmentZeroOnly()
+{
+    Arrive(Fragment(kMacB, 0, 1008));
+    Click(0);
+    QCOMPARE(List("List5")->count(), 33);
+    QCOMPARE(Text("Label9x"), QString(" & "));
+    QCOMPARE(Text("Label11"), QString("0)10/Half Duplex"));
+    QCOMPARE(Text("Label58"), QString("0)10/Half Duplex"));
+    QCOMPARE(Text("Label15"), QString("Not Connected"));
+}
+
+void TestDetailsListing::compactDeviceClearsLeftovers()
+{
+    // The row first held a segmented record (a longer record from an earlier answer) ...
+    QByteArray f1 = Fragment(kMacA, 1, 982);
+    f1[500] = 0x77;
+    Arrive(Fragment(kMacA, 0, 1008));
+    Arrive(f1);
+    // ... and now the device answers with a short reply, which overwrites bytes 0..97 only.
+    Arrive(ShortReply(kMacA));
+    QCOMPARE(List("List1")->count(), 1);
+    QCOMPARE(Text("Label21"), QString("2"));
+    Click(0);
+    QCOMPARE(List("List4")->count(), 11);
+    QCOMPARE(List("List5")->count(), 11);
+    QCOMPARE(List("List4")->item(2)->text(), QString("Serial No."));
+    QCOMPARE(List("List5")->item(0)->text(), QString("Rack 7"));
+    QCOMPARE(List("List5")->item(1)->text(), QString("PCB-5502-A"));
+    QCOMPARE(List("List5")->item(3)->text(), QString("00:1A:2B:3C:4D:5E"));
+    QCOMPARE(List("List5")->item(4)->text(), QString("192.168.1.5"));
+    QCOMPARE(List("List5")->item(7)->text(), QString("0.0.0.0.0.0.0.0"));
+    QCOMPARE(List("List5")->item(10)->text(), QString("CHK12345"));
+    for (const char *label : {"Label9x", "Label11", "Label58", "Label15"})
+        QCOMPARE(Text(label), QString("N/A"));
+    const DeviceRecord &record = m_window->State().found.entries[1].DeviceRecord;
+    for (int offset = 98; offset <= 2834; ++offset)
+        QCOMPARE(int(record[offset]), 0);
+}
+
+void TestDetailsListing::receptionErrorsShowInStatusLine()
+{
+    auto *status = m_window->findChild<QLabel *>("Label54(1)");
+    Arrive(QByteArray("stray")); // neither 98 bytes nor "P": ignored without a trace
+    QCOMPARE(status->text(), QString("Ready"));
+    Arrive(QByteArray("P\x01\x02", 3)); // starts like a fragment, too short
+    QCOMPARE(status->text(), QString("Error occured when connecting device!"));
+    QCOMPARE(status->property("foreColour").toInt(), 255);
+    QCOMPARE(List("List1")->count(), 0);
+    Arrive(Fragment(kMacA, 1, 500)); // a fragment too short for its bytes takes no row
+    QCOMPARE(List("List1")->count(), 0);
+}
+
+QTEST_MAIN(TestDetailsListing)
+#include "test_details_listing.moc"
