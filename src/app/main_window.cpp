@@ -2,9 +2,11 @@
 
 #include "app/program_folder.h"
 #include "controllers/advanced/details_listing.h"
+#include "controllers/advanced/parameter_editor.h"
 #include "controllers/discovery/reception.h"
 #include "controllers/discovery/search_cycle.h"
 #include "controllers/discovery/search_target.h"
+#include "controllers/discovery/update_commands.h"
 #include "controllers/shell/closing_step.h"
 #include "controllers/simple/device_selection.h"
 #include "controllers/simple/toolbar.h"
@@ -65,12 +67,15 @@ void MainWindow::BuildControllers()
     m_reception =
         std::make_unique<Reception>(m_tool, *m_transport, *Frame14, *Frame12->Frame20);
     m_details = std::make_unique<DetailsListing>(m_tool, *Frame14);
+    m_editor = std::make_unique<ParameterEditor>(m_tool, *Frame14);
     m_selection =
         std::make_unique<DeviceSelection>(m_run, m_tool, *Frame14, *Frame12, *m_details);
     m_searchCycle = std::make_unique<SearchCycle>(SearchCycle::Parts{
         m_run, m_tool, *m_transport, *Frame14, *Frame12, *Timer1, *Timer3, *m_searchTarget,
         *m_details, *m_selection});
     m_toolbar = std::make_unique<Toolbar>(*Frame12, *Timer1, *m_searchTarget, *m_searchCycle);
+    m_updateCommands = std::make_unique<UpdateCommands>(UpdateCommands::Parts{
+        m_run, m_tool, *m_transport, *Frame14, *Frame12, *Timer1, *m_searchCycle});
 
     connect(Frame14->Frame6->Command12, &QPushButton::clicked, this, [this] {
         m_run.closingFlag = true;

@@ -19,6 +19,8 @@ class SearchCycle;
 class SearchTarget;
 class SimpleContainer;
 class Toolbar;
+class ParameterEditor;
+class UpdateCommands;
 struct RunState;
 
 class MainWindow : public QWidget
@@ -61,6 +63,8 @@ private:
     std::unique_ptr<DeviceSelection> m_selection;
     std::unique_ptr<SearchCycle> m_searchCycle;
     std::unique_ptr<Toolbar> m_toolbar;
+    std::unique_ptr<UpdateCommands> m_updateCommands;
+    std::unique_ptr<ParameterEditor> m_editor;
 };
 
 } // namespace netvora

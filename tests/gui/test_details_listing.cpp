@@ -6,6 +6,7 @@
 #include "core/record/device_record.h"
 #include "net/device_transport.h"
 #include "state/run_state.h"
+#include "support/replies.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -14,39 +15,12 @@
 
 using namespace netvora;
 
+using namespace netvora::test;
+
 namespace {
 
-constexpr std::uint8_t kMacA[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
-constexpr std::uint8_t kMacB[6] = {0xAA, 0xBB, 0xCC, 0x00, 0x11, 0x22};
-
-void Put(QByteArray &bytes, int offset, const QByteArray &value)
-{
-    bytes.replace(offset, value.size(), value);
-}
-
-QByteArray Fragment(const std::uint8_t (&mac)[6], int number, int size)
-{
-    QByteArray bytes(size, '\0');
-    bytes[0] = 'P';
-    for (int i = 0; i < 6; ++i)
-        bytes[1 + i] = static_cast<char>(mac[i]);
-    bytes[7] = static_cast<char>(number);
-    return bytes;
-}
-
-QByteArray ShortReply(const std::uint8_t (&mac)[6])
-{
-    QByteArray bytes(98, '\0');
-    Put(bytes, 0, "CHK12345");
-    Put(bytes, 8, "PCB-5502-A");
-    Put(bytes, 24, "SN-0001");
-    Put(bytes, 40, "Rack 7");
-    for (int i = 0; i < 6; ++i)
-        bytes[56 + i] = static_cast<char>(mac[i]);
-    Put(bytes, 62, QByteArray("\xC0\xA8\x01\x05", 4));
-    Put(bytes, 66, QByteArray("\xFF\xFF\xFF\x00", 4));
-    return bytes;
-}
+constexpr Mac kMacA = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+constexpr Mac kMacB = {0xAA, 0xBB, 0xCC, 0x00, 0x11, 0x22};
 
 } // namespace
 

@@ -1,0 +1,104 @@
+#include "controllers/advanced/parameter_editor.h"
+
+#include "controllers/latin1.h"
+#include "core/record/parameter_encoder.h"
+#include "state/tool_state.h"
+#include "ui/advanced_panel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace netvora {
+namespace {
+
+constexpr const char *kPingTag = "tag";
+
+bool FitsLatin1(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
+} // namespace
+
+ParameterEditor::ParameterEditor(ToolState &state, AdvancedPanel &advanced, QObject *parent)
+    : QObject(parent), m_state(state), m_advanced(advanced)
+{
+    ConfigurationPanel &panel = *m_advanced.Frame1;
+    connect(panel.List5, &QListWidget::currentRowChanged, this, &ParameterEditor::PrepareEditor);
+    connect(panel.Combo3, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            m_advanced.Frame1->Text4->setText(m_advanced.Frame1->Combo3->itemText(index));
+    });
+    connect(panel.Command6, &QPushButton::clicked, this, &ParameterEditor::Apply);
+}
+
+void ParameterEditor::PrepareEditor(int row)
+{
+    if (row < 0)
+        return;
+    ConfigurationPanel &panel = *m_advanced.Frame1;
+    panel.List4->setCurrentRow(row);
+    panel.Frame8->show();
+    const QListWidgetItem *name = panel.List4->item(row);
+    panel.Label5->setText(name ? name->text() : QString());
+    panel.Command5->hide();
+
+    const QString current = panel.List5->item(row)->text();
+    QString value = current;
+    const auto items = ChoiceItems(row);
+    {
+        const QSignalBlocker blocker(panel.Combo3);
+        panel.Combo3->clear();
+        for (std::string_view item : items)
+            panel.Combo3->addItem(Latin1(item));
+        panel.Combo3->setCurrentIndex(-1);
+    }
+    if (!items.empty()) {
+        panel.Combo3->show();
+        // The list shows the current value when it is one of its items; otherwise nothing is
+        // chosen and the editor value is empty.
+        const int match = panel.Combo3->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        panel.Combo3->setCurrentIndex(match);
+        value = match >= 0 ? current : QString();
+    } else {
+        panel.Combo3->hide();
+        if (row == kIpAddressSlot) {
+            panel.Command5->show();
+            panel.Command5->setProperty(kPingTag, "0");
+        }
+    }
+    panel.Text4->setVisible(panel.Combo3->isHidden());
+    panel.Text4->setText(value);
+
+    const bool editable = IsEditableSlot(row);
+    panel.Command6->setEnabled(editable);
+    panel.Combo3->setEnabled(editable);
+    panel.Text4->setEnabled(editable);
+}
+
+bool ParameterEditor::Apply()
+{
+    ConfigurationPanel &panel = *m_advanced.Frame1;
+    const int row = panel.List5->currentRow();
+    if (row < 0)
+        return false;
+    const QString text = panel.Text4->text();
+    if (!FitsLatin1(text)) {
+        m_advanced.Label1->setText(kNotLatin1Message);
+        return false;
+    }
+    const ApplyResult result =
+        ApplyParameter(m_state.found, m_state.adapters, m_state.parameterTexts, row,
+                       ToLatin1(text), m_state.found.SelectedDeviceIndex);
+    if (!result.ok) {
+        m_advanced.Label1->setText(Latin1(result.message));
+        return false;
+    }
+    panel.List5->item(row)->setText(text);
+    return true;
+}
+
+} // namespace netvora

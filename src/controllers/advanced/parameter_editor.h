@@ -1,0 +1,32 @@
+#pragma once
+// The parameter editor ("Set Value"): picking a value row prepares the text field or the choice
+// list for it; "Apply (6)" encodes the value into the selected device's record.
+
+#include <QObject>
+
+namespace netvora {
+
+class AdvancedPanel;
+struct ToolState;
+
+// Shown when a typed character has no single-byte code.
+constexpr const char *kNotLatin1Message = "Use only characters of the Latin-1 character set.";
+
+class ParameterEditor : public QObject
+{
+    Q_OBJECT
+public:
+    ParameterEditor(ToolState &state, AdvancedPanel &advanced, QObject *parent = nullptr);
+
+    // Applies the text field to the selected value row, as "Apply (6)" does. False, with the
+    // reason in the status label, when the value was refused; nothing changed then.
+    bool Apply();
+
+private:
+    void PrepareEditor(int row);
+
+    ToolState &m_state;
+    AdvancedPanel &m_advanced;
+};
+
+} // namespace netvora

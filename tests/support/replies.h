@@ -1,0 +1,43 @@
+#pragma once
+// Reply datagrams as devices send them, for tests that feed the tool's reception directly.
+
+#include <QByteArray>
+#include <array>
+#include <cstdint>
+
+namespace netvora::test {
+
+using Mac = std::array<std::uint8_t, 6>;
+
+inline void Put(QByteArray &bytes, int offset, const QByteArray &value)
+{
+    bytes.replace(offset, value.size(), value);
+}
+
+// Record fragment `number` (0, 1, 2) of `size` bytes: "P", the MAC address, the number.
+inline QByteArray Fragment(const Mac &mac, int number, int size)
+{
+    QByteArray bytes(size, '\0');
+    bytes[0] = 'P';
+    for (int i = 0; i < 6; ++i)
+        bytes[1 + i] = static_cast<char>(mac[i]);
+    bytes[7] = static_cast<char>(number);
+    return bytes;
+}
+
+// A 98-byte short reply with a few fields set.
+inline QByteArray ShortReply(const Mac &mac)
+{
+    QByteArray bytes(98, '\0');
+    Put(bytes, 0, "CHK12345");
+    Put(bytes, 8, "PCB-5502-A");
+    Put(bytes, 24, "SN-0001");
+    Put(bytes, 40, "Rack 7");
+    for (int i = 0; i < 6; ++i)
+        bytes[56 + i] = static_cast<char>(mac[i]);
+    Put(bytes, 62, QByteArray("\xC0\xA8\x01\x05", 4));
+    Put(bytes, 66, QByteArray("\xFF\xFF\xFF\x00", 4));
+    return bytes;
+}
+
+} // namespace netvora::test
