@@ -1,0 +1,107 @@
+// Starting, running and stopping the device simulator.
+
+#include "devsim/device_simulator.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QNetworkInterface>
+#include <QSaveFile>
+
+namespace netvora {
+namespace {
+
+// The IPv4 addresses answers may be sent from: this host's own, when bound to all of them.
+QSet<quint32> AnswerSourceAddresses(const QHostAddress &bind)
+{
+    QSet<quint32> addresses;
+    if (bind != QHostAddress(QHostAddress::AnyIPv4))
+        return addresses;
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        bool isIpv4 = false;
+        const quint32 value = address.toIPv4Address(&isIpv4);
+        if (isIpv4)
+            addresses.insert(value);
+    }
+    return addresses;
+}
+
+} // namespace
+
+DeviceSimulator::DeviceSimulator(std::vector<DeviceSettings> devices, SimulatorOptions options,
+                                 QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_pacer(m_log, m_options.pace)
+{
+    m_devices.reserve(devices.size());
+    for (auto &settings : devices)
+        m_devices.emplace_back(std::move(settings));
+    m_timeout.setSingleShot(true);
+    connect(&m_timeout, &QTimer::timeout, this, &DeviceSimulator::timedOut);
+}
+
+DeviceSimulator::~DeviceSimulator()
+{
+    Stop(QStringLiteral("ended"));
+}
+
+bool DeviceSimulator::Start(QString &error)
+{
+    // A marker left by an earlier run must not announce this one before it is ready.
+    if (!m_options.readyPath.isEmpty())
+        QFile::remove(m_options.readyPath);
+    if (!m_log.Open(m_options.logPath, error))
+        return false;
+
+    const QSet<quint32> sources = AnswerSourceAddresses(m_options.bind);
+    m_discovery =
+        std::make_unique<PortResponder>(PortRole::Discovery, m_devices, sources, m_pacer, m_log);
+    m_command =
+        std::make_unique<PortResponder>(PortRole::Command, m_devices, sources, m_pacer, m_log);
+    if (!m_discovery->Bind(m_options.bind, m_options.discoveryPort, error) ||
+        !m_command->Bind(m_options.bind, m_options.commandPort, error)) {
+        m_log.Note(error);
+        return false;
+    }
+    if (!WriteReadyFile(error))
+        return false;
+    m_log.Note(QStringLiteral("ready: %1 devices on %2, discovery port %3, command port %4")
+                   .arg(m_devices.size())
+                   .arg(m_options.bind.toString())
+                   .arg(m_discovery->LocalPort())
+                   .arg(m_command->LocalPort()));
+    m_timeout.start(m_options.timeoutSeconds * 1000);
+    return true;
+}
+
+bool DeviceSimulator::WriteReadyFile(QString &error)
+{
+    if (m_options.readyPath.isEmpty())
+        return true;
+    // Written whole and then renamed into place, so a reader never sees half of it.
+    QSaveFile file(m_options.readyPath);
+    const QByteArray content =
+        "pid=" + QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+        "discovery-port=" + QByteArray::number(m_discovery->LocalPort()) + "\n" +
+        "command-port=" + QByteArray::number(m_command->LocalPort()) + "\n" +
+        "devices=" + QByteArray::number(static_cast<qulonglong>(m_devices.size())) + "\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
+        !file.commit()) {
+        error = QStringLiteral("cannot write the ready file %1: %2")
+                    .arg(m_options.readyPath, file.errorString());
+        return false;
+    }
+    m_readyWritten = true;
+    return true;
+}
+
+void DeviceSimulator::Stop(const QString &reason)
+{
+    m_pacer.Clear();
+    m_timeout.stop();
+    if (m_readyWritten) {
+        QFile::remove(m_options.readyPath);
+        m_readyWritten = false;
+        m_log.Note(QStringLiteral("stopped: %1").arg(reason));
+    }
+}
+
+} // namespace netvora

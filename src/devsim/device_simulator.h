@@ -1,0 +1,70 @@
+#pragma once
+// The whole simulator: the devices, their two ports, the paced sender, the traffic log, the
+// ready marker and the time limit.
+
+#include "devsim/answer_pacer.h"
+#include "devsim/port_responder.h"
+#include "devsim/simulated_device.h"
+#include "devsim/traffic_log.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+namespace netvora {
+
+inline constexpr quint16 kDiscoveryPort = 8888; // broadcast discovery
+inline constexpr quint16 kCommandPort = 8890;   // direct discovery and device commands
+inline constexpr int kDefaultPace = 2;          // datagrams per millisecond
+inline constexpr int kDefaultTimeoutSeconds = 300;
+
+struct SimulatorOptions
+{
+    QHostAddress bind = QHostAddress(QHostAddress::LocalHost);
+    quint16 discoveryPort = kDiscoveryPort; // 0 lets the system choose (see the ready file)
+    quint16 commandPort = kCommandPort;
+    int pace = kDefaultPace;
+    int timeoutSeconds = kDefaultTimeoutSeconds;
+    QString logPath;   // empty: no log; "-": standard output
+    QString readyPath; // empty: no ready marker
+};
+
+class DeviceSimulator : public QObject
+{
+    Q_OBJECT
+
+public:
+    DeviceSimulator(std::vector<DeviceSettings> devices, SimulatorOptions options,
+                    QObject *parent = nullptr);
+    ~DeviceSimulator() override;
+
+    // Opens the log, binds both ports, writes the ready marker and starts the time limit.
+    bool Start(QString &error);
+    // Drops unsent answers and removes the ready marker. Safe to call more than once.
+    void Stop(const QString &reason);
+
+    const std::vector<SimulatedDevice> &Devices() const { return m_devices; }
+    // The bound ports (0 before Start).
+    quint16 DiscoveryPort() const { return m_discovery ? m_discovery->LocalPort() : 0; }
+    quint16 CommandPort() const { return m_command ? m_command->LocalPort() : 0; }
+
+signals:
+    void timedOut();
+
+private:
+    bool WriteReadyFile(QString &error);
+
+    SimulatorOptions m_options;
+    std::vector<SimulatedDevice> m_devices; // never resized: the responders refer to it
+    TrafficLog m_log;
+    AnswerPacer m_pacer;
+    std::unique_ptr<PortResponder> m_discovery;
+    std::unique_ptr<PortResponder> m_command;
+    QTimer m_timeout;
+    bool m_readyWritten = false;
+};
+
+} // namespace netvora

@@ -1,0 +1,256 @@
+// netvora-devsim: simulated LinkPuck and KyraBox devices answering the tool's discovery on UDP.
+
+#include "devsim/device_generator.h"
+#include "devsim/device_settings.h"
+#include "devsim/device_simulator.h"
+#include "devsim/signal_watcher.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace netvora;
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitRuntimeError = 1;      // a port cannot be bound, a file cannot be written
+constexpr int kExitUsage = 2;             // bad options or configuration
+constexpr unsigned kBackstopSeconds = 10; // SIGALRM ends a run that somehow outlives its limit
+
+constexpr const char kHelp[] = R"(Usage: netvora-devsim [OPTIONS]
+
+Simulated network devices (LinkPuck adapters and KyraBox rack boxes) for trying and testing
+Netvora utility without hardware. One process stands for any number of devices: it listens on
+the discovery port 8888 and the command port 8890 and answers the tool's 23-byte discovery
+request ("Vantrel Datalinks Inc." and 0x00) for every device, with record fragments 0, 1, 2
+(1008, 982 and 845 bytes, "P" + MAC + fragment number) or with a 98-byte short reply.
+
+Devices come from a configuration file (--config), are generated (--generate), or both.
+
+Options:
+  --config FILE         Devices and settings, INI format (see below).
+  --generate N          Add N made-up devices (1..9999): distinct MAC addresses 02:4E:47:..,
+                        addresses 192.168.1.2 upwards, LinkPuck and KyraBox, fragments and short
+                        replies mixed. The same N always gives the same devices.
+  --bind ADDRESS        IPv4 address to listen on (default 127.0.0.1). Use 0.0.0.0 only inside a
+                        test network namespace (scripts/test-lan); there devices whose IP is an
+                        address of the namespace answer from that address.
+  --discovery-port P    Broadcast discovery port (default 8888; 0 = any free port).
+  --command-port P      Direct discovery and command port (default 8890; 0 = any free port).
+  --pace N              Send at most about N answer datagrams per millisecond (default 2;
+                        0 = send at once). A backlog that would take longer than 4 s is sent
+                        faster, so every answer arrives within the tool's 5.7 s search.
+  --timeout S           End after S seconds (1..86400, default 300). SIGTERM and SIGINT end
+                        the run at once, cleanly.
+  --log FILE            Log every datagram received and sent, one line each ("-" = stdout):
+                          RX <ms> <local port> <sender ip>:<port> <destination ip> <size> <hex>
+                          TX <ms> <local port> <receiver ip>:<port> <source ip> <size> <hex>
+                          TXERR <ms> <local port> <receiver ip>:<port> <source ip> <size> <error>
+                          # <note>
+                        ms counts from the start; "-" stands for an address left to the system.
+                        Lines are flushed as written; TX is written just before the send.
+  --ready FILE          Once both ports are bound, write FILE (pid=, discovery-port=,
+                        command-port=, devices= lines); removed again when the run ends.
+  --list                Print the devices (section, MAC, IP, reply, hardware ID) and exit.
+  -h, --help            This text.
+
+Who answers:
+  Port 8888: every device answers every valid request.
+  Port 8890: the devices whose IP is the request's destination address; for 255.255.255.255
+  every device and for a network broadcast address the devices of that network. When nothing
+  matches and the destination is a loopback address (or unknown), every device answers.
+  Answers go to the request's sender address and port. Other datagrams are only logged.
+
+Configuration file:
+  [Simulator]           Optional: Bind, DiscoveryPort, CommandPort, Pace, Timeout, Generate
+                        (the options above; the command line wins).
+  [Device1], [Device2]  One section per device, in the order of their numbers. Every key is
+                        optional; unknown sections and keys are errors.
+    MAC=02:4E:43:00:00:01   (also 02-4E-.. or 024E43000001; default 02:4E:43:00:<number>)
+    Reply=fragments     fragments | short | fragment0 | reverse (2, 1, 0) | duplicate;
+                        "+duplicate" sends any answer twice, e.g. short+duplicate
+    IP, Netmask, Gateway    dotted (default 192.168.1.<1 + number>, 255.255.255.0, 192.168.1.1)
+    DHCP=0              0 disabled, 1 enabled
+    Texts (at most 16 bytes unless noted; <XX> writes the byte XX, e.g. A<00>B):
+      ServerName, Password, SerialNumber (hardware), HardwareID (PCB-5501.. LinkPuck,
+      PCB-5502.. or 58302917.. KyraBox), Model, Company (48), MakerSerial, Firmware (8),
+      FirmwareDate, CheckCode (8, short reply; default the first 8 bytes of HardwareID)
+    LinkIn=3, LinkOut=4, PortStatus=0   status bytes (0..4, 0..4, 0/1)
+    Identifier          6 bytes like MAC, record bytes 70..75 (default: the MAC address)
+    Serial port (first port block; the second is the same on TcpPort + 1):
+      Port=1 (serial port number), Protocol=0 (TCP)/1 (UDP), TcpPort=4000,
+      ConnectionMode=1, Baud=6 (index: 6 = 9600), DataBits=8 (5..8), StopBits=0, Parity=0,
+      Flow=0, RemoteIP=0.0.0.0, SerialTimeout=0, AliveTimeout=0, PortMode=0, Delimiter1=0,
+      Delimiter2=0, ForceTransmit=0, ConnectAt=0, MaxConnections=1 (1..256)
+    IPv6, IPv6Netmask, IPv6Gateway   8 dotted bytes for the short reply (default all 0)
+    FillUnused=0        1 fills the record bytes no field covers with a changing pattern
+  Numbers are decimal or 0x-hexadecimal; one-byte values are stored as given (0..255),
+  two-byte values low byte first (0..65535).
+
+Exit status: 0 after the time limit or a termination signal, 1 when a port cannot be bound or a
+file cannot be written, 2 for bad options or configuration.
+
+Example:
+  netvora-devsim --generate 300 --log devsim.log --timeout 60
+)";
+
+int UsageError(const QString &message)
+{
+    std::fprintf(stderr, "netvora-devsim: %s (see --help)\n", qPrintable(message));
+    return kExitUsage;
+}
+
+bool ReadFile(const QString &path, std::string &content, QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    content = file.readAll().toStdString();
+    return true;
+}
+
+const char *FamilyName(DeviceFamilyGuess family)
+{
+    switch (family) {
+    case DeviceFamilyGuess::LinkPuck:
+        return "LinkPuck";
+    case DeviceFamilyGuess::KyraBox:
+        return "KyraBox";
+    case DeviceFamilyGuess::Unknown:
+        break;
+    }
+    return "-";
+}
+
+void ListDevices(const std::vector<DeviceSettings> &devices)
+{
+    for (const auto &d : devices) {
+        std::printf("%s %s %s %s %s %s\n", d.name.c_str(), MacText(d.mac).c_str(),
+                    Ipv4Text(d.ip).c_str(), ReplyStyleText(d.reply).c_str(),
+                    FamilyName(FamilyOfHardwareId(d.hardwareId)), d.hardwareId.c_str());
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("netvora-devsim"));
+
+    QCommandLineParser parser;
+    const QCommandLineOption help({"h", "help"}, "Help.");
+    const QCommandLineOption config("config", "Configuration file.", "FILE");
+    const QCommandLineOption generate("generate", "Generated devices.", "N");
+    const QCommandLineOption bind("bind", "Listen address.", "ADDRESS");
+    const QCommandLineOption discoveryPort("discovery-port", "Discovery port.", "P");
+    const QCommandLineOption commandPort("command-port", "Command port.", "P");
+    const QCommandLineOption pace("pace", "Datagrams per millisecond.", "N");
+    const QCommandLineOption timeout("timeout", "Run time limit.", "S");
+    const QCommandLineOption log("log", "Traffic log.", "FILE");
+    const QCommandLineOption ready("ready", "Ready marker.", "FILE");
+    const QCommandLineOption list("list", "List devices.");
+    parser.addOptions({help, config, generate, bind, discoveryPort, commandPort, pace, timeout, log,
+                       ready, list});
+    if (!parser.parse(QCoreApplication::arguments()))
+        return UsageError(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(kHelp, stdout);
+        return kExitOk;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return UsageError("unexpected argument " + parser.positionalArguments().first());
+
+    SimulatorConfig fileConfig;
+    if (parser.isSet(config)) {
+        std::string content;
+        QString readError;
+        if (!ReadFile(parser.value(config), content, readError))
+            return UsageError(readError);
+        std::string parseError;
+        auto parsed = ParseSimulatorConfig(content, parseError);
+        if (!parsed)
+            return UsageError(parser.value(config) + ": " + QString::fromStdString(parseError));
+        fileConfig = std::move(*parsed);
+    }
+    const SimulatorFileOptions &fileOptions = fileConfig.options;
+
+    // Each option: the command line, else the [Simulator] section, else the default.
+    auto number = [&](const QCommandLineOption &option, std::optional<int> fromFile, long lo,
+                      long hi, int fallback, int &out) {
+        if (!parser.isSet(option)) {
+            out = fromFile.value_or(fallback);
+            return true;
+        }
+        const auto n = ParseNumber(parser.value(option).toStdString(), lo, hi);
+        if (n)
+            out = static_cast<int>(*n);
+        return n.has_value();
+    };
+    int generated = 0;
+    int discovery = 0;
+    int command = 0;
+    SimulatorOptions options;
+    if (!number(generate, fileOptions.generate, 0, kMaxSimulatedDevices, 0, generated))
+        return UsageError("--generate takes 0..9999");
+    if (!number(discoveryPort, fileOptions.discoveryPort, 0, 65535, kDiscoveryPort, discovery) ||
+        !number(commandPort, fileOptions.commandPort, 0, 65535, kCommandPort, command))
+        return UsageError("ports are 0..65535");
+    if (!number(pace, fileOptions.pace, 0, kMaxPace, kDefaultPace, options.pace))
+        return UsageError("--pace takes 0..1000");
+    if (!number(timeout, fileOptions.timeout, 1, kMaxTimeoutSeconds, kDefaultTimeoutSeconds,
+                options.timeoutSeconds))
+        return UsageError("--timeout takes 1..86400 seconds");
+    options.discoveryPort = static_cast<quint16>(discovery);
+    options.commandPort = static_cast<quint16>(command);
+    const QString bindText = parser.isSet(bind) ? parser.value(bind)
+                             : fileOptions.bind ? QString::fromStdString(*fileOptions.bind)
+                                                : QStringLiteral("127.0.0.1");
+    options.bind = QHostAddress(bindText);
+    if (options.bind.protocol() != QAbstractSocket::IPv4Protocol)
+        return UsageError("the bind address must be IPv4, not " + bindText);
+    options.logPath = parser.value(log);
+    options.readyPath = parser.value(ready);
+
+    std::vector<DeviceSettings> devices = std::move(fileConfig.devices);
+    for (auto &device : GenerateDeviceSettings(generated))
+        devices.push_back(std::move(device));
+    if (devices.empty())
+        return UsageError("no devices: give --config FILE with [Device1].. or --generate N");
+    if (devices.size() > static_cast<std::size_t>(kMaxSimulatedDevices))
+        return UsageError("more than 9999 devices");
+    if (parser.isSet(list)) {
+        ListDevices(devices);
+        return kExitOk;
+    }
+
+    DeviceSimulator simulator(std::move(devices), options);
+    // Watching before the ready marker exists, so a test that stops the simulator as soon as
+    // it is ready always gets a clean end.
+    SignalWatcher signalWatcher({SIGTERM, SIGINT});
+    QObject::connect(&signalWatcher, &SignalWatcher::caught, &app, [&](int number) {
+        simulator.Stop(QStringLiteral("signal %1").arg(number));
+        QCoreApplication::quit();
+    });
+    QObject::connect(&simulator, &DeviceSimulator::timedOut, &app, [&] {
+        simulator.Stop(QStringLiteral("time limit"));
+        QCoreApplication::quit();
+    });
+    QString error;
+    if (!simulator.Start(error)) {
+        std::fprintf(stderr, "netvora-devsim: %s\n", qPrintable(error));
+        return kExitRuntimeError;
+    }
+    ::alarm(static_cast<unsigned>(options.timeoutSeconds) + kBackstopSeconds);
+    std::fprintf(stderr, "netvora-devsim: %zu devices on %s, ports %u and %u, ending after %d s\n",
+                 simulator.Devices().size(), qPrintable(options.bind.toString()),
+                 unsigned(simulator.DiscoveryPort()), unsigned(simulator.CommandPort()),
+                 options.timeoutSeconds);
+    return app.exec();
+}

@@ -1,0 +1,69 @@
+#pragma once
+// One UDP port of the simulated devices: receives datagrams, logs them and has the right
+// devices answer. Port 8888 takes broadcast discovery; port 8890 takes direct discovery and is
+// where the device commands arrive.
+
+#include "devsim/simulated_device.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QSet>
+#include <QUdpSocket>
+#include <vector>
+
+namespace netvora {
+
+class AnswerPacer;
+class TrafficLog;
+
+enum class PortRole
+{
+    Discovery, // every device answers
+    Command,   // only the devices the datagram is addressed to answer
+};
+
+// The 23-byte discovery request: "Vantrel Datalinks Inc." and one 0x00. The 59-byte command
+// packets begin with the same bytes, so the length is part of the check.
+bool IsDiscoveryRequest(const QByteArray &data);
+
+// The devices that answer a discovery request arriving on a port of the given role, for the
+// datagram's destination address (null when the system did not report it):
+// - discovery port: all devices;
+// - command port: the devices whose IP is the destination; for 255.255.255.255 all devices and
+//   for a network broadcast address the devices in that network; and when nothing matches a
+//   loopback or unknown destination, all devices (on loopback one process stands for them all).
+std::vector<const SimulatedDevice *> SelectAnswering(PortRole role,
+                                                     const std::vector<SimulatedDevice> &devices,
+                                                     const QHostAddress &destination);
+
+class PortResponder : public QObject
+{
+    Q_OBJECT
+
+public:
+    // localAddresses: the IPv4 addresses of this host; a device whose IP is one of them answers
+    // from that address, as a real device would.
+    PortResponder(PortRole role, const std::vector<SimulatedDevice> &devices,
+                  QSet<quint32> localAddresses, AnswerPacer &pacer, TrafficLog &log,
+                  QObject *parent = nullptr);
+
+    // Binds exclusively, so that a port held by another program is an error, not shared.
+    bool Bind(const QHostAddress &address, quint16 port, QString &error);
+    quint16 LocalPort() const { return m_socket.localPort(); }
+    QUdpSocket *Socket() { return &m_socket; }
+
+private slots:
+    void processPendingDatagrams();
+
+private:
+    void AnswerDiscovery(const QNetworkDatagram &request);
+
+    PortRole m_role;
+    const std::vector<SimulatedDevice> &m_devices;
+    QSet<quint32> m_localAddresses;
+    AnswerPacer &m_pacer;
+    TrafficLog &m_log;
+    QUdpSocket m_socket;
+};
+
+} // namespace netvora
