@@ -1,10 +1,13 @@
 #include "net/udp_endpoint.h"
 
+#include <QLoggingCategory>
 #include <QNetworkDatagram>
 #include <QVariant>
 #include <QUdpSocket>
 
 namespace netvora {
+
+Q_LOGGING_CATEGORY(lcEndpoints, "netvora.endpoints", QtWarningMsg)
 
 UdpEndpoint::UdpEndpoint(const QString &name, QObject *parent)
     : QObject(parent), m_name(name), m_socket(new QUdpSocket(this))
@@ -47,6 +50,8 @@ bool UdpEndpoint::Bind(quint16 localPort)
                               kRequestedReceiveBuffer);
     m_grantedReceiveBuffer =
         m_socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+    qCInfo(lcEndpoints, "%s bound to port %u; receive buffer %d bytes (asked for %d)",
+           qPrintable(m_name), localPort, m_grantedReceiveBuffer, kRequestedReceiveBuffer);
     return true;
 }
 

@@ -1,0 +1,144 @@
+// SendDeviceCommand on loopback: each command kind leaves from its own local port to its remote
+// port with its packet; a row that cannot build a packet sends nothing.
+
+#include "core/protocol/found_devices.h"
+#include "net/device_transport.h"
+#include "net/wait_seconds.h"
+#include "state/tool_state.h"
+
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QTest>
+#include <QTimer>
+#include <QUdpSocket>
+
+using namespace netvora;
+
+namespace {
+
+struct Received
+{
+    quint16 toPort;
+    quint16 fromPort;
+    int size;
+};
+
+} // namespace
+
+class TestDeviceTransport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void commandKinds_data();
+    void commandKinds();
+    void rowWithoutRecordSendsNothing();
+    void unknownPortText();
+    void waitKeepsHandlingEvents();
+
+private:
+    QList<Received> SendAndCollect(std::int16_t kind, const QString &portText);
+
+    ToolState m_state;
+    std::vector<std::unique_ptr<QUdpSocket>> m_receivers;
+    QList<Received> m_received;
+};
+
+void TestDeviceTransport::initTestCase()
+{
+    QVERIFY(LoopbackOnly());
+    ResetFoundTables(m_state.found, m_state.adapters);
+    m_state.found.SelectedDeviceIndex = 1;
+    for (quint16 port : {quint16(8888), quint16(8890), quint16(8880), quint16(8895)}) {
+        auto socket = std::make_unique<QUdpSocket>();
+        if (!socket->bind(QHostAddress::LocalHost, port))
+            QSKIP(qPrintable(QString("loopback port %1 is in use here").arg(port)));
+        QUdpSocket *raw = socket.get();
+        connect(raw, &QUdpSocket::readyRead, this, [this, raw] {
+            while (raw->hasPendingDatagrams()) {
+                const QNetworkDatagram d = raw->receiveDatagram();
+                m_received.append({raw->localPort(), quint16(d.senderPort()), int(d.data().size())});
+            }
+        });
+        m_receivers.push_back(std::move(socket));
+    }
+}
+
+QList<Received> TestDeviceTransport::SendAndCollect(std::int16_t kind, const QString &portText)
+{
+    m_received.clear();
+    DeviceTransport transport(m_state);
+    transport.SendDeviceCommand("127.0.0.1", kind, 1, portText);
+    QTest::qWait(200); // loopback delivery; only a bound for the wait
+    return m_received;
+}
+
+void TestDeviceTransport::commandKinds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("portText");
+    QTest::addColumn<QList<int>>("expected"); // triples: remote port, local port, size
+
+    QTest::newRow("0 broadcast discovery") << 0 << "8888" << QList<int>{8888, 8889, 23};
+    QTest::newRow("0 to another port: one zero byte") << 0 << "8895" << QList<int>{8895, 8889, 1};
+    QTest::newRow("1 direct discovery, port field ignored")
+        << 1 << "8888" << QList<int>{8890, 8891, 23};
+    QTest::newRow("2 reset") << 2 << "8888" << QList<int>{8890, 8882, 59};
+    QTest::newRow("3 clear buffer") << 3 << "8888" << QList<int>{8890, 8883, 59};
+    QTest::newRow("4 record write") << 4 << "8888" << QList<int>{8890, 8884, 1031, 8890, 8884, 1007};
+    QTest::newRow("5 nothing") << 5 << "8888" << QList<int>{};
+    QTest::newRow("7 adapter query from the port field's port")
+        << 7 << "8896" << QList<int>{8880, 8896, 173};
+    QTest::newRow("9 unknown kind") << 9 << "8888" << QList<int>{};
+}
+
+void TestDeviceTransport::commandKinds()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, portText);
+    QFETCH(QList<int>, expected);
+    const QList<Received> got = SendAndCollect(static_cast<std::int16_t>(kind), portText);
+    QList<int> flat;
+    for (const Received &r : got)
+        flat << r.toPort << r.fromPort << r.size;
+    QCOMPARE(flat, expected);
+}
+
+void TestDeviceTransport::rowWithoutRecordSendsNothing()
+{
+    ToolState fresh; // never reset: no row can build a packet
+    fresh.found.SelectedDeviceIndex = 1;
+    m_received.clear();
+    DeviceTransport transport(fresh);
+    QCOMPARE(transport.SendDeviceCommand("127.0.0.1", 2, 1, "8888"), SendOutcome::NothingToSend);
+    QCOMPARE(transport.SendDeviceCommand("127.0.0.1", 4, 300, "8888"),
+             SendOutcome::NothingToSend);
+    QTest::qWait(100);
+    QVERIFY(m_received.isEmpty());
+}
+
+void TestDeviceTransport::unknownPortText()
+{
+    DeviceTransport transport(m_state);
+    QString message;
+    connect(&transport, &DeviceTransport::preparationFailed,
+            [&](const QString &text) { message = text; });
+    m_received.clear();
+    QCOMPARE(transport.SendDeviceCommand("127.0.0.1", 0, 1, "88x8"), SendOutcome::NotPrepared);
+    QVERIFY(message.contains("88x8"));
+    QCOMPARE(transport.UDP8888().State(), 0);
+    QTest::qWait(100);
+    QVERIFY(m_received.isEmpty());
+}
+
+void TestDeviceTransport::waitKeepsHandlingEvents()
+{
+    bool fired = false;
+    QTimer::singleShot(20, [&] { fired = true; });
+    WaitSeconds(0.2);
+    QVERIFY(fired);
+}
+
+QTEST_MAIN(TestDeviceTransport)
+#include "test_device_transport.moc"
