@@ -16,6 +16,10 @@ struct Variant
     AnswerForm form;
 };
 
+// Every third LinkPuck is a second-generation adapter, so that fleets of a few devices already
+// hold one of each reply form (the 5th device answers with fragments, the 12th in short form).
+constexpr int kSecondGenerationEvery = 3;
+
 constexpr Variant kVariants[] = {
     {"PCB-5501-A1", "LP-100", AnswerForm::Fragments},
     {"PCB-5502-B2", "KB-2200", AnswerForm::ShortReply},
@@ -29,6 +33,7 @@ std::vector<DeviceSettings> GenerateDeviceSettings(int count)
 {
     std::vector<DeviceSettings> devices;
     devices.reserve(static_cast<std::size_t>(count));
+    int linkPucks = 0;
     for (int number = 1; number <= count; ++number) {
         const Variant &variant = kVariants[(number - 1) % std::size(kVariants)];
         const std::string digits = NumberDigits(number);
@@ -50,6 +55,9 @@ std::vector<DeviceSettings> GenerateDeviceSettings(int count)
         d.serialNumber = "GS2024" + digits;
         d.makerSerial = "GT2024-" + digits;
         d.port.tcpPort = static_cast<std::uint16_t>(4000 + (number % 100));
+        if (FamilyOfHardwareId(d.hardwareId) == DeviceFamilyGuess::LinkPuck &&
+            ++linkPucks % kSecondGenerationEvery == 0)
+            d.generation = 2;
         devices.push_back(std::move(d));
     }
     return devices;

@@ -210,14 +210,25 @@ const std::vector<KeyRule> &DeviceKeyRules()
         {"IPv6Netmask", Ipv6(FIELD(ipv6Netmask))},
         {"IPv6Gateway", Ipv6(FIELD(ipv6Gateway))},
         {"FillUnused", Number(FIELD(fillUnused), 0, 1)},
+        {"Generation", Number(FIELD(generation), 1, 2)},
+        {"RestartDelay",
+         [](DeviceSettings &d, const std::string &v) -> std::optional<std::string> {
+             const auto ms = ParseSecondsAsMs(v, kMaxRestartDelayMs);
+             if (!ms)
+                 return std::string("expects seconds 0..3600 with at most three decimals");
+             d.restartDelayMs = *ms;
+             return std::nullopt;
+         }},
+        {"SilentAfterReset", Number(FIELD(silentAfterReset), 0, 1)},
     };
     return rules;
 }
 
 #undef FIELD
 
-const std::vector<std::string> kSimulatorKeys = {"Bind", "DiscoveryPort", "CommandPort",
-                                                 "Pace", "Timeout",       "Generate"};
+const std::vector<std::string> kSimulatorKeys = {"Bind",        "DiscoveryPort", "CommandPort",
+                                                 "AdapterPort", "Pace",          "Timeout",
+                                                 "Generate",    "RestartDelay"};
 
 // --- File structure ------------------------------------------------------------------------------
 
@@ -345,8 +356,18 @@ bool ReadSimulatorOptions(const IniDocument &doc, SimulatorFileOptions &options,
     };
     if (const auto bind = doc.Find(kSimulatorSection, "Bind"))
         options.bind = std::string(Trim(*bind));
+    if (const auto delay = doc.Find(kSimulatorSection, "RestartDelay")) {
+        const std::string text(Trim(*delay));
+        options.restartDelayMs = ParseSecondsAsMs(text, kMaxRestartDelayMs);
+        if (!options.restartDelayMs) {
+            error = "[Simulator] RestartDelay=" + text +
+                    ": expects seconds 0..3600 with at most three decimals";
+            return false;
+        }
+    }
     return number("DiscoveryPort", 0, 65535, options.discoveryPort) &&
            number("CommandPort", 0, 65535, options.commandPort) &&
+           number("AdapterPort", 0, 65535, options.adapterPort) &&
            number("Pace", 0, kMaxPace, options.pace) &&
            number("Timeout", 1, kMaxTimeoutSeconds, options.timeout) &&
            number("Generate", 0, kMaxSimulatedDevices, options.generate);
@@ -551,6 +572,23 @@ std::optional<long> ParseNumber(const std::string &text, long lo, long hi)
         digits.front() == '-' || value < lo || value > hi)
         return std::nullopt;
     return value;
+}
+
+std::optional<int> ParseSecondsAsMs(const std::string &text, int maxMs)
+{
+    const auto point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    const auto isDigits = [](const std::string &s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > 9 || !isDigits(whole) || fraction.size() > 3 ||
+        !isDigits(fraction) || (point != std::string::npos && fraction.empty()))
+        return std::nullopt;
+    const long ms = std::stol(whole) * 1000 + std::stol((fraction + "000").substr(0, 3));
+    if (ms > maxMs)
+        return std::nullopt;
+    return static_cast<int>(ms);
 }
 
 DeviceFamilyGuess FamilyOfHardwareId(const std::string &hardwareId)

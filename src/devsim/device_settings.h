@@ -16,6 +16,7 @@ class IniDocument;
 inline constexpr int kMaxSimulatedDevices = 9999;
 inline constexpr int kMaxTimeoutSeconds = 86400;
 inline constexpr int kMaxPace = 1000; // datagrams per millisecond
+inline constexpr int kMaxRestartDelayMs = 3600 * 1000;
 
 using MacAddress = std::array<std::uint8_t, 6>;
 using Ipv4Bytes = std::array<std::uint8_t, 4>;
@@ -90,6 +91,9 @@ struct DeviceSettings
     Ipv6Bytes ipv6Netmask{};
     Ipv6Bytes ipv6Gateway{};
     bool fillUnused = false; // fill the bytes no field covers with a position-dependent pattern
+    int generation = 1;      // 2: a second-generation adapter, also answering on the adapter port
+    std::optional<int> restartDelayMs; // silence after a reset; unset: the simulator's delay
+    bool silentAfterReset = false;     // a faulty device that never answers again after a reset
 };
 
 // Options that the [Simulator] section may set; the command line overrides each of them.
@@ -101,6 +105,8 @@ struct SimulatorFileOptions
     std::optional<int> pace;
     std::optional<int> timeout;
     std::optional<int> generate;
+    std::optional<int> adapterPort;
+    std::optional<int> restartDelayMs;
 };
 
 struct SimulatorConfig
@@ -135,6 +141,10 @@ std::string Ipv4Text(const Ipv4Bytes &ip);
 
 // Decimal, or hexadecimal after "0x"; nothing unless the whole text is a number in lo..hi.
 std::optional<long> ParseNumber(const std::string &text, long lo, long hi);
+
+// Seconds with at most three decimals ("3", "0.25") as milliseconds; nothing unless the whole
+// text is such a number and at most maxMs.
+std::optional<int> ParseSecondsAsMs(const std::string &text, int maxMs);
 
 // The family a device belongs to by its hardware ID, as the tool classifies it.
 enum class DeviceFamilyGuess

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QNetworkInterface>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace netvora {
 namespace {
@@ -52,22 +53,44 @@ bool DeviceSimulator::Start(QString &error)
         return false;
 
     const QSet<quint32> sources = AnswerSourceAddresses(m_options.bind);
+    m_commands = std::make_unique<DeviceCommands>(m_devices, sources, m_pacer, m_log,
+                                                  m_options.restartDelayMs);
     m_discovery =
         std::make_unique<PortResponder>(PortRole::Discovery, m_devices, sources, m_pacer, m_log);
     m_command =
         std::make_unique<PortResponder>(PortRole::Command, m_devices, sources, m_pacer, m_log);
+    m_command->SetOtherDatagramHandler(
+        [this](QUdpSocket &socket, const QNetworkDatagram &datagram) {
+            m_commands->HandleCommandDatagram(socket, datagram);
+        });
     if (!m_discovery->Bind(m_options.bind, m_options.discoveryPort, error) ||
         !m_command->Bind(m_options.bind, m_options.commandPort, error)) {
         m_log.Note(error);
         return false;
     }
+    // Only second-generation adapters listen on the adapter port; without them it stays free.
+    if (std::any_of(m_devices.begin(), m_devices.end(),
+                    [](const SimulatedDevice &d) { return d.IsSecondGeneration(); })) {
+        m_adapter =
+            std::make_unique<PortResponder>(PortRole::Adapter, m_devices, sources, m_pacer, m_log);
+        m_adapter->SetOtherDatagramHandler(
+            [this](QUdpSocket &socket, const QNetworkDatagram &datagram) {
+                m_commands->HandleAdapterDatagram(socket, datagram);
+            });
+        if (!m_adapter->Bind(m_options.bind, m_options.adapterPort, error)) {
+            m_log.Note(error);
+            return false;
+        }
+    }
     if (!WriteReadyFile(error))
         return false;
-    m_log.Note(QStringLiteral("ready: %1 devices on %2, discovery port %3, command port %4")
+    m_log.Note(QStringLiteral("ready: %1 devices on %2, discovery port %3, command port %4, "
+                              "adapter port %5")
                    .arg(m_devices.size())
                    .arg(m_options.bind.toString())
                    .arg(m_discovery->LocalPort())
-                   .arg(m_command->LocalPort()));
+                   .arg(m_command->LocalPort())
+                   .arg(AdapterPort()));
     m_timeout.start(m_options.timeoutSeconds * 1000);
     return true;
 }
@@ -82,6 +105,7 @@ bool DeviceSimulator::WriteReadyFile(QString &error)
         "pid=" + QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
         "discovery-port=" + QByteArray::number(m_discovery->LocalPort()) + "\n" +
         "command-port=" + QByteArray::number(m_command->LocalPort()) + "\n" +
+        "adapter-port=" + QByteArray::number(AdapterPort()) + "\n" +
         "devices=" + QByteArray::number(static_cast<qulonglong>(m_devices.size())) + "\n";
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
         !file.commit()) {
@@ -96,6 +120,8 @@ bool DeviceSimulator::WriteReadyFile(QString &error)
 void DeviceSimulator::Stop(const QString &reason)
 {
     m_pacer.Clear();
+    if (m_commands)
+        m_commands->Stop();
     m_timeout.stop();
     if (m_readyWritten) {
         QFile::remove(m_options.readyPath);

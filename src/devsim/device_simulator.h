@@ -1,8 +1,11 @@
 #pragma once
-// The whole simulator: the devices, their two ports, the paced sender, the traffic log, the
-// ready marker and the time limit.
+// The whole simulator: the devices, their ports, the paced sender, the traffic log, the commands
+// and restarts, the ready marker and the time limit.
 
+#include "core/protocol/adapter.h"
+#include "core/protocol/packets.h"
 #include "devsim/answer_pacer.h"
+#include "devsim/device_commands.h"
 #include "devsim/port_responder.h"
 #include "devsim/simulated_device.h"
 #include "devsim/traffic_log.h"
@@ -16,9 +19,9 @@
 
 namespace netvora {
 
-inline constexpr quint16 kDiscoveryPort = 8888; // broadcast discovery
-inline constexpr quint16 kCommandPort = 8890;   // direct discovery and device commands
-inline constexpr int kDefaultPace = 2;          // datagrams per millisecond
+// The ports are the tool's: kDiscoveryPort 8888 (broadcast discovery), kCommandPort 8890 (direct
+// discovery and device commands), kAdapterPort 8880 (second-generation adapters).
+inline constexpr int kDefaultPace = 2; // datagrams per millisecond
 inline constexpr int kDefaultTimeoutSeconds = 300;
 
 struct SimulatorOptions
@@ -26,7 +29,9 @@ struct SimulatorOptions
     QHostAddress bind = QHostAddress(QHostAddress::LocalHost);
     quint16 discoveryPort = kDiscoveryPort; // 0 lets the system choose (see the ready file)
     quint16 commandPort = kCommandPort;
+    quint16 adapterPort = kAdapterPort; // bound only when a device is a second-generation adapter
     int pace = kDefaultPace;
+    int restartDelayMs = kDefaultRestartDelayMs;
     int timeoutSeconds = kDefaultTimeoutSeconds;
     QString logPath;   // empty: no log; "-": standard output
     QString readyPath; // empty: no ready marker
@@ -41,15 +46,18 @@ public:
                     QObject *parent = nullptr);
     ~DeviceSimulator() override;
 
-    // Opens the log, binds both ports, writes the ready marker and starts the time limit.
+    // Opens the log, binds the ports, writes the ready marker and starts the time limit.
     bool Start(QString &error);
-    // Drops unsent answers and removes the ready marker. Safe to call more than once.
+    // Drops unsent answers, stops pending restarts and removes the ready marker. Safe to call
+    // more than once.
     void Stop(const QString &reason);
 
     const std::vector<SimulatedDevice> &Devices() const { return m_devices; }
     // The bound ports (0 before Start).
     quint16 DiscoveryPort() const { return m_discovery ? m_discovery->LocalPort() : 0; }
     quint16 CommandPort() const { return m_command ? m_command->LocalPort() : 0; }
+    // 0 when no device is a second-generation adapter.
+    quint16 AdapterPort() const { return m_adapter ? m_adapter->LocalPort() : 0; }
 
 signals:
     void timedOut();
@@ -61,8 +69,10 @@ private:
     std::vector<SimulatedDevice> m_devices; // never resized: the responders refer to it
     TrafficLog m_log;
     AnswerPacer m_pacer;
+    std::unique_ptr<DeviceCommands> m_commands;
     std::unique_ptr<PortResponder> m_discovery;
     std::unique_ptr<PortResponder> m_command;
+    std::unique_ptr<PortResponder> m_adapter;
     QTimer m_timeout;
     bool m_readyWritten = false;
 };

@@ -27,7 +27,9 @@ Simulated network devices (LinkPuck adapters and KyraBox rack boxes) for trying 
 Netvora utility without hardware. One process stands for any number of devices: it listens on
 the discovery port 8888 and the command port 8890 and answers the tool's 23-byte discovery
 request ("Vantrel Datalinks Inc." and 0x00) for every device, with record fragments 0, 1, 2
-(1008, 982 and 845 bytes, "P" + MAC + fragment number) or with a 98-byte short reply.
+(1008, 982 and 845 bytes, "P" + MAC + fragment number) or with a 98-byte short reply. The
+devices carry out the tool's commands (clear buffer, record write, reset) and restart; second-
+generation adapters also answer on port 8880.
 
 Devices come from a configuration file (--config), are generated (--generate), or both.
 
@@ -35,12 +37,17 @@ Options:
   --config FILE         Devices and settings, INI format (see below).
   --generate N          Add N made-up devices (1..9999): distinct MAC addresses 02:4E:47:..,
                         addresses 192.168.1.2 upwards, LinkPuck and KyraBox, fragments and short
-                        replies mixed. The same N always gives the same devices.
+                        replies mixed; every third LinkPuck (the 5th, 12th, 17th, .. device) is
+                        a second-generation adapter. The same N always gives the same devices.
   --bind ADDRESS        IPv4 address to listen on (default 127.0.0.1). Use 0.0.0.0 only inside a
                         test network namespace (scripts/test-lan); there devices whose IP is an
                         address of the namespace answer from that address.
   --discovery-port P    Broadcast discovery port (default 8888; 0 = any free port).
   --command-port P      Direct discovery and command port (default 8890; 0 = any free port).
+  --adapter-port P      Second-generation adapter port (default 8880; 0 = any free port); bound
+                        only when a device has Generation=2.
+  --restart-delay S     Seconds a device stays silent after "reset" or an adapter update
+                        (0..3600, at most three decimals, default 3).
   --pace N              Send at most about N answer datagrams per millisecond (default 2;
                         0 = send at once). A backlog that would take longer than 4 s is sent
                         faster, so every answer arrives within the tool's 5.7 s search.
@@ -52,10 +59,16 @@ Options:
                           TXERR <ms> <local port> <receiver ip>:<port> <source ip> <size> <error>
                           # <note>
                         ms counts from the start; "-" stands for an address left to the system.
+                        Notes name the device ("Device1 00:1A:2B:3C:4D:01: ...") and tell what a
+                        command did: configuration buffer cleared, record write kept, accepted
+                        or rejected, reset and restart, adapter update accepted or rejected,
+                        and datagrams ignored because a device is restarting.
                         Lines are flushed as written; TX is written just before the send.
-  --ready FILE          Once both ports are bound, write FILE (pid=, discovery-port=,
-                        command-port=, devices= lines); removed again when the run ends.
-  --list                Print the devices (section, MAC, IP, reply, hardware ID) and exit.
+  --ready FILE          Once the ports are bound, write FILE (pid=, discovery-port=,
+                        command-port=, adapter-port= (0: not bound), devices= lines); removed
+                        again when the run ends.
+  --list                Print the devices (section, MAC, IP, reply, family, hardware ID) and
+                        exit; the family of a second-generation adapter reads "LinkPuck-gen2".
   -h, --help            This text.
 
 Who answers:
@@ -63,11 +76,35 @@ Who answers:
   Port 8890: the devices whose IP is the request's destination address; for 255.255.255.255
   every device and for a network broadcast address the devices of that network. When nothing
   matches and the destination is a loopback address (or unknown), every device answers.
+  Port 8880: the second-generation adapters chosen as on port 8890.
   Answers go to the request's sender address and port. Other datagrams are only logged.
+  A device that is restarting answers nothing and ignores every command.
+
+Commands (port 8890): a command is for the devices chosen as for discovery on port 8890 whose
+identifier (see Identifier below) equals the one it carries, so commands sent to a broadcast
+address reach the device they name.
+  "clrCfgBuf"   59 bytes: the configuration buffer is emptied.
+  Record write  datagram 1 (1031 bytes) is kept until datagram 2 (1007 bytes) arrives. With the
+                same identifier in both and the right checksum the record is stored, to be used
+                from the next restart, and the sender gets the 16-byte acknowledgement: 0x50,
+                MAC, 0x00, "Receivec". A wrong checksum changes nothing and is not
+                acknowledged; datagram 2 without datagram 1 is dropped. No "clrCfgBuf" is
+                needed before a write (the log notes its absence).
+  "reset"       59 bytes: the device is silent for its restart delay and then answers with the
+                record last written, in its reply form (a short reply shows the written
+                address, netmask, gateway, server name, serial number and hardware ID).
+Second-generation adapters (Generation=2, port 8880):
+  The 173-byte query ("TesselLM", then zeros) is answered with the 173-byte adapter record:
+  "A" and zeros, MAC (8..13), server name (32), hardware serial (48), model (64), company
+  (80), password (96), IP (112), netmask (116), gateway (120), checksum of 0..171 (172).
+  A 173-byte record beginning with "UpdateLM", carrying the adapter's MAC address and a right
+  checksum, is stored (discovery then shows its fields too) and answered with the adapter
+  record beginning with "U"; then the adapter restarts as after "reset". A wrong checksum
+  changes nothing.
 
 Configuration file:
-  [Simulator]           Optional: Bind, DiscoveryPort, CommandPort, Pace, Timeout, Generate
-                        (the options above; the command line wins).
+  [Simulator]           Optional: Bind, DiscoveryPort, CommandPort, AdapterPort, Pace, Timeout,
+                        Generate, RestartDelay (the options above; the command line wins).
   [Device1], [Device2]  One section per device, in the order of their numbers. Every key is
                         optional; unknown sections and keys are errors.
     MAC=02:4E:43:00:00:01   (also 02-4E-.. or 024E43000001; default 02:4E:43:00:<number>)
@@ -81,6 +118,9 @@ Configuration file:
       FirmwareDate, CheckCode (8, short reply; default the first 8 bytes of HardwareID)
     LinkIn=3, LinkOut=4, PortStatus=0   status bytes (0..4, 0..4, 0/1)
     Identifier          6 bytes like MAC, record bytes 70..75 (default: the MAC address)
+                        that commands must carry. The tool takes them from the record it holds,
+                        so a device answering in short form answers to short reply bytes
+                        70..75 instead (gateway and the first two IPv6 bytes).
     Serial port (first port block; the second is the same on TcpPort + 1):
       Port=1 (serial port number), Protocol=0 (TCP)/1 (UDP), TcpPort=4000,
       ConnectionMode=1, Baud=6 (index: 6 = 9600), DataBits=8 (5..8), StopBits=0, Parity=0,
@@ -88,6 +128,9 @@ Configuration file:
       Delimiter2=0, ForceTransmit=0, ConnectAt=0, MaxConnections=1 (1..256)
     IPv6, IPv6Netmask, IPv6Gateway   8 dotted bytes for the short reply (default all 0)
     FillUnused=0        1 fills the record bytes no field covers with a changing pattern
+    Generation=1        2 makes the device a second-generation adapter (port 8880)
+    RestartDelay        seconds silent after a reset (default --restart-delay); wins over it
+    SilentAfterReset=0  1: a faulty device that never answers again after a reset
   Numbers are decimal or 0x-hexadecimal; one-byte values are stored as given (0..255),
   two-byte values low byte first (0..65535).
 
@@ -131,9 +174,10 @@ const char *FamilyName(DeviceFamilyGuess family)
 void ListDevices(const std::vector<DeviceSettings> &devices)
 {
     for (const auto &d : devices) {
-        std::printf("%s %s %s %s %s %s\n", d.name.c_str(), MacText(d.mac).c_str(),
+        std::printf("%s %s %s %s %s%s %s\n", d.name.c_str(), MacText(d.mac).c_str(),
                     Ipv4Text(d.ip).c_str(), ReplyStyleText(d.reply).c_str(),
-                    FamilyName(FamilyOfHardwareId(d.hardwareId)), d.hardwareId.c_str());
+                    FamilyName(FamilyOfHardwareId(d.hardwareId)), d.generation == 2 ? "-gen2" : "",
+                    d.hardwareId.c_str());
     }
 }
 
@@ -151,13 +195,15 @@ int main(int argc, char *argv[])
     const QCommandLineOption bind("bind", "Listen address.", "ADDRESS");
     const QCommandLineOption discoveryPort("discovery-port", "Discovery port.", "P");
     const QCommandLineOption commandPort("command-port", "Command port.", "P");
+    const QCommandLineOption adapterPort("adapter-port", "Adapter port.", "P");
+    const QCommandLineOption restartDelay("restart-delay", "Restart delay.", "S");
     const QCommandLineOption pace("pace", "Datagrams per millisecond.", "N");
     const QCommandLineOption timeout("timeout", "Run time limit.", "S");
     const QCommandLineOption log("log", "Traffic log.", "FILE");
     const QCommandLineOption ready("ready", "Ready marker.", "FILE");
     const QCommandLineOption list("list", "List devices.");
-    parser.addOptions({help, config, generate, bind, discoveryPort, commandPort, pace, timeout, log,
-                       ready, list});
+    parser.addOptions({help, config, generate, bind, discoveryPort, commandPort, adapterPort,
+                       restartDelay, pace, timeout, log, ready, list});
     if (!parser.parse(QCoreApplication::arguments()))
         return UsageError(parser.errorText());
     if (parser.isSet(help)) {
@@ -196,11 +242,13 @@ int main(int argc, char *argv[])
     int generated = 0;
     int discovery = 0;
     int command = 0;
+    int adapter = 0;
     SimulatorOptions options;
     if (!number(generate, fileOptions.generate, 0, kMaxSimulatedDevices, 0, generated))
         return UsageError("--generate takes 0..9999");
     if (!number(discoveryPort, fileOptions.discoveryPort, 0, 65535, kDiscoveryPort, discovery) ||
-        !number(commandPort, fileOptions.commandPort, 0, 65535, kCommandPort, command))
+        !number(commandPort, fileOptions.commandPort, 0, 65535, kCommandPort, command) ||
+        !number(adapterPort, fileOptions.adapterPort, 0, 65535, kAdapterPort, adapter))
         return UsageError("ports are 0..65535");
     if (!number(pace, fileOptions.pace, 0, kMaxPace, kDefaultPace, options.pace))
         return UsageError("--pace takes 0..1000");
@@ -209,6 +257,15 @@ int main(int argc, char *argv[])
         return UsageError("--timeout takes 1..86400 seconds");
     options.discoveryPort = static_cast<quint16>(discovery);
     options.commandPort = static_cast<quint16>(command);
+    options.adapterPort = static_cast<quint16>(adapter);
+    options.restartDelayMs = fileOptions.restartDelayMs.value_or(kDefaultRestartDelayMs);
+    if (parser.isSet(restartDelay)) {
+        const auto ms =
+            ParseSecondsAsMs(parser.value(restartDelay).toStdString(), kMaxRestartDelayMs);
+        if (!ms)
+            return UsageError("--restart-delay takes 0..3600 seconds, at most three decimals");
+        options.restartDelayMs = *ms;
+    }
     const QString bindText = parser.isSet(bind) ? parser.value(bind)
                              : fileOptions.bind ? QString::fromStdString(*fileOptions.bind)
                                                 : QStringLiteral("127.0.0.1");

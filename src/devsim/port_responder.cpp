@@ -2,57 +2,70 @@
 
 #include "devsim/port_responder.h"
 
+#include "core/protocol/packets.h"
 #include "devsim/answer_pacer.h"
 #include "devsim/traffic_log.h"
 
-#include <QNetworkDatagram>
+#include <span>
 
 namespace netvora {
 namespace {
 
-constexpr char kProtocolSignature[] = "Vantrel Datalinks Inc.";
-constexpr qsizetype kSignatureSize = sizeof kProtocolSignature - 1; // 22
-constexpr qsizetype kDiscoveryRequestSize = kSignatureSize + 1;     // closing 0x00
-constexpr qint64 kMaxDatagramSize = 65536;                          // bytes
+constexpr qint64 kMaxDatagramSize = 65536; // bytes
 
 quint32 Ipv4Value(const Ipv4Bytes &ip)
 {
     return (quint32(ip[0]) << 24) | (quint32(ip[1]) << 16) | (quint32(ip[2]) << 8) | ip[3];
 }
 
+std::span<const std::uint8_t> BytesOf(const QByteArray &data)
+{
+    return {reinterpret_cast<const std::uint8_t *>(data.constData()),
+            static_cast<std::size_t>(data.size())};
+}
+
 } // namespace
 
 bool IsDiscoveryRequest(const QByteArray &data)
 {
-    return data.size() == kDiscoveryRequestSize &&
-           data.startsWith(QByteArray(kProtocolSignature, kSignatureSize)) &&
-           data.at(kSignatureSize) == '\0';
+    return IsDiscoveryRequest(BytesOf(data));
 }
 
-std::vector<const SimulatedDevice *> SelectAnswering(PortRole role,
-                                                     const std::vector<SimulatedDevice> &devices,
-                                                     const QHostAddress &destination)
+std::vector<std::size_t> SelectAddressed(PortRole role, const std::vector<SimulatedDevice> &devices,
+                                         const QHostAddress &destination)
 {
-    std::vector<const SimulatedDevice *> all;
-    for (const auto &device : devices)
-        all.push_back(&device);
+    std::vector<std::size_t> all(devices.size());
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        all[i] = i;
     if (role == PortRole::Discovery || destination == QHostAddress(QHostAddress::Broadcast))
         return all;
 
     bool isIpv4 = false;
     const quint32 target = destination.toIPv4Address(&isIpv4);
-    std::vector<const SimulatedDevice *> addressed;
+    std::vector<std::size_t> addressed;
     if (isIpv4) {
-        for (const auto &device : devices) {
-            const quint32 ip = Ipv4Value(device.Ip());
-            const quint32 mask = Ipv4Value(device.Settings().netmask);
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            const quint32 ip = Ipv4Value(devices[i].Ip());
+            const quint32 mask = Ipv4Value(devices[i].Netmask());
             if (target == ip || (mask != 0xFFFFFFFF && target == (ip | ~mask)))
-                addressed.push_back(&device);
+                addressed.push_back(i);
         }
     }
     if (addressed.empty() && (destination.isNull() || destination.isLoopback()))
         return all;
     return addressed;
+}
+
+QNetworkDatagram AnswerFrom(const SimulatedDevice &device, const QNetworkDatagram &request,
+                            const Datagram &bytes, const QSet<quint32> &localAddresses)
+{
+    QNetworkDatagram answer(QByteArray(reinterpret_cast<const char *>(bytes.data()),
+                                       static_cast<qsizetype>(bytes.size())),
+                            request.senderAddress(), static_cast<quint16>(request.senderPort()));
+    const quint32 ip = Ipv4Value(device.Ip());
+    if (localAddresses.contains(ip))
+        answer.setSender(QHostAddress(ip));
+    return answer;
 }
 
 PortResponder::PortResponder(PortRole role, const std::vector<SimulatedDevice> &devices,
@@ -82,27 +95,26 @@ void PortResponder::processPendingDatagrams()
         if (!datagram.isValid())
             continue;
         m_log.Received(m_socket.localPort(), datagram);
-        if (IsDiscoveryRequest(datagram.data()))
+        if (m_role != PortRole::Adapter && IsDiscoveryRequest(datagram.data()))
             AnswerDiscovery(datagram);
-        // Device commands on the command port ("reset", "clrCfgBuf", the record write) are
-        // recognised here once the devices carry them out.
+        else if (m_otherDatagrams)
+            m_otherDatagrams(m_socket, datagram);
     }
 }
 
 void PortResponder::AnswerDiscovery(const QNetworkDatagram &request)
 {
-    for (const SimulatedDevice *device :
-         SelectAnswering(m_role, m_devices, request.destinationAddress())) {
-        const quint32 ip = Ipv4Value(device->Ip());
-        for (const Datagram &bytes : device->DiscoveryAnswer()) {
-            QNetworkDatagram answer(QByteArray(reinterpret_cast<const char *>(bytes.data()),
-                                               static_cast<qsizetype>(bytes.size())),
-                                    request.senderAddress(),
-                                    static_cast<quint16>(request.senderPort()));
-            if (m_localAddresses.contains(ip))
-                answer.setSender(QHostAddress(ip));
-            m_pacer.Enqueue(&m_socket, std::move(answer));
+    for (const std::size_t index :
+         SelectAddressed(m_role, m_devices, request.destinationAddress())) {
+        const SimulatedDevice &device = m_devices[index];
+        if (!device.IsAnswering()) {
+            m_log.Note(QStringLiteral("%1: %2, discovery not answered")
+                           .arg(QString::fromStdString(DeviceLabel(device)),
+                                QString::fromLatin1(StateText(device.State()))));
+            continue;
         }
+        for (const Datagram &bytes : device.DiscoveryAnswer())
+            m_pacer.Enqueue(&m_socket, AnswerFrom(device, request, bytes, m_localAddresses));
     }
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 // One UDP port of the simulated devices: receives datagrams, logs them and has the right
 // devices answer. Port 8888 takes broadcast discovery; port 8890 takes direct discovery and is
-// where the device commands arrive.
+// where the device commands arrive; port 8880 is the second-generation adapters' own.
 
 #include "devsim/simulated_device.h"
 
 #include <QHostAddress>
+#include <QNetworkDatagram>
 #include <QObject>
 #include <QSet>
 #include <QUdpSocket>
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace netvora {
@@ -18,31 +21,40 @@ class TrafficLog;
 
 enum class PortRole
 {
-    Discovery, // every device answers
-    Command,   // only the devices the datagram is addressed to answer
+    Discovery, // every device answers discovery
+    Command,   // only the devices the datagram is addressed to answer; commands are handed on
+    Adapter,   // everything is handed on
 };
 
 // The 23-byte discovery request: "Vantrel Datalinks Inc." and one 0x00. The 59-byte command
 // packets begin with the same bytes, so the length is part of the check.
 bool IsDiscoveryRequest(const QByteArray &data);
 
-// The devices that answer a discovery request arriving on a port of the given role, for the
-// datagram's destination address (null when the system did not report it):
+// The positions in `devices` of the devices a datagram arriving on a port of the given role is
+// for, by the datagram's destination address (null when the system did not report it):
 // - discovery port: all devices;
-// - command port: the devices whose IP is the destination; for 255.255.255.255 all devices and
-//   for a network broadcast address the devices in that network; and when nothing matches a
-//   loopback or unknown destination, all devices (on loopback one process stands for them all).
-std::vector<const SimulatedDevice *> SelectAnswering(PortRole role,
-                                                     const std::vector<SimulatedDevice> &devices,
-                                                     const QHostAddress &destination);
+// - command and adapter port: the devices whose IP is the destination; for 255.255.255.255 all
+//   devices and for a network broadcast address the devices in that network; and when nothing
+//   matches a loopback or unknown destination, all devices (on loopback one process stands for
+//   them all).
+// Restarting devices are included: whether they answer is the caller's decision.
+std::vector<std::size_t> SelectAddressed(PortRole role, const std::vector<SimulatedDevice> &devices,
+                                         const QHostAddress &destination);
+
+// A device's answer to the sender of a request. A device whose IP is one of localAddresses (this
+// host's own) answers from that address, as a real device would.
+QNetworkDatagram AnswerFrom(const SimulatedDevice &device, const QNetworkDatagram &request,
+                            const Datagram &bytes, const QSet<quint32> &localAddresses);
 
 class PortResponder : public QObject
 {
     Q_OBJECT
 
 public:
-    // localAddresses: the IPv4 addresses of this host; a device whose IP is one of them answers
-    // from that address, as a real device would.
+    // Called for every datagram that this port does not answer itself.
+    using DatagramHandler = std::function<void(QUdpSocket &, const QNetworkDatagram &)>;
+
+    // localAddresses: the IPv4 addresses of this host (see AnswerFrom).
     PortResponder(PortRole role, const std::vector<SimulatedDevice> &devices,
                   QSet<quint32> localAddresses, AnswerPacer &pacer, TrafficLog &log,
                   QObject *parent = nullptr);
@@ -51,6 +63,8 @@ public:
     bool Bind(const QHostAddress &address, quint16 port, QString &error);
     quint16 LocalPort() const { return m_socket.localPort(); }
     QUdpSocket *Socket() { return &m_socket; }
+
+    void SetOtherDatagramHandler(DatagramHandler handler) { m_otherDatagrams = std::move(handler); }
 
 private slots:
     void processPendingDatagrams();
@@ -63,6 +77,7 @@ private:
     QSet<quint32> m_localAddresses;
     AnswerPacer &m_pacer;
     TrafficLog &m_log;
+    DatagramHandler m_otherDatagrams;
     QUdpSocket m_socket;
 };
 

@@ -1,8 +1,12 @@
-// Builds a simulated device's record and discovery answers from its settings.
+// Builds a simulated device's record and answers from its settings, and carries out the tool's
+// commands on it.
 
 #include "devsim/simulated_device.h"
 
+#include "core/protocol/packets.h"
+
 #include <algorithm>
+#include <string_view>
 
 namespace netvora {
 namespace {
@@ -64,12 +68,115 @@ void PutFragmentHeader(DeviceRecord &record, int fragment, const MacAddress &mac
     record[offset + kFragmentNumberOffset] = static_cast<std::uint8_t>(fragment);
 }
 
+// Copies count bytes from one buffer's offset to another's.
+template <typename To, typename From>
+void CopyField(To &to, int toOffset, const From &from, int fromOffset, int count)
+{
+    std::copy_n(from.begin() + fromOffset, count, to.begin() + toOffset);
+}
+
+constexpr std::string_view kAcknowledgementWord = "Receivec";
+constexpr int kAcknowledgementSize = 16;
+
+// Where the fields of an adapter record live in the segmented record (offset there, offset in
+// the adapter record, size).
+struct AdapterFieldPlace
+{
+    int recordOffset;
+    int adapterOffset;
+    int size;
+};
+
+constexpr AdapterFieldPlace kAdapterFieldPlaces[] = {
+    {kServerNameOffset, kAdapterServerNameOffset, kAdapterTextSize},
+    {kHardwareSerialOffset, kAdapterHardwareSerialOffset, kAdapterTextSize},
+    {kModelNumberOffset, kAdapterModelNumberOffset, kAdapterTextSize},
+    {kAdapterCompanyNameOffset, kAdapterRecordCompanyOffset, kAdapterCompanyNameSize},
+    {kPasswordOffset, kAdapterPasswordOffset, kAdapterTextSize},
+    {kIpAddressOffset, kAdapterIpAddressOffset, kIpv4Size},
+    {kNetmaskOffset, kAdapterNetmaskOffset, kIpv4Size},
+    {kGatewayOffset, kAdapterGatewayOffset, kIpv4Size},
+};
+
+// Adapter record bytes 14..31 and 124..171 belong to no field; the adapter keeps a fixed pattern
+// there, which the tool has to send back unchanged.
+constexpr int kAdapterOpenBytes[][2] = {{14, 32}, {124, kAdapterChecksumOffset}};
+
 } // namespace
+
+std::string DeviceLabel(const SimulatedDevice &device)
+{
+    return device.Settings().name + " " + MacText(device.Mac());
+}
+
+const char *StateText(DeviceState state)
+{
+    switch (state) {
+    case DeviceState::Running:
+        return "running";
+    case DeviceState::Restarting:
+        return "restarting";
+    case DeviceState::Silent:
+        break;
+    }
+    return "silent after reset";
+}
+
+bool IsAdapterQuery(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() != kAdapterRecordSize ||
+        !std::equal(kAdapterAccessTag.begin(), kAdapterAccessTag.end(), bytes.begin()))
+        return false;
+    return std::all_of(bytes.begin() + kAdapterAccessTag.size(), bytes.end(),
+                       [](std::uint8_t b) { return b == 0; });
+}
+
+bool IsAdapterUpdate(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() == kAdapterRecordSize &&
+           std::equal(kAdapterUpdateWord.begin(), kAdapterUpdateWord.end(), bytes.begin());
+}
+
+std::uint8_t AdapterRecordChecksum(std::span<const std::uint8_t> record)
+{
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < record.size() && i < std::size_t(kAdapterChecksumOffset); ++i)
+        sum += record[i];
+    return static_cast<std::uint8_t>(sum & 0xFF);
+}
 
 SimulatedDevice::SimulatedDevice(DeviceSettings settings) : m_settings(std::move(settings))
 {
     BuildRecord();
+    m_saved = m_record;
     BuildShortReply();
+}
+
+Ipv4Bytes SimulatedDevice::Ip() const
+{
+    Ipv4Bytes ip{};
+    CopyField(ip, 0, m_record, kIpAddressOffset, kIpv4Size);
+    return ip;
+}
+
+Ipv4Bytes SimulatedDevice::Netmask() const
+{
+    Ipv4Bytes netmask{};
+    CopyField(netmask, 0, m_record, kNetmaskOffset, kIpv4Size);
+    return netmask;
+}
+
+// The tool copies the identifier from bytes 70..75 of the record it holds. For a device answering
+// in short form that record is the short reply, where those bytes are the gateway and the first
+// two IPv6 bytes.
+DeviceIdentifier SimulatedDevice::Identifier() const
+{
+    DeviceIdentifier identifier{};
+    if (m_settings.reply.form == AnswerForm::ShortReply)
+        CopyField(identifier, 0, m_shortReply, kDeviceIdentifierOffset, kDeviceIdentifierSize);
+    else
+        CopyField(identifier, 0, m_record, kDeviceIdentifierOffset, kDeviceIdentifierSize);
+    return identifier;
 }
 
 void SimulatedDevice::BuildRecord()
@@ -108,17 +215,20 @@ void SimulatedDevice::BuildRecord()
     m_record[kPortStatusOffset] = s.portStatus;
 }
 
+// The short reply shows the running record's fields, so that a device answering in short form
+// shows a written record as one answering with fragments does. The check code and the IPv6
+// fields exist in the short reply only.
 void SimulatedDevice::BuildShortReply()
 {
     const DeviceSettings &s = m_settings;
     PutText(m_shortReply, kCompactCheckCodeOffset, kCompactCheckCodeSize, s.checkCode);
-    PutText(m_shortReply, kCompactHardwareIdOffset, kTextFieldSize, s.hardwareId);
-    PutText(m_shortReply, kCompactSerialOffset, kTextFieldSize, s.serialNumber);
-    PutText(m_shortReply, kCompactServerNameOffset, kTextFieldSize, s.serverName);
+    CopyField(m_shortReply, kCompactHardwareIdOffset, m_record, kHardwareIdOffset, kTextFieldSize);
+    CopyField(m_shortReply, kCompactSerialOffset, m_record, kHardwareSerialOffset, kTextFieldSize);
+    CopyField(m_shortReply, kCompactServerNameOffset, m_record, kServerNameOffset, kTextFieldSize);
     PutBytes(m_shortReply, kCompactMacAddressOffset, s.mac);
-    PutBytes(m_shortReply, kCompactIpv4AddressOffset, s.ip);
-    PutBytes(m_shortReply, kCompactIpv4NetmaskOffset, s.netmask);
-    PutBytes(m_shortReply, kCompactIpv4GatewayOffset, s.gateway);
+    CopyField(m_shortReply, kCompactIpv4AddressOffset, m_record, kIpAddressOffset, kIpv4Size);
+    CopyField(m_shortReply, kCompactIpv4NetmaskOffset, m_record, kNetmaskOffset, kIpv4Size);
+    CopyField(m_shortReply, kCompactIpv4GatewayOffset, m_record, kGatewayOffset, kIpv4Size);
     PutBytes(m_shortReply, kCompactIpv6AddressOffset, s.ipv6);
     PutBytes(m_shortReply, kCompactIpv6NetmaskOffset, s.ipv6Netmask);
     PutBytes(m_shortReply, kCompactIpv6GatewayOffset, s.ipv6Gateway);
@@ -154,6 +264,103 @@ std::vector<Datagram> SimulatedDevice::DiscoveryAnswer() const
             answer.push_back(answer[i]);
     }
     return answer;
+}
+
+void SimulatedDevice::ClearConfigBuffer()
+{
+    m_cleared = true;
+    m_firstWrite.clear();
+}
+
+void SimulatedDevice::KeepFirstWrite(std::span<const std::uint8_t> first)
+{
+    m_firstWrite.assign(first.begin(), first.end());
+}
+
+WriteOutcome SimulatedDevice::CompleteWrite(std::span<const std::uint8_t> second)
+{
+    if (m_firstWrite.empty())
+        return WriteOutcome::NoFirstHalf;
+    const Datagram first = std::move(m_firstWrite);
+    m_firstWrite.clear();
+    if (ParseRecordWrite(first, second, m_saved)) {
+        m_cleared = false;
+        return WriteOutcome::Accepted;
+    }
+    const bool checksumWrong =
+        second.size() > std::size_t(kSecondWriteChecksumOffset) &&
+        second[kSecondWriteChecksumOffset] != RecordWriteChecksum(first, second);
+    return checksumWrong ? WriteOutcome::BadChecksum : WriteOutcome::Inconsistent;
+}
+
+Datagram SimulatedDevice::Acknowledgement() const
+{
+    Datagram ack(kAcknowledgementSize, 0);
+    ack[kFragmentTagOffset] = kSegmentedKindTag;
+    PutBytes(ack, kFragmentMacOffset, m_settings.mac);
+    ack[kFragmentNumberOffset] = 0;
+    std::copy(kAcknowledgementWord.begin(), kAcknowledgementWord.end(),
+              ack.begin() + kFragmentHeaderSize);
+    return ack;
+}
+
+void SimulatedDevice::BeginRestart()
+{
+    m_state = DeviceState::Restarting;
+    m_firstWrite.clear();
+}
+
+bool SimulatedDevice::FinishRestart()
+{
+    if (m_settings.silentAfterReset) {
+        m_state = DeviceState::Silent;
+        return false;
+    }
+    m_record = m_saved;
+    BuildShortReply();
+    m_cleared = false;
+    m_state = DeviceState::Running;
+    return true;
+}
+
+AdapterRecord SimulatedDevice::AdapterRecordOf(const DeviceRecord &record, std::uint8_t tag) const
+{
+    AdapterRecord adapter{};
+    adapter[kAdapterWordOffset] = tag;
+    PutBytes(adapter, kAdapterRecordMacOffset, m_settings.mac);
+    for (const auto &[begin, end] : kAdapterOpenBytes) {
+        for (int offset = begin; offset < end; ++offset)
+            adapter[offset] = FillerByte(offset);
+    }
+    for (const AdapterFieldPlace &place : kAdapterFieldPlaces)
+        CopyField(adapter, place.adapterOffset, record, place.recordOffset, place.size);
+    adapter[kAdapterChecksumOffset] = AdapterRecordChecksum(adapter);
+    return adapter;
+}
+
+AdapterRecord SimulatedDevice::AdapterAnswer() const
+{
+    return AdapterRecordOf(m_record, kAdapterAnswerTag);
+}
+
+AdapterRecord SimulatedDevice::AdapterUpdateAnswer() const
+{
+    return AdapterRecordOf(m_saved, kAdapterUpdatedTag);
+}
+
+AdapterUpdateOutcome SimulatedDevice::ApplyAdapterUpdate(std::span<const std::uint8_t> update)
+{
+    if (!IsAdapterUpdate(update) || !std::equal(m_settings.mac.begin(), m_settings.mac.end(),
+                                                update.begin() + kAdapterRecordMacOffset))
+        return AdapterUpdateOutcome::OtherDevice;
+    if (update[kAdapterChecksumOffset] != AdapterRecordChecksum(update))
+        return AdapterUpdateOutcome::BadChecksum;
+    for (const AdapterFieldPlace &place : kAdapterFieldPlaces)
+        CopyField(m_saved, place.recordOffset, update, place.adapterOffset, place.size);
+    // The adapter's company name is 16 bytes; the rest of the record's field is emptied so that
+    // no tail of the old name shows.
+    std::fill_n(m_saved.begin() + kAdapterCompanyPaddingOffset, kAdapterCompanyPaddingSize, 0);
+    return AdapterUpdateOutcome::Accepted;
 }
 
 } // namespace netvora

@@ -15,17 +15,11 @@ namespace {
 
 constexpr const char *kDetailsInitialText = "MAC address : ";
 
-void Place(QWidget *widget, const QString &name, TwipsRect at)
-{
-    widget->setObjectName(name);
-    PlaceTwips(widget, at.left, at.top, at.width, at.height);
-}
-
 } // namespace
 
 ConnectionPanel::ConnectionPanel(QWidget *parent) : QGroupBox("Connection", parent)
 {
-    Place(this, "Frame5", {120, 120, 3720, 1935});
+    PlaceNamed(this, "Frame5", {120, 120, 3720, 1935});
     MakeLabel(this, "Label2", "IP Address :", {120, 300, 1000, 285});
     txtIPaddr = MakeTextField(this, "txtIPaddr", "192.168.1.250", {1200, 270, 2400, 315});
     MakeLabel(this, "Label3", "Port :", {120, 700, 1000, 285});
@@ -39,7 +33,7 @@ ConnectionPanel::ConnectionPanel(QWidget *parent) : QGroupBox("Connection", pare
 
 FoundDevicePanel::FoundDevicePanel(QWidget *parent) : QGroupBox("Found NDX", parent)
 {
-    Place(this, "Frame7", {120, 2160, 3720, 4695});
+    PlaceNamed(this, "Frame7", {120, 2160, 3720, 4695});
     MakeLabel(this, "Label19", "NDX MAC (2)", {120, 270, 2200, 285});
     Label21 = MakeLabel(this, "Label21", "", {2400, 270, 1200, 285});
     List1 = MakeList(this, "List1", {120, 600, 3480, 3975});
@@ -47,7 +41,7 @@ FoundDevicePanel::FoundDevicePanel(QWidget *parent) : QGroupBox("Found NDX", par
 
 ConfigurationPanel::ConfigurationPanel(QWidget *parent) : QGroupBox("Configuration", parent)
 {
-    Place(this, "Frame1", {3960, 120, 8145, 6735});
+    PlaceNamed(this, "Frame1", {3960, 120, 8145, 6735});
     MakeLabel(this, "Label22", "Parameter", {120, 270, 2500, 285});
     MakeLabel(this, "Label23", "Value (4)", {2760, 270, 2500, 285});
     List4 = MakeList(this, "List4", {120, 600, 2600, 3900});
@@ -84,11 +78,48 @@ ConfigurationPanel::ConfigurationPanel(QWidget *parent) : QGroupBox("Configurati
     Label38 = MakeLabel(Frame8, "Label38",
                         "Enter value and click Apply to change the selected value",
                         {120, 1200, 7600, 285});
+    Frame11 = new RawBytesPanel(this);
+    Frame11->hide();
+}
+
+RawBytesPanel::RawBytesPanel(QWidget *parent) : QGroupBox("Advance", parent)
+{
+    PlaceNamed(this, "Frame11", {120, 4620, 7905, 1995});
+    MakeLabel(this, "Label39", "Start Byte", {120, 300, 1100, 285});
+    Text1 = MakeTextField(this, "Text1", "156", {1260, 270, 800, 315});
+    MakeLabel(this, "Label40", "Size (byte)", {2160, 300, 1100, 285});
+    Text2 = MakeTextField(this, "Text2", "15", {3300, 270, 800, 315});
+    Command15 = MakeButton(this, "Command15", "View", {4260, 240, 1000, 375});
+    Command17 = MakeButton(this, "Command17", "Update", {5360, 240, 1000, 375});
+    Command18 = MakeButton(this, "Command18", "Hide", {6460, 240, 1000, 375});
+    Text3 = MakeTextField(this, "Text3", "Text3", {120, 720, 7600, 315});
+    Text5 = MakeTextField(this, "Text5", "Text5", {120, 1110, 7600, 315});
+    Label41 = MakeLabel(this, "Label41", "Label41", {120, 1530, 7600, 285});
+}
+
+MorePanel::MorePanel(QWidget *parent) : QGroupBox("More", parent)
+{
+    PlaceNamed(this, "Frame10", {3960, 120, 8145, 6735});
+    Command14 = MakeButton(this, "Command14", "Hide..<", {120, 300, 1300, 375});
+    Command16 = MakeButton(this, "Command16", "Advance", {1540, 300, 1300, 375});
+    Frame2 = MakeFrame(this, "Frame2", "FreeIP", {120, 840, 7905, 5700});
+    Command4 = MakeButton(Frame2, "Command4", "Ping", {120, 300, 1300, 375});
+    List2 = MakeList(Frame2, "List2", {120, 780, 3780, 4800});
+    List3 = MakeList(Frame2, "List3", {4005, 780, 3780, 4800});
+}
+
+MiscPanel::MiscPanel(QWidget *parent) : QGroupBox("Misc.", parent)
+{
+    PlaceNamed(this, "Frame17", {3960, 3000, 3000, 2400});
+    Command27 = MakeButton(this, "Command27", "X", {2500, 180, 400, 315});
+    Command11 = MakeButton(this, "Command11", "BackupSetting", {240, 600, 2500, 400});
+    Command2 = MakeButton(this, "Command2", "Set ZQ S/N.", {240, 1100, 2500, 400});
+    Command19 = MakeButton(this, "Command19", "SetBaud", {240, 1600, 2500, 400});
 }
 
 CommandPanel::CommandPanel(QWidget *parent) : QGroupBox("Command Panel", parent)
 {
-    Place(this, "Frame6", {120, 7680, 11985, 1935});
+    PlaceNamed(this, "Frame6", {120, 7680, 11985, 1935});
     constexpr int w = 1380;
     constexpr int h = 420;
     auto at = [](int column, int row) { return TwipsRect{120 + column * 1470, 300 + row * 540, w, h}; };
@@ -115,13 +146,17 @@ CommandPanel::CommandPanel(QWidget *parent) : QGroupBox("Command Panel", parent)
 
 AdvancedPanel::AdvancedPanel(QWidget *parent) : QGroupBox(parent)
 {
-    Place(this, "Frame14", {120, 120, 12225, 9765});
+    PlaceNamed(this, "Frame14", {120, 120, 12225, 9765});
     Frame5 = new ConnectionPanel(this);
     Frame7 = new FoundDevicePanel(this);
     Frame1 = new ConfigurationPanel(this);
     Frame4 = MakeFrame(this, "Frame4", "Status", {3960, 6915, 8145, 705});
     Label1 = MakeLabel(Frame4, "Label1", "Search", {120, 300, 7900, 285});
     Frame6 = new CommandPanel(this);
+    Frame10 = new MorePanel(this);
+    Frame10->hide();
+    Frame9 = MakeFrame(this, "Frame9", "Serial Port Details", {3960, 120, 8145, 3000});
+    Frame9->hide();
 }
 
 } // namespace netvora

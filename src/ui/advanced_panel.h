@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace netvora {
 
+class RawBytesPanel;
+
 // Frame5 "Connection": the target every device command uses.
 class ConnectionPanel : public QGroupBox
 {
@@ -54,6 +56,35 @@ public:
     QPushButton *Command6;
     QPushButton *Command5;
     QLabel *Label38;
+    RawBytesPanel *Frame11;
+};
+
+// Frame11 "Advance": a stretch of the record as text, viewed and overwritten byte for byte.
+class RawBytesPanel : public QGroupBox
+{
+public:
+    explicit RawBytesPanel(QWidget *parent);
+    QLineEdit *Text1; // start offset
+    QLineEdit *Text2; // size
+    QPushButton *Command15; // "View"
+    QPushButton *Command17; // "Update"
+    QLineEdit *Text3; // escaped text
+    QLineEdit *Text5; // plain characters, the field the user edits
+    QLabel *Label41;
+    QPushButton *Command18; // "Hide"
+};
+
+// Frame10 "More": the raw byte panel's opener and the address range ping ("FreeIP").
+class MorePanel : public QGroupBox
+{
+public:
+    explicit MorePanel(QWidget *parent);
+    QPushButton *Command14; // "Hide..<"
+    QPushButton *Command16; // "Advance"
+    QGroupBox *Frame2;      // "FreeIP"
+    QPushButton *Command4;  // "Ping" / "Stop"
+    QListWidget *List2;     // addresses that answered
+    QListWidget *List3;     // addresses that did not
 };
 
 // Frame6 "Command Panel".
@@ -91,6 +122,19 @@ public:
     QGroupBox *Frame4; // "Status"
     QLabel *Label1;
     CommandPanel *Frame6;
+    MorePanel *Frame10;
+    QGroupBox *Frame9; // "Serial Port Details", never shown
+};
+
+// Frame17 "Misc.": service commands.
+class MiscPanel : public QGroupBox
+{
+public:
+    explicit MiscPanel(QWidget *parent);
+    QPushButton *Command27; // "X"
+    QPushButton *Command11; // "BackupSetting"
+    QPushButton *Command2;  // "Set ZQ S/N."
+    QPushButton *Command19; // "SetBaud"
 };
 
 } // namespace netvora

@@ -18,12 +18,17 @@ constexpr const char *kForeColourProperty = "foreColour";
 
 template <typename W> W *Named(W *widget, const QString &name, TwipsRect at)
 {
-    widget->setObjectName(name);
-    PlaceTwips(widget, at.left, at.top, at.width, at.height);
+    PlaceNamed(widget, name, at);
     return widget;
 }
 
 } // namespace
+
+void PlaceNamed(QWidget *widget, const QString &name, TwipsRect at)
+{
+    widget->setObjectName(name);
+    PlaceTwips(widget, at);
+}
 
 QGroupBox *MakeFrame(QWidget *parent, const QString &name, const QString &caption, TwipsRect at)
 {

@@ -2,6 +2,8 @@
 // Small builders for the named controls of the windows: every control gets its name as
 // objectName and its place in twips.
 
+#include "ui/twips.h"
+
 #include <QString>
 
 class QCheckBox;
@@ -17,13 +19,8 @@ class QWidget;
 
 namespace netvora {
 
-struct TwipsRect
-{
-    int left;
-    int top;
-    int width;
-    int height;
-};
+// Names a widget and places it, in twips.
+void PlaceNamed(QWidget *widget, const QString &name, TwipsRect at);
 
 QGroupBox *MakeFrame(QWidget *parent, const QString &name, const QString &caption, TwipsRect at);
 QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &caption, TwipsRect at);

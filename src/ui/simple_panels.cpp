@@ -11,20 +11,11 @@
 #include <QRadioButton>
 
 namespace netvora {
-namespace {
-
-void Place(QWidget *widget, const QString &name, TwipsRect at)
-{
-    widget->setObjectName(name);
-    PlaceTwips(widget, at.left, at.top, at.width, at.height);
-}
-
-} // namespace
 
 SearchTargetPanel::SearchTargetPanel(QWidget *parent, std::array<QLineEdit *, 11> &text6)
     : QGroupBox(parent)
 {
-    Place(this, "Frame15", {120, 120, 5400, 2160});
+    PlaceNamed(this, "Frame15", {120, 120, 5400, 2160});
     Option1[0] = MakeOption(this, ArrayName("Option1", 0), "Any Network (255.255.255.255:8888)",
                             {120, 150, 5100, 300});
     Option1[1] = MakeOption(this, ArrayName("Option1", 1),
@@ -40,7 +31,7 @@ SearchTargetPanel::SearchTargetPanel(QWidget *parent, std::array<QLineEdit *, 11
 DeviceSettingsPanel::DeviceSettingsPanel(QWidget *parent, std::array<QLineEdit *, 11> &text6)
     : QGroupBox("MAC", parent)
 {
-    Place(this, "Frame13", {5640, 120, 5295, 3960});
+    PlaceNamed(this, "Frame13", {5640, 120, 5295, 3960});
     const struct
     {
         int index;
@@ -64,9 +55,33 @@ DeviceSettingsPanel::DeviceSettingsPanel(QWidget *parent, std::array<QLineEdit *
     Command22 = MakeButton(this, "Command22", "Default", {3290, top + 400, 1150, 400});
 }
 
+SerialComposerPanel::SerialComposerPanel(QWidget *parent)
+    : QGroupBox("Generate Serial No.", parent)
+{
+    PlaceNamed(this, "Frame18", {120, 3300, 5400, 2400});
+    MakeLabel(this, "Label48b", "Model No.:", {120, 300, 1300, 285});
+    Text7 = MakeTextField(this, "Text7", "", {1500, 270, 3700, 315});
+    MakeLabel(this, "Label49", "Device Type", {120, 680, 1300, 285});
+    Combo16 = MakeCombo(this, "Combo16", {1500, 650, 3700, 315});
+    MakeLabel(this, "Label50", "Date (YYYYMMDD)", {120, 1060, 1800, 285});
+    Text9 = MakeTextField(this, "Text9", "", {1500, 1030, 1300, 315});
+    MakeLabel(this, ArrayName("Label9", 1), "-", {2850, 1060, 150, 285});
+    Command30 = MakeButton(this, "Command30", "T", {3050, 1030, 350, 315});
+    MakeLabel(this, "Label51", "Serial", {3450, 1060, 600, 285});
+    MakeLabel(this, ArrayName("Label9", 2), "-", {4050, 1060, 150, 285});
+    Text8 = MakeTextField(this, "Text8", "", {4200, 1030, 700, 315});
+    Command29 = MakeButton(this, "Command29", "A", {4920, 1030, 350, 315});
+    MakeLabel(this, "Label52b", "Serial No.:", {120, 1440, 1300, 285});
+    txSNO = MakeTextField(this, "txSNO", "", {1500, 1410, 1800, 315});
+    Label47 = MakeLabel(this, "Label47", "N/A", {3400, 1440, 1900, 285});
+    Command33[0] = MakeButton(this, ArrayName("Command33", 0), "Apply", {1500, 1860, 1000, 375});
+    Command33[1] = MakeButton(this, ArrayName("Command33", 1), "Cancel", {2600, 1860, 1000, 375});
+    Command31 = MakeButton(this, "Command31", "X", {4900, 180, 400, 315});
+}
+
 Simple1Panel::Simple1Panel(QWidget *parent) : QGroupBox(parent)
 {
-    Place(this, "Frame19", {0, 1200, 11055, 4215});
+    PlaceNamed(this, "Frame19", {0, 1200, 11055, 4215});
     Frame15 = new SearchTargetPanel(this, Text6);
     Command10 = MakeButton(this, "Command10", "Search", {120, 2400, 1500, 420});
     Command23 = MakeButton(this, "Command23", "Advance...", {1740, 2400, 1500, 420});
@@ -79,11 +94,13 @@ Simple1Panel::Simple1Panel(QWidget *parent) : QGroupBox(parent)
               {120, 120, 5100, 285});
     Label46 = MakeLabel(Frame16, "Label46", "", {120, 420, 5100, 285});
     Frame13 = new DeviceSettingsPanel(this, Text6);
+    Frame18 = new SerialComposerPanel(this);
+    Frame18->hide();
 }
 
 Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
 {
-    Place(this, "Frame20", {0, 1200, 11055, 5000});
+    PlaceNamed(this, "Frame20", {0, 1200, 11055, 5000});
 
     Frame21 = MakeFrame(this, "Frame21", "", {120, 0, 3720, 3135});
     Combo4 = MakeCombo(Frame21, "Combo4", {1920, 360, 1680, 315});
@@ -170,7 +187,7 @@ Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
 
 SimpleContainer::SimpleContainer(QWidget *parent) : QGroupBox(parent)
 {
-    Place(this, "Frame12", {0, 0, 11100, 6000});
+    PlaceNamed(this, "Frame12", {0, 0, 11100, 6000});
     setFlat(true);
     Image1 = MakeLabel(this, "Image1", "", {0, 0, 11100, 1020});
     Frame19 = new Simple1Panel(this);

@@ -36,6 +36,23 @@ public:
     QPushButton *Command32; // ".."
 };
 
+// Frame18 "Generate Serial No.": composes a serial number and model code.
+class SerialComposerPanel : public QGroupBox
+{
+public:
+    explicit SerialComposerPanel(QWidget *parent);
+    QLineEdit *Text7;   // model
+    QComboBox *Combo16; // device type
+    QLineEdit *Text9;   // date YYYYMMDD
+    QLineEdit *Text8;   // running number
+    QLineEdit *txSNO;   // the composed serial number
+    QLabel *Label47;    // the composed model code
+    QPushButton *Command30; // "T"
+    QPushButton *Command29; // "A"
+    std::array<QPushButton *, 2> Command33{}; // "Apply", "Cancel"
+    QPushButton *Command31; // "X"
+};
+
 // Frame19, the Simple 1 panel.
 class Simple1Panel : public QGroupBox
 {
@@ -51,6 +68,7 @@ public:
     SearchTargetPanel *Frame15;
     QPushButton *Command23; // "Advance..."
     QLabel *Label44;
+    SerialComposerPanel *Frame18;
 };
 
 // Frame20, the Simple 2 panel.

@@ -261,8 +261,8 @@ public:
     {
         process.setProgram(DevsimPath());
         process.setArguments(QStringList{"--bind", "127.0.0.1", "--discovery-port", "0",
-                                         "--command-port", "0", "--log", LogPath(), "--ready",
-                                         ReadyPath(), "--timeout", "120"} +
+                                         "--command-port", "0", "--adapter-port", "0", "--log",
+                                         LogPath(), "--ready", ReadyPath(), "--timeout", "120"} +
                              arguments);
         process.start();
     }
