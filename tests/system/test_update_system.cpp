@@ -1,0 +1,189 @@
+// "Update (7)" against the device simulator on the test LAN: a value changed in the parameter
+// editor is written to the device, which restarts and is found again with it. A first-generation
+// device gets "clrCfgBuf", the two record datagrams and "reset"; a second-generation adapter gets
+// its own "UpdateLM" record instead. Runs only inside scripts/test-lan (see CMakeLists.txt).
+
+#include "app/main_window.h"
+#include "devsim_harness.h"
+#include "state/run_state.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QNetworkInterface>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace netvora;
+using namespace netvora::systemtest;
+
+namespace {
+
+constexpr const char *kPcAddress = "192.168.1.250";
+constexpr int kCyclePatienceMs = 30000; // a cycle takes about 6 s; this only bounds the wait
+const QString kGen1Mac = "00:1A:2B:7D:00:01";
+const QString kGen2Mac = "00:1A:2B:7D:00:02";
+
+} // namespace
+
+class TestUpdateSystem : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void firstGenerationDevice();
+    void secondGenerationAdapter();
+
+private:
+    template <typename T> T *Find(const char *name)
+    {
+        T *widget = m_window->findChild<T *>(name);
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    void WaitForCycleEnd();
+    void Search();
+    void ListDevice(const QString &mac);
+    void Edit(int row, const QString &value);
+    // Datagrams the simulator received from the log line `from` on.
+    QList<LogLine> Received(qsizetype from);
+
+    QString m_logPath;
+    QTemporaryDir m_dir;
+    RunState m_run;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestUpdateSystem::initTestCase()
+{
+    const bool onTestLan =
+        qEnvironmentVariableIsSet("TEST_LAN_DEV_EXEC") &&
+        QNetworkInterface::allAddresses().contains(QHostAddress(QString(kPcAddress)));
+    if (!onTestLan)
+        QSKIP("needs the test LAN: run through scripts/test-lan (ctest does)");
+    m_logPath = qEnvironmentVariable("NETVORA_DEVSIM_LOG");
+    const QString ready = qEnvironmentVariable("NETVORA_DEVSIM_READY");
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(ready); }, kPatienceMs));
+    QFile settings(m_dir.filePath("Setting.ini"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[RunMode]\nAdvancedMode=1\n"); // the advanced view
+    settings.close();
+    m_run.deviceFamily = kFamilyLinkPuck;
+    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
+    m_window->show();
+}
+
+void TestUpdateSystem::cleanupTestCase()
+{
+    m_window.reset();
+}
+
+void TestUpdateSystem::WaitForCycleEnd()
+{
+    QWidget *commandPanel = Find<QWidget>("Frame6");
+    QVERIFY(QTest::qWaitFor([&] { return commandPanel->isEnabled(); }, kCyclePatienceMs));
+}
+
+void TestUpdateSystem::Search()
+{
+    QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton); // "Search (1)"
+    WaitForCycleEnd();
+}
+
+void TestUpdateSystem::ListDevice(const QString &mac)
+{
+    QListWidget *list1 = Find<QListWidget>("List1");
+    QList<QListWidgetItem *> items = list1->findItems(mac, Qt::MatchExactly);
+    QVERIFY2(!items.isEmpty(), qPrintable(mac + " not found"));
+    list1->setCurrentItem(items.first());
+}
+
+void TestUpdateSystem::Edit(int row, const QString &value)
+{
+    Find<QListWidget>("List5")->setCurrentRow(row);
+    Find<QLineEdit>("Text4")->setText(value);
+    QTest::mouseClick(Find<QPushButton>("Command6"), Qt::LeftButton); // "Apply (6)"
+    QCOMPARE(Find<QListWidget>("List5")->item(row)->text(), value);
+}
+
+QList<LogLine> TestUpdateSystem::Received(qsizetype from)
+{
+    QList<LogLine> received;
+    const QList<LogLine> log = ReadLog(m_logPath);
+    for (qsizetype i = from; i < log.size(); ++i) {
+        if (log[i].kind == "RX")
+            received << log[i];
+    }
+    return received;
+}
+
+void TestUpdateSystem::firstGenerationDevice()
+{
+    Search();
+    ListDevice(kGen1Mac);
+    QCOMPARE(Find<QListWidget>("List5")->item(0)->text(), QString("Puck-Before"));
+    Edit(4, "192.168.1.9");
+    Edit(0, "Puck-After");
+
+    const qsizetype logStart = ReadLog(m_logPath).size();
+    QTest::mouseClick(Find<QPushButton>("Command9"), Qt::LeftButton); // returns after the count-down
+    WaitForCycleEnd();
+    QVERIFY(m_run.mainReadyFlag);
+
+    // What the devices received: clear, the two record datagrams, reset, then the new search.
+    QStringList sequence;
+    for (const LogLine &line : Received(logStart)) {
+        const QByteArray fromPort = line.peer.mid(line.peer.indexOf(':') + 1);
+        sequence << QString("%1<-%2:%3").arg(line.localPort).arg(QString(fromPort)).arg(line.size);
+    }
+    const QStringList expected = {"8890<-8883:59", "8890<-8884:1031", "8890<-8884:1007",
+                                  "8890<-8882:59"};
+    QCOMPARE(sequence.mid(0, 4), expected);
+    QVERIFY2(sequence.contains("8888<-8889:23"), qPrintable(sequence.join(' ')));
+    QVERIFY(Received(logStart)[0].data.mid(46, 9) == "clrCfgBuf");
+    QVERIFY(Received(logStart)[3].data.mid(46, 5) == "reset");
+
+    // Found again with the new settings.
+    ListDevice(kGen1Mac);
+    QCOMPARE(Find<QListWidget>("List5")->item(0)->text(), QString("Puck-After"));
+    QCOMPARE(Find<QListWidget>("List5")->item(4)->text(), QString("192.168.1.9"));
+}
+
+void TestUpdateSystem::secondGenerationAdapter()
+{
+    Search(); // the adapter query at the tenth tick marks the adapter as second generation
+    ListDevice(kGen2Mac);
+    Edit(4, "192.168.1.8");
+    Edit(0, "Gen2-After");
+
+    const qsizetype logStart = ReadLog(m_logPath).size();
+    QTest::mouseClick(Find<QPushButton>("Command9"), Qt::LeftButton);
+    WaitForCycleEnd();
+
+    const QList<LogLine> received = Received(logStart);
+    QList<LogLine> adapterRecords;
+    for (const LogLine &line : received) {
+        QVERIFY2(line.localPort != 8890, "a second-generation update sends no record write");
+        if (line.localPort == 8880 && line.data.startsWith("UpdateLM"))
+            adapterRecords << line;
+    }
+    QCOMPARE(adapterRecords.size(), 1);
+    const QByteArray record = adapterRecords[0].data;
+    QCOMPARE(record.size(), 173);
+    QCOMPARE(record.mid(32, 10), QByteArray("Gen2-After"));
+    QCOMPARE(record.mid(112, 4), QByteArray("\xC0\xA8\x01\x08", 4));
+    int sum = 0;
+    for (int i = 0; i < 172; ++i)
+        sum += static_cast<quint8>(record[i]);
+    QCOMPARE(static_cast<quint8>(record[172]), static_cast<quint8>(sum % 256));
+
+    ListDevice(kGen2Mac);
+    QCOMPARE(Find<QListWidget>("List5")->item(0)->text(), QString("Gen2-After"));
+    QCOMPARE(Find<QListWidget>("List5")->item(4)->text(), QString("192.168.1.8"));
+}
+
+QTEST_MAIN(TestUpdateSystem)
+#include "test_update_system.moc"
