@@ -89,6 +89,34 @@ IniDocument IniDocument::Load(const std::string &path)
     return IniDocument(content.str());
 }
 
+std::optional<IniDocument> IniDocument::LoadForUpdate(const std::string &path)
+{
+    if (::access(path.c_str(), F_OK) == 0 && !std::ifstream(path, std::ios::binary))
+        return std::nullopt;
+    return Load(path);
+}
+
+bool IniDocument::Save(const std::string &path) const
+{
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out << Text();
+        out.close();
+        if (!out) {
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
 std::optional<std::size_t> IniDocument::FindSectionLine(std::string_view section) const
 {
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
@@ -205,30 +233,8 @@ std::string ReadIniValue(std::string_view section, std::string_view key, const s
 int WriteIniValue(std::string_view section, std::string_view key, std::string_view value,
                   const std::string &path)
 {
-    // An existing file that cannot be read must not be replaced by one holding only this key.
-    if (::access(path.c_str(), F_OK) == 0 && !std::ifstream(path, std::ios::binary))
-        return 0;
-    IniDocument doc = IniDocument::Load(path);
-    if (!doc.Set(section, key, value))
-        return 0;
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return 0;
-        out << doc.Text();
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return 0;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return 0;
-    }
-    return 1;
+    std::optional<IniDocument> doc = IniDocument::LoadForUpdate(path);
+    return doc && doc->Set(section, key, value) && doc->Save(path) ? 1 : 0;
 }
 
 } // namespace netvora

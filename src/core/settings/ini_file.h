@@ -31,6 +31,14 @@ public:
 
     // Loads a file; a missing or unreadable file gives an empty document.
     static IniDocument Load(const std::string &path);
+    // Loads a file that is about to be changed: a missing file gives an empty document, but an
+    // existing file that cannot be read gives nothing, so that it is never replaced by a file
+    // holding only the new keys.
+    static std::optional<IniDocument> LoadForUpdate(const std::string &path);
+
+    // Writes the document to the file through a temporary file that replaces it, so a failed
+    // write leaves the old file as it was. False on failure.
+    bool Save(const std::string &path) const;
 
     // The raw value of the key, or nothing when the section or the key is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;

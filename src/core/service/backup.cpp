@@ -1,0 +1,148 @@
+// Settings backup: file name proposal and checks, dump lines, and the one-piece write.
+
+#include "core/service/backup.h"
+
+#include "core/record/conversions.h"
+#include "core/settings/ini_file.h"
+#include "core/settings/whole_number.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace netvora {
+namespace {
+
+// Device names that Windows gives a file of this name (with any extension) instead of a file.
+constexpr std::array<std::string_view, 22> kReservedNames = {
+    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
+};
+
+constexpr std::string_view kForbiddenCharacters = "<>:\"|?*";
+
+bool IsControlCharacter(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 32 || byte == 127;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// Windows looks at the part before the first "." with trailing spaces dropped.
+bool IsReservedName(std::string_view name)
+{
+    std::string_view base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.remove_suffix(1);
+    for (const auto reserved : kReservedNames) {
+        if (EqualsIgnoringCase(base, reserved))
+            return true;
+    }
+    return false;
+}
+
+// Replaces the file in one step: a failure leaves the old file (or no file) as it was.
+BackupResult NotWritten(const std::string &path)
+{
+    return {BackupStatus::NotWritten, path, std::string(kBackupNotWritten) + path};
+}
+
+} // namespace
+
+std::string ProposedBackupName(std::string_view macText, const BackupDateTime &when)
+{
+    char stamp[80];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", when.year, when.month, when.day,
+                  when.hour, when.minute, when.second);
+    std::string name = std::string(stamp) + std::string(kBackupNameInfix);
+    for (const char c : macText)
+        name += c == ':' ? '-' : c;
+    return name;
+}
+
+std::string BackupPrompt(std::string_view macText)
+{
+    return std::string(kBackupBoxPromptStart) + std::string(macText) +
+           std::string(kBackupBoxPromptEnd);
+}
+
+std::vector<BackupLine> BackupLines(std::span<const std::uint8_t> bytes)
+{
+    std::vector<BackupLine> lines;
+    for (std::size_t first = 0; first < bytes.size(); first += kBackupLineBytes) {
+        char key[40];
+        std::snprintf(key, sizeof key, "%03zu) Hx%08zX  ", lines.size() + 1, first);
+        BackupLine line{key, {}};
+        for (const auto byte :
+             bytes.subspan(first, std::min<std::size_t>(kBackupLineBytes, bytes.size() - first)))
+            line.value += ByteToHex(byte);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::optional<std::string_view> CheckBackupName(std::string_view name)
+{
+    if (TrimSpaces(name).empty())
+        return kBackupNameEmpty;
+    if (name.size() > kBackupNameMaxLength)
+        return kBackupNameTooLong;
+    if (name.find_first_of("/\\") != std::string_view::npos)
+        return kBackupNameHasSeparator;
+    for (const char c : name) {
+        if (IsControlCharacter(c) || kForbiddenCharacters.find(c) != std::string_view::npos)
+            return kBackupNameBadCharacter;
+    }
+    if (name.find("..") != std::string_view::npos)
+        return kBackupNameHasDots;
+    if (name.front() == '.')
+        return kBackupNameLeadingDot;
+    if (IsReservedName(name))
+        return kBackupNameReserved;
+    return std::nullopt;
+}
+
+std::string BackupFilePath(const std::string &folder, std::string_view name)
+{
+    return (std::filesystem::path(folder) / (std::string(name) + std::string(kBackupExtension)))
+        .string();
+}
+
+BackupResult WriteBackup(const std::string &folder, std::string_view name, std::string_view macText,
+                         const DeviceRecord &record)
+{
+    if (const auto refusal = CheckBackupName(name))
+        return {BackupStatus::NameRefused, {}, std::string(*refusal)};
+    const std::string path = BackupFilePath(folder, name);
+    if (TrimSpaces(macText).empty())
+        return {BackupStatus::NotWritten, path, std::string(kBackupNoDevice)};
+
+    std::optional<IniDocument> loaded = IniDocument::LoadForUpdate(path);
+    if (!loaded)
+        return NotWritten(path);
+    IniDocument &document = *loaded;
+    bool complete = document.Set(kBackupSection, kBackupMacKey, macText) &&
+                    document.Set(kBackupSection, kBackupBytesKey, std::to_string(kRecordSize - 1));
+    for (const auto &line : BackupLines(record))
+        complete = complete && document.Set(macText, line.key, line.value);
+    if (!complete || !document.Save(path))
+        return NotWritten(path);
+    return {BackupStatus::Written, path, {}};
+}
+
+} // namespace netvora

@@ -1,0 +1,122 @@
+#pragma once
+// Settings backup: a device's record saved as hexadecimal lines in an INI file of the program
+// folder.
+
+#include "core/record/device_record.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace netvora {
+
+// --- Texts and names of the backup
+// ----------------------------------------------------------------
+
+inline constexpr std::string_view kBackupBoxTitle = "Backup setting";
+inline constexpr std::string_view kBackupBoxPromptStart =
+    "Please enter setting file name for NDX (";
+inline constexpr std::string_view kBackupBoxPromptEnd = ")";
+inline constexpr std::string_view kBackupSection = "NDX";
+inline constexpr std::string_view kBackupMacKey = "MAC";
+inline constexpr std::string_view kBackupBytesKey = "Bytes";
+inline constexpr std::string_view kBackupNameInfix = "-NDX"; // between date-time and MAC text
+inline constexpr std::string_view kBackupExtension = ".ini";
+inline constexpr int kBackupLineBytes = 16;
+
+// Longest file name accepted (without ".ini"). The file is first written under the name plus
+// ".ini.tmp" and a process number; 200 keeps that below the 255-byte name limit of the usual file
+// systems.
+inline constexpr std::size_t kBackupNameMaxLength = 200;
+
+// Refusals of a typed file name, and of a backup that did not reach the disk.
+inline constexpr std::string_view kBackupNameEmpty = "Please enter a file name for the backup.";
+inline constexpr std::string_view kBackupNameHasSeparator =
+    "The backup is saved in the program folder: the file name must not contain \"/\" or \"\\\".";
+inline constexpr std::string_view kBackupNameHasDots = "The file name must not contain \"..\".";
+inline constexpr std::string_view kBackupNameLeadingDot =
+    "The file name must not start with \".\".";
+inline constexpr std::string_view kBackupNameBadCharacter =
+    "The file name must not contain control characters or any of < > : \" | ? *";
+inline constexpr std::string_view kBackupNameTooLong =
+    "The file name must not be longer than 200 characters.";
+inline constexpr std::string_view kBackupNameReserved =
+    "This file name is reserved by the system. Please choose another name.";
+inline constexpr std::string_view kBackupNoDevice = "No device is selected: nothing was saved.";
+inline constexpr std::string_view kBackupNotWritten = "The backup could not be saved to ";
+
+// --- Pure rules ----------------------------------------------------------------------------------
+
+// Local date and time of the proposal, passed in by the caller (never read from a clock here).
+struct BackupDateTime
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0; // 0..23
+    int minute = 0;
+    int second = 0;
+};
+
+// "YYYYMMDDHHNNSS-NDX" followed by the MAC text with every ":" replaced by "-":
+// 2026-12-08 10:15:30 and 02:00:5E:12:34:56 give "20261208101530-NDX02-00-5E-12-34-56".
+std::string ProposedBackupName(std::string_view macText, const BackupDateTime &when);
+
+// The prompt of the input box: "Please enter setting file name for NDX (" + MAC text + ")".
+std::string BackupPrompt(std::string_view macText);
+
+// One dump line: key "001) Hx00000000  " (line number, at least three digits; index of the
+// line's first byte, eight upper-case hexadecimal digits; two spaces) and value, two upper-case
+// hexadecimal digits per byte.
+struct BackupLine
+{
+    std::string key;
+    std::string value;
+
+    bool operator==(const BackupLine &) const = default;
+};
+
+// The bytes cut into lines of 16 from index 0; the last line holds the rest (a 3001-byte record
+// gives 188 lines, the last with 9 bytes under "188) Hx00000BB0  ").
+std::vector<BackupLine> BackupLines(std::span<const std::uint8_t> bytes);
+
+// Nothing when the typed name can be used, else the refusal to show. The backup must stay one
+// file in the program folder on every platform the tool runs on, so these are refused: an empty
+// or all-space name; "/" or "\"; ".." anywhere; a leading "."; control characters (0..31 and 127)
+// and < > : " | ? *; more than kBackupNameMaxLength characters; the device names Windows
+// reserves (CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9, in any letter case). Spaces inside or
+// around the name and 8-bit characters are allowed and kept as typed.
+std::optional<std::string_view> CheckBackupName(std::string_view name);
+
+// folder + "/" + name + ".ini".
+std::string BackupFilePath(const std::string &folder, std::string_view name);
+
+// --- Writing -------------------------------------------------------------------------------------
+
+enum class BackupStatus
+{
+    Written,     // every key is in the file
+    NameRefused, // CheckBackupName refused the name; nothing was touched
+    NotWritten,  // no key was written; the file, if any, is as it was
+};
+
+struct BackupResult
+{
+    BackupStatus status = BackupStatus::NotWritten;
+    std::string path;    // the backup file (empty when the name was refused)
+    std::string message; // what to tell the user; empty when written
+};
+
+// Writes section "NDX" (keys "MAC" and "Bytes" = highest byte index, 3000) and the section named
+// by the MAC text with one key per dump line into folder/name.ini, with the private-profile rules
+// of ini_file.h: other sections and keys of an existing file stay, these keys are replaced.
+// All keys go into the file in one atomic replacement, so the backup is either complete or not
+// written at all. A MAC text that cannot name a section (empty, or holding "]" or a line break)
+// writes nothing: that is the case of no selected device.
+BackupResult WriteBackup(const std::string &folder, std::string_view name, std::string_view macText,
+                         const DeviceRecord &record);
+
+} // namespace netvora

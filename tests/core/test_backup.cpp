@@ -1,0 +1,328 @@
+// Settings backup: proposed names, dump lines, name checks and the file written.
+
+#include "core/service/backup.h"
+#include "core/settings/ini_file.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace netvora;
+
+namespace {
+
+constexpr const char *kMac = "02:00:5E:12:34:56";
+
+// The golden file's record: byte i holds i mod 256, so every line shows where it was cut.
+DeviceRecord CountingRecord()
+{
+    DeviceRecord record{};
+    for (std::size_t i = 0; i < record.size(); ++i)
+        record[i] = static_cast<std::uint8_t>(i % 256);
+    return record;
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string &path, const std::string &content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::vector<std::string> FolderEntries(const QTemporaryDir &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path().toStdString()))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void proposedName_data();
+    void proposedName();
+    void lines_data();
+    void lines();
+    void recordLines();
+    void acceptedNames_data();
+    void acceptedNames();
+    void refusedNames_data();
+    void refusedNames();
+    void goldenFile();
+    void secondRunReplacesKeysAndKeepsOtherDevices();
+    void refusedNameWritesNothing();
+    void noDeviceWritesNothing();
+    void unwritableFolderFails_data();
+    void unwritableFolderFails();
+    void unreadableFileIsKept();
+};
+
+void TestBackup::proposedName_data()
+{
+    QTest::addColumn<QByteArray>("mac");
+    QTest::addColumn<QList<int>>("when");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("example") << QByteArray(kMac) << QList<int>{2026, 12, 8, 10, 15, 30}
+                             << QByteArray("20261208101530-NDX02-00-5E-12-34-56");
+    QTest::newRow("every field padded") << QByteArray("AA:BB") << QList<int>{987, 1, 2, 3, 4, 5}
+                                        << QByteArray("09870102030405-NDXAA-BB");
+    QTest::newRow("no device selected")
+        << QByteArray("") << QList<int>{2026, 1, 1, 23, 59, 59} << QByteArray("20260101235959-NDX");
+}
+
+void TestBackup::proposedName()
+{
+    QFETCH(QByteArray, mac);
+    QFETCH(QList<int>, when);
+    QFETCH(QByteArray, expected);
+    const BackupDateTime at{when[0], when[1], when[2], when[3], when[4], when[5]};
+    QCOMPARE(QByteArray::fromStdString(ProposedBackupName(mac.toStdString(), at)), expected);
+}
+
+void TestBackup::lines_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("one full line") << 16 << 1 << 0 << QByteArray("001) Hx00000000  ")
+                                   << QByteArray("000102030405060708090A0B0C0D0E0F");
+    QTest::newRow("one byte over starts a second line")
+        << 17 << 2 << 1 << QByteArray("002) Hx00000010  ") << QByteArray("10");
+    QTest::newRow("short buffer is one short line")
+        << 3 << 1 << 0 << QByteArray("001) Hx00000000  ") << QByteArray("000102");
+    QTest::newRow("upper-case digits") << 256 << 16 << 15 << QByteArray("016) Hx000000F0  ")
+                                       << QByteArray("F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF");
+    QTest::newRow("line numbers beyond three digits")
+        << 16001 << 1001 << 1000 << QByteArray("1001) Hx00003E80  ") << QByteArray("80");
+}
+
+void TestBackup::lines()
+{
+    QFETCH(int, size);
+    QFETCH(int, lineCount);
+    QFETCH(int, line);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i % 256);
+    const auto lines = BackupLines(bytes);
+    QCOMPARE(int(lines.size()), lineCount);
+    QCOMPARE(QByteArray::fromStdString(lines[static_cast<std::size_t>(line)].key), key);
+    QCOMPARE(QByteArray::fromStdString(lines[static_cast<std::size_t>(line)].value), value);
+}
+
+void TestBackup::recordLines()
+{
+    const auto lines = BackupLines(CountingRecord());
+    QCOMPARE(lines.size(), std::size_t(188));
+    QCOMPARE(lines.front(), (BackupLine{"001) Hx00000000  ", "000102030405060708090A0B0C0D0E0F"}));
+    QCOMPARE(lines[1], (BackupLine{"002) Hx00000010  ", "101112131415161718191A1B1C1D1E1F"}));
+    // Bytes 2992..3000: 2992 mod 256 is 0xB0.
+    QCOMPARE(lines.back(), (BackupLine{"188) Hx00000BB0  ", "B0B1B2B3B4B5B6B7B8"}));
+}
+
+void TestBackup::acceptedNames_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("plain") << QByteArray("box1");
+    QTest::newRow("proposed name") << QByteArray("20261208101530-NDX02-00-5E-12-34-56");
+    QTest::newRow("spaces inside and around") << QByteArray(" rack 3 backup ");
+    QTest::newRow("single dots") << QByteArray("box.v2.final");
+    QTest::newRow("8-bit characters") << QByteArray("r\xe9seau");
+    QTest::newRow("200 characters") << QByteArray(200, 'x');
+    QTest::newRow("starts like a device name") << QByteArray("console");
+    QTest::newRow("device name inside") << QByteArray("my CON");
+}
+
+void TestBackup::acceptedNames()
+{
+    QFETCH(QByteArray, name);
+    const auto refusal = CheckBackupName(name.toStdString());
+    QVERIFY2(!refusal, refusal ? std::string(*refusal).c_str() : "");
+}
+
+void TestBackup::refusedNames_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("message");
+    const QByteArray empty(kBackupNameEmpty.data(), kBackupNameEmpty.size());
+    const QByteArray separator(kBackupNameHasSeparator.data(), kBackupNameHasSeparator.size());
+    const QByteArray dots(kBackupNameHasDots.data(), kBackupNameHasDots.size());
+    const QByteArray leadingDot(kBackupNameLeadingDot.data(), kBackupNameLeadingDot.size());
+    const QByteArray bad(kBackupNameBadCharacter.data(), kBackupNameBadCharacter.size());
+    const QByteArray tooLong(kBackupNameTooLong.data(), kBackupNameTooLong.size());
+    const QByteArray reserved(kBackupNameReserved.data(), kBackupNameReserved.size());
+
+    QTest::newRow("empty") << QByteArray("") << empty;
+    QTest::newRow("only spaces") << QByteArray("   ") << empty;
+    QTest::newRow("folder below") << QByteArray("sub/box1") << separator;
+    QTest::newRow("absolute path") << QByteArray("/etc/passwd") << separator;
+    QTest::newRow("Windows separator") << QByteArray("sub\\box1") << separator;
+    QTest::newRow("parent folder") << QByteArray("../box1") << separator;
+    QTest::newRow("parent folder alone") << QByteArray("..") << dots;
+    QTest::newRow("double dot inside") << QByteArray("box..1") << dots;
+    QTest::newRow("hidden file") << QByteArray(".box1") << leadingDot;
+    QTest::newRow("only a dot") << QByteArray(".") << leadingDot;
+    QTest::newRow("drive letter") << QByteArray("C:box1") << bad;
+    for (const char c : QByteArray("<>\"|?*"))
+        QTest::addRow("character %c", c) << (QByteArray("box") + c) << bad;
+    QTest::newRow("tab") << QByteArray("box\t1") << bad;
+    QTest::newRow("line break") << QByteArray("box1\n") << bad;
+    QTest::newRow("zero byte") << QByteArray("box\0"
+                                             "1",
+                                             5)
+                               << bad;
+    QTest::newRow("delete character") << QByteArray("box\x7f") << bad;
+    QTest::newRow("201 characters") << QByteArray(201, 'x') << tooLong;
+    QTest::newRow("device name") << QByteArray("con") << reserved;
+    QTest::newRow("device name with extension") << QByteArray("NUL.backup") << reserved;
+    QTest::newRow("device name with trailing spaces") << QByteArray("Lpt1  ") << reserved;
+    QTest::newRow("numbered device name") << QByteArray("COM9") << reserved;
+}
+
+void TestBackup::refusedNames()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, message);
+    const auto refusal = CheckBackupName(name.toStdString());
+    QVERIFY(refusal);
+    QCOMPARE(QByteArray(refusal->data(), qsizetype(refusal->size())), message);
+}
+
+void TestBackup::goldenFile()
+{
+    const QByteArray fixtures = qgetenv("NETVORA_TEST_FIXTURES");
+    if (fixtures.isEmpty())
+        QSKIP("NETVORA_TEST_FIXTURES is not set");
+    const std::string golden = ReadFile(fixtures.toStdString() + "/backup/golden_backup.ini");
+    QVERIFY(!golden.empty());
+
+    QTemporaryDir dir;
+    const auto result = WriteBackup(dir.path().toStdString(), "box1", kMac, CountingRecord());
+    QCOMPARE(result.status, BackupStatus::Written);
+    QCOMPARE(result.path, dir.filePath("box1.ini").toStdString());
+    QVERIFY(result.message.empty());
+    QCOMPARE(FolderEntries(dir), std::vector<std::string>{"box1.ini"});
+    QCOMPARE(QByteArray::fromStdString(ReadFile(result.path)), QByteArray::fromStdString(golden));
+
+    // The keys are found as BackupLines names them.
+    const IniDocument written = IniDocument::Load(result.path);
+    QCOMPARE(written.Read("NDX", "Bytes"), std::string("3000"));
+    QCOMPARE(written.Read(kMac, "188) Hx00000BB0  "), std::string("B0B1B2B3B4B5B6B7B8"));
+}
+
+void TestBackup::secondRunReplacesKeysAndKeepsOtherDevices()
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string path = dir.filePath("box1.ini").toStdString();
+    const std::string otherDevice = "; kept\r\n[02:00:5E:00:00:01]\r\n001) Hx00000000=FFFF\r\n";
+    WriteFile(path, otherDevice);
+
+    DeviceRecord first{};
+    first.fill(0x11);
+    DeviceRecord second{};
+    second.fill(0x22);
+    second[kRecordSize - 1] = 0xAB;
+    QCOMPARE(WriteBackup(folder, "box1", kMac, first).status, BackupStatus::Written);
+    QCOMPARE(WriteBackup(folder, "box1", kMac, second).status, BackupStatus::Written);
+
+    // Same keys replaced in place: the file is what one run over the other device's file gives.
+    QTemporaryDir reference;
+    const std::string referencePath = reference.filePath("box1.ini").toStdString();
+    WriteFile(referencePath, otherDevice);
+    QCOMPARE(WriteBackup(reference.path().toStdString(), "box1", kMac, second).status,
+             BackupStatus::Written);
+    QCOMPARE(ReadFile(path), ReadFile(referencePath));
+
+    const std::string text = ReadFile(path);
+    QVERIFY(text.starts_with(otherDevice));
+    const IniDocument written = IniDocument::Load(path);
+    QCOMPARE(written.Read("02:00:5E:00:00:01", "001) Hx00000000"), std::string("FFFF"));
+    QCOMPARE(written.Read(kMac, "001) Hx00000000"), std::string(32, '2'));
+    QCOMPARE(written.Read(kMac, "188) Hx00000BB0"), std::string(16, '2') + "AB");
+}
+
+void TestBackup::refusedNameWritesNothing()
+{
+    QTemporaryDir dir;
+    const std::string inner = dir.filePath("program").toStdString();
+    std::filesystem::create_directory(inner);
+    const auto result = WriteBackup(inner, "../escaped", kMac, CountingRecord());
+    QCOMPARE(result.status, BackupStatus::NameRefused);
+    QCOMPARE(result.message, std::string(kBackupNameHasSeparator));
+    QCOMPARE(FolderEntries(dir), std::vector<std::string>{"program"});
+    QVERIFY(std::filesystem::is_empty(inner));
+}
+
+void TestBackup::noDeviceWritesNothing()
+{
+    QTemporaryDir dir;
+    const auto result = WriteBackup(dir.path().toStdString(), "box1", "", CountingRecord());
+    QCOMPARE(result.status, BackupStatus::NotWritten);
+    QCOMPARE(result.message, std::string(kBackupNoDevice));
+    QVERIFY(FolderEntries(dir).empty());
+}
+
+void TestBackup::unwritableFolderFails_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("folder that does not exist") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+void TestBackup::unwritableFolderFails()
+{
+    QFETCH(bool, readOnlyFolder);
+    if (readOnlyFolder && ::geteuid() == 0)
+        QSKIP("running as root: folder permissions do not stop writes");
+    QTemporaryDir dir;
+    std::string folder = dir.filePath("missing").toStdString();
+    if (readOnlyFolder) {
+        folder = dir.filePath("locked").toStdString();
+        std::filesystem::create_directory(folder);
+        ::chmod(folder.c_str(), 0555);
+    }
+    const auto result = WriteBackup(folder, "box1", kMac, CountingRecord());
+    if (readOnlyFolder)
+        ::chmod(folder.c_str(), 0755);
+    QCOMPARE(result.status, BackupStatus::NotWritten);
+    QCOMPARE(result.message, std::string(kBackupNotWritten) + result.path);
+    QVERIFY(!std::filesystem::exists(result.path));
+}
+
+void TestBackup::unreadableFileIsKept()
+{
+    if (::geteuid() == 0)
+        QSKIP("running as root: file permissions do not stop reads");
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("box1.ini").toStdString();
+    const std::string before = "[NDX]\r\nMAC=02:00:5E:00:00:01\r\n";
+    WriteFile(path, before);
+    ::chmod(path.c_str(), 0200);
+    const auto result = WriteBackup(dir.path().toStdString(), "box1", kMac, CountingRecord());
+    ::chmod(path.c_str(), 0600);
+    QCOMPARE(result.status, BackupStatus::NotWritten);
+    QCOMPARE(ReadFile(path), before);
+}
+
+QTEST_APPLESS_MAIN(TestBackup)
+#include "test_backup.moc"
