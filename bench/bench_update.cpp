@@ -67,6 +67,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "no device found: run this on the test LAN with the simulator\n");
         return 1;
     }
+    const int devicesFound = list1->count();
     list1->setCurrentRow(0);
     Find<QListWidget>(window, "List5")->setCurrentRow(0);
     Find<QLineEdit>(window, "Text4")->setText("Bench");
@@ -80,6 +81,6 @@ int main(int argc, char *argv[])
     const double seconds = double(wall.elapsed()) / 1000.0;
     std::printf("Update (7): %.2f s wall, %.3f s CPU, %.2f %% of one core\n", seconds, cpu,
                 100.0 * cpu / seconds);
-    std::printf("devices found before the update: %d\n", list1->count());
+    std::printf("devices found by the search before the update: %d\n", devicesFound);
     return 0;
 }

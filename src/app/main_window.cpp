@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/help_window.h"
 #include "app/program_folder.h"
 #include "controllers/advanced/details_listing.h"
 #include "controllers/advanced/parameter_editor.h"
@@ -8,11 +9,13 @@
 #include "controllers/discovery/search_target.h"
 #include "controllers/discovery/update_commands.h"
 #include "controllers/shell/closing_step.h"
+#include "controllers/shell/run_modes.h"
 #include "controllers/simple/device_selection.h"
 #include "controllers/simple/toolbar.h"
 #include "net/device_transport.h"
 #include "state/run_state.h"
 #include "ui/advanced_panel.h"
+#include "ui/pictures.h"
 #include "ui/simple_panels.h"
 #include "ui/twips.h"
 
@@ -45,6 +48,10 @@ MainWindow::MainWindow(RunState &runState, const QString &programFolder, QWidget
     Timer3->setInterval(kTimer3IntervalMs);
     Frame14 = new AdvancedPanel(this);
     Frame12 = new SimpleContainer(this);
+    Frame12->Image1->setPixmap(
+        BannerPicture(QSize(Twips(kBannerWidthTwips), Twips(kBannerHeightTwips))));
+    Frame17 = new MiscPanel(this);
+    Frame17->hide();
     BuildControllers();
     if (m_run.closingFlag) {
         // Closing has begun: a main window that comes into existence again goes away at once,
@@ -77,6 +84,13 @@ void MainWindow::BuildControllers()
     m_updateCommands = std::make_unique<UpdateCommands>(UpdateCommands::Parts{
         m_run, m_tool, *m_transport, *Frame14, *Frame12, *Timer1, *m_searchCycle});
 
+    m_runModes = std::make_unique<RunModes>(RunModes::Parts{
+        m_run, m_tool, *this, *Frame14, *Frame12, *Frame17, *m_searchTarget, m_programFolder});
+    connect(Frame12->Frame20->Command34[5], &QPushButton::clicked, this, [this] {
+        HelpWindow help(m_run.deviceFamily, this);
+        help.exec();
+    });
+
     connect(Frame14->Frame6->Command12, &QPushButton::clicked, this, [this] {
         m_run.closingFlag = true;
         close();
@@ -98,55 +112,8 @@ void MainWindow::Initialise()
     m_tool.noteTemplate.clear();
     m_run.versionText = kVersionText;
     m_searchTarget->Check1Clicked();
-    RunModeSetUp();
+    m_runModes->SetUp();
     m_initialised = true;
-}
-
-void MainWindow::RunModeSetUp()
-{
-    const SettingsFile settings(ProgramFile(m_programFolder, kSettingsFileName).toStdString());
-    m_tool.runMode = settings.ReadRunMode();
-    m_viewMode = m_tool.runMode.advancedMode;
-
-    Simple1Panel &simple1 = *Frame12->Frame19;
-    simple1.Frame13->Combo2->clear();
-    simple1.Frame13->Combo2->addItems({"Enable", "Disable"});
-    Frame14->Frame7->Label21->clear();
-    simple1.Label44->setText("Please select a mode, network and then click Search button.");
-    Frame12->Frame20->Label54[1]->setText("Ready");
-
-    const ModelSelection models = settings.ReadModelSelection();
-    QComboBox *model = simple1.Frame15->Combo1;
-    model->clear();
-    model->addItem("Undefined Device");
-    for (const std::string &text : models.models)
-        model->addItem(QString::fromLatin1(text.c_str()));
-    model->setEnabled(models.selectable);
-    model->setCurrentIndex(models.defaultIndex);
-
-    simple1.List6->clear();
-    simple1.Frame13->hide();
-    ViewLayout();
-}
-
-void MainWindow::ViewLayout()
-{
-    if (m_viewMode == "1") {
-        Frame12->hide();
-        Frame14->show();
-        resize(Twips(12255), Twips(10350));
-        return;
-    }
-    Frame14->hide();
-    Frame12->show();
-    const bool simple1 = m_viewMode == "2";
-    Frame12->Frame19->setVisible(simple1);
-    Frame12->Frame20->setVisible(!simple1);
-    Frame12->Frame19->Command23->hide();
-    Frame12->Frame19->Frame13->Command32->hide();
-    if (!simple1)
-        Frame12->Frame19->Frame15->Combo1->setCurrentIndex(0);
-    resize(Twips(simple1 ? 11100 : 9540), Twips(7000));
 }
 
 void MainWindow::ShowPreparationFailure(const QString &message)

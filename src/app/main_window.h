@@ -11,6 +11,8 @@ class QTimer;
 namespace netvora {
 
 class AdvancedPanel;
+class MiscPanel;
+class RunModes;
 class DetailsListing;
 class DeviceSelection;
 class DeviceTransport;
@@ -41,20 +43,18 @@ protected:
 private:
     void BuildControllers();
     void Initialise();
-    void RunModeSetUp();
-    void ViewLayout();
     void ShowPreparationFailure(const QString &message);
 
     RunState &m_run;
     ToolState m_tool;
     QString m_programFolder;
     bool m_initialised = false;
-    std::string m_viewMode;
 
     QTimer *Timer1; // drives a search cycle, 300 ms
     QTimer *Timer3; // watches it, 1000 ms
     AdvancedPanel *Frame14;
     SimpleContainer *Frame12;
+    MiscPanel *Frame17;
 
     std::unique_ptr<DeviceTransport> m_transport;
     std::unique_ptr<SearchTarget> m_searchTarget;
@@ -65,6 +65,7 @@ private:
     std::unique_ptr<Toolbar> m_toolbar;
     std::unique_ptr<UpdateCommands> m_updateCommands;
     std::unique_ptr<ParameterEditor> m_editor;
+    std::unique_ptr<RunModes> m_runModes;
 };
 
 } // namespace netvora

@@ -168,10 +168,17 @@ Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
         top += 360;
     }
 
+    // "Refresh" and "Save" sit in the configuration frame, the others below it.
     const char *toolbar[] = {"Scan", "Refresh", "Save", "OK", "Close", "Help", "DEBUG"};
-    for (int i = 0; i < 7; ++i)
-        Command34[i] = MakeButton(this, ArrayName("Command34", i), toolbar[i],
-                                  {120 + i * 1300, 4680, 1200, 400});
+    for (int i = 0; i < 7; ++i) {
+        const bool inConfiguration = i == 1 || i == 2;
+        Command34[i] = MakeButton(inConfiguration ? Frame22 : static_cast<QWidget *>(this),
+                                  ArrayName("Command34", i), toolbar[i],
+                                  inConfiguration ? TwipsRect{1740 + (i - 1) * 1300, 2880, 1200, 400}
+                                                  : TwipsRect{120 + i * 1300, 4680, 1200, 400});
+    }
+    MoveTwips(Command34[0], 120, 3240);
+    MoveTwips(Command34[4], 8100, 3270);
     for (int i : {1, 3, 5, 6})
         Command34[i]->hide();
     Command34[1]->setEnabled(false);

@@ -1,0 +1,370 @@
+#include "controllers/shell/run_modes.h"
+
+#include "controllers/discovery/search_target.h"
+#include "controllers/latin1.h"
+#include "core/service/serial_composer.h"
+#include "core/settings/settings_file.h"
+#include "state/run_state.h"
+#include "state/tool_state.h"
+#include "ui/advanced_panel.h"
+#include "ui/controls.h"
+#include "ui/pictures.h"
+#include "ui/simple_panels.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace netvora {
+namespace {
+
+// Layout values, in twips.
+constexpr int kLinkPuckFamilyOffset = 1050;
+constexpr int kLogoHeight = 1020;
+constexpr int kAdvancedWindowWidth = 12255;
+constexpr int kSimple1Height = 5175;
+constexpr int kSimple2Width = 9540;
+constexpr int kSimple2Top = 1080;
+constexpr int kSimple2Growth = 1700;
+constexpr int kLowButtonsTop = 3640;
+constexpr int kLowButtonsDesignedTop = 4680;
+constexpr int kKyraBoxTallWindow = 10350;
+constexpr int kGap = 150;
+
+constexpr const char *kNotePlaceholder = "XXXX";
+
+QString FamilyListCaption(std::int16_t family, const std::string &coolMode, bool viewOne)
+{
+    if (family == kFamilyLinkPuck) {
+        if (coolMode == "1")
+            return "Master IP fan unit";
+        if (coolMode == "2")
+            return "Master EC box";
+        return QString("LinkPuck") + " list";
+    }
+    return viewOne ? QString("Device") + " list" : QString("KyraBox") + " list";
+}
+
+QString WindowCaption(std::int16_t family, const std::string &coolMode, bool viewOne,
+                      const QString &version)
+{
+    const QString ver = " (Ver. " + version + ")";
+    if (family == kFamilyLinkPuck) {
+        if (coolMode == "1")
+            return "Netvora utilities for Master IP fan unit" + ver;
+        if (coolMode == "2")
+            return "Netvora utilities for Master EC box" + ver;
+        return "Netvora utilities for LinkPuck" + ver;
+    }
+    return viewOne ? "Netvora utilities" + ver : "Netvora utilities for KyraBox" + ver;
+}
+
+} // namespace
+
+RunModes::RunModes(const Parts &parts, QObject *parent) : QObject(parent), m_(parts)
+{
+    CommandPanel &panel = *m_.advanced.Frame6;
+    MorePanel &more = *m_.advanced.Frame10;
+    connect(panel.Command13, &QPushButton::clicked, this, [this] { m_.advanced.Frame10->show(); });
+    connect(more.Command14, &QPushButton::clicked, this, [this] { m_.advanced.Frame10->hide(); });
+    connect(more.Command16, &QPushButton::clicked, this,
+            [this] { m_.advanced.Frame1->Frame11->show(); });
+    connect(m_.advanced.Frame1->Frame11->Command18, &QPushButton::clicked, this,
+            [this] { m_.advanced.Frame1->Frame11->hide(); });
+    connect(panel.Command26, &QPushButton::clicked, this, [this] { m_.misc.show(); });
+    connect(m_.misc.Command27, &QPushButton::clicked, this, [this] { m_.misc.hide(); });
+    connect(m_.simple.Frame19->Command23, &QPushButton::clicked, this, [this] {
+        MoveTwips(&m_.advanced, 120, 120);
+        m_viewMode = "1";
+        ViewLayout();
+    });
+    connect(panel.Command24, &QPushButton::clicked, this, [this] {
+        ResizeTwips(&m_.window, 11100, 6000);
+        m_viewMode = "2";
+        m_.simple.show();
+        m_.advanced.hide();
+        ViewLayout();
+    });
+    connect(panel.Command35, &QPushButton::clicked, this, [this] {
+        MoveTwips(&m_.simple, 0, 0);
+        m_viewMode = "0";
+        ViewLayout();
+    });
+}
+
+int RunModes::FamilyOffset() const
+{
+    return m_.run.deviceFamily == kFamilyLinkPuck ? kLinkPuckFamilyOffset : 0;
+}
+
+void RunModes::SetUp()
+{
+    Simple1Panel &simple1 = *m_.simple.Frame19;
+    Simple2Panel &simple2 = *m_.simple.Frame20;
+    simple1.Frame13->Combo2->clear();
+    simple1.Frame13->Combo2->addItems({"Enable", "Disable"});
+    m_.advanced.Frame7->Label21->clear();
+
+    const SettingsFile settings(
+        QDir(m_.programFolder).filePath(kSettingsFileName).toStdString());
+    m_.state.runMode = settings.ReadRunMode();
+    const RunModeSettings &mode = m_.state.runMode;
+    m_viewMode = mode.advancedMode;
+
+    if (mode.advLpkMode == "0")
+        ReduceCommandPanel();
+
+    // Masking of the authentication fields; a negative value keeps the designed "*".
+    for (int i : {3, 4, 5}) {
+        if (mode.passwordMask > 0)
+            simple2.Text12[i]->setEchoMode(QLineEdit::Password);
+        else if (mode.passwordMask == 0)
+            simple2.Text12[i]->setEchoMode(QLineEdit::Normal);
+    }
+    ApplyLogo();
+    ArrangeForFamily();
+
+    // Common placement.
+    const TwipsRect label43 = GeometryTwips(simple1.Label43_4);
+    MoveTwips(simple1.Frame16, label43.left, label43.top);
+    MoveTwips(simple1.Frame18, label43.left, label43.top);
+    PlaceTwips(&m_.advanced, 120, 120, 12225, 9765);
+    PlaceTwips(&m_.simple, 0, 0, 11100, GeometryTwips(&m_.simple).height);
+    PlaceTwips(&simple1, 0, 1200, 11055, 4215);
+    simple1.setFlat(true);
+    PlaceTwips(&simple2, 0, 1200, 11055, GeometryTwips(&simple2).height);
+    simple2.setFlat(true);
+    PlaceTwips(simple2.Frame23, 60, 3720, 5000, 495);
+    simple2.Frame23->setFlat(true);
+    PlaceTwips(simple2.Line1, 60, 3120, 10860, 30);
+
+    if (!mode.ShowPasswordIsOne())
+        simple2.Frame24->hide();
+    simple1.Label44->setText("Please select a mode, network and then click Search button.");
+    SetForeColour(simple2.Label54[1], kColourBlack);
+    simple2.Label54[1]->setText("Ready");
+
+    FillModelList();
+    PresetSearchTarget();
+    ComposerDefaults();
+    simple1.List6->clear();
+    simple1.Frame13->hide();
+    m_.advanced.Frame1->Text4->clear();
+    ViewLayout();
+}
+
+void RunModes::ReduceCommandPanel()
+{
+    CommandPanel &panel = *m_.advanced.Frame6;
+    for (QWidget *w : std::initializer_list<QWidget *>{panel.Command7, panel.Command36,
+                                                       panel.Command37, panel.Command38,
+                                                       panel.Command13, panel.Command24,
+                                                       panel.Command35})
+        w->hide();
+    SetLeftTwips(panel.Command20, GeometryTwips(panel.Command7).left);
+    SetLeftTwips(panel.Command12, GeometryTwips(panel.Command37).left);
+    panel.Command28->setText("Fill Upgrade");
+    panel.Command28->setFont(panel.Command20->font());
+    const TwipsRect at = GeometryTwips(panel.Command36);
+    MoveTwips(panel.Command28, at.left, at.top);
+}
+
+void RunModes::ApplyLogo()
+{
+    QLabel *image = m_.simple.Image1;
+    const std::string &logo = m_.state.runMode.oemLogo;
+    if (logo == "0" || logo.empty()) {
+        image->hide();
+        return;
+    }
+    QString file;
+    if (m_.run.deviceFamily == kFamilyLinkPuck) {
+        const std::string &coolMode = m_.state.runMode.kyraCoolMode;
+        file = "LPKOEMLogo.bmp";
+        if (logo == "1" && coolMode == "1")
+            file = "IPFANOEMLogo.bmp";
+        else if (logo == "1" && coolMode == "2")
+            file = "KGDOEMLogo.bmp";
+    } else {
+        file = "OEMLogo.bmp";
+    }
+    if (logo == "1")
+        image->show();
+    image->setProperty("logoFile", file);
+    // A missing or unreadable logo leaves the built-in banner in place.
+    const QPixmap picture(QDir(m_.programFolder).filePath(file));
+    if (!picture.isNull())
+        image->setPixmap(picture.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void RunModes::ArrangeForFamily()
+{
+    Simple2Panel &panel = *m_.simple.Frame20;
+    const bool linkPuck = m_.run.deviceFamily == kFamilyLinkPuck;
+    const RunModeSettings &mode = m_.state.runMode;
+    const bool viewOne = mode.AdvancedModeNumber() == 1;
+
+    SetHeightTwips(&panel, linkPuck ? 5000 : 3050);
+    if (linkPuck) {
+        for (QWidget *w : std::initializer_list<QWidget *>{panel.List7, panel.Combo4,
+                                                           panel.Combo5, panel.Combo6})
+            w->hide();
+        MoveTwips(panel.Combo5, 1920, 360);
+        panel.Frame25->show();
+        SetTopTwips(panel.Frame26, GeometryTwips(panel.Frame25).Bottom());
+    } else {
+        for (QWidget *w : std::initializer_list<QWidget *>{panel.Combo4, panel.Combo5,
+                                                           panel.Combo6})
+            w->hide();
+        MoveTwips(panel.Combo6, 1920, 360);
+        panel.Frame25->hide();
+        SetTopTwips(panel.Frame26, 720);
+    }
+    const int buttonsTop = linkPuck ? GeometryTwips(panel.Frame26).Bottom() + kGap : 2880;
+    SetTopTwips(panel.Command34[1], buttonsTop);
+    SetTopTwips(panel.Command34[2], buttonsTop);
+    SetHeightTwips(panel.Frame22,
+                   linkPuck ? GeometryTwips(panel.Command34[1]).Bottom() + 100 : 3135);
+    SetHeightTwips(panel.Frame21, GeometryTwips(panel.Frame22).height);
+    panel.Frame21->setTitle(FamilyListCaption(m_.run.deviceFamily, mode.kyraCoolMode, viewOne));
+    panel.Label53[6]->setText(linkPuck ? "Name" : "Rack No.");
+    SetTopTwips(panel.Label52, linkPuck ? 180 : 120);
+    QString note = Latin1(m_.state.noteTemplate);
+    note.replace(kNotePlaceholder, linkPuck ? "LinkPuck" : "KyraBox");
+    panel.Label56->setText(note);
+    panel.Label57->setText(note);
+    SetTopTwips(panel.Label57, GeometryTwips(panel.Frame21).height - 375);
+    m_.window.setWindowTitle(WindowCaption(m_.run.deviceFamily, mode.kyraCoolMode, viewOne,
+                                           Latin1(m_.run.versionText)));
+    const int frame20Bottom = GeometryTwips(&panel).Bottom();
+    SetHeightTwips(&m_.simple, frame20Bottom + (linkPuck ? 1500 : 1700));
+
+    SetTopTwips(panel.Command34[4], GeometryTwips(panel.Line1).top + kGap);
+    SetTopTwips(panel.Frame23, GeometryTwips(panel.Command34[4]).top);
+    const TwipsRect window = GeometryTwips(&m_.window);
+    ResizeTwips(&m_.window, window.width, GeometryTwips(&m_.simple).height);
+}
+
+void RunModes::FillModelList()
+{
+    const SettingsFile settings(
+        QDir(m_.programFolder).filePath(kSettingsFileName).toStdString());
+    const ModelSelection models = settings.ReadModelSelection();
+    QComboBox *model = m_.simple.Frame19->Frame15->Combo1;
+    model->clear();
+    model->addItem("Undefined Device");
+    for (const std::string &text : models.models)
+        model->addItem(Latin1(text));
+    model->setEnabled(models.selectable);
+    model->setCurrentIndex(models.defaultIndex);
+}
+
+void RunModes::PresetSearchTarget()
+{
+    const SettingsFile settings(
+        QDir(m_.programFolder).filePath(kSettingsFileName).toStdString());
+    const DefaultNetwork preset = settings.ReadDefaultNetwork();
+    if (preset.mode < 1 || preset.mode > 3)
+        return; // no option selected: the fields keep their designed state
+    m_.target.SelectOption(preset.mode - 1);
+    QLineEdit *network = m_.simple.Frame19->Text6[4];
+    QLineEdit *address = m_.simple.Frame19->Text6[5];
+    network->setText(preset.mode == 2 ? Latin1(preset.parameter) : QString());
+    network->setEnabled(preset.mode == 2);
+    address->setText(preset.mode == 3 ? Latin1(preset.parameter) : QString());
+    address->setEnabled(preset.mode == 3);
+}
+
+void RunModes::ComposerDefaults()
+{
+    SerialComposerPanel &composer = *m_.simple.Frame19->Frame18;
+    const QDate today = QDate::currentDate();
+    composer.Text9->setText(Latin1(DateText(today.year(), today.month(), today.day())));
+    composer.Text8->setText(Latin1(kDefaultRunningNumber));
+    const QSignalBlocker blocker(composer.Combo16);
+    composer.Combo16->clear();
+    for (std::string_view type : kDeviceTypeEntries)
+        composer.Combo16->addItem(Latin1(type));
+    composer.Combo16->setCurrentIndex(1);
+}
+
+void RunModes::ViewLayout()
+{
+    Simple1Panel &simple1 = *m_.simple.Frame19;
+    Simple2Panel &simple2 = *m_.simple.Frame20;
+    const bool linkPuck = m_.run.deviceFamily == kFamilyLinkPuck;
+    const int familyOffset = FamilyOffset();
+    if (m_viewMode == "1") {
+        const TwipsRect window = GeometryTwips(&m_.window);
+        ResizeTwips(&m_.window, kAdvancedWindowWidth, window.height);
+        m_.simple.hide();
+        m_.advanced.show();
+        simple1.show();
+        simple2.hide();
+        simple1.Frame13->Command32->show();
+        simple1.Command23->show();
+    } else if (m_viewMode == "2") {
+        SetHeightTwips(&simple1, kSimple1Height);
+        m_.simple.show();
+        simple1.show();
+        simple2.hide();
+        m_.advanced.hide();
+        simple1.Frame13->Command32->hide();
+        simple1.Command23->hide();
+    } else {
+        m_.simple.show();
+        simple2.show();
+        simple1.hide();
+        m_.advanced.hide();
+        simple1.Frame13->Command32->hide();
+        simple1.Command23->hide();
+        simple1.Frame15->Combo1->setCurrentIndex(0);
+        const TwipsRect window = GeometryTwips(&m_.window);
+        ResizeTwips(&m_.window, kSimple2Width, window.height);
+        SetWidthTwips(&m_.simple, kSimple2Width);
+        SetWidthTwips(&simple2, kSimple2Width);
+        SetWidthTwips(simple2.Frame23, 5000);
+        const TwipsRect line = GeometryTwips(simple2.Line1);
+        PlaceTwips(simple2.Line1, line.left, line.top, 9420 - line.left, line.height);
+        TwipsRect frame12 = GeometryTwips(&m_.simple);
+        if (m_.simple.Image1->isVisibleTo(&m_.simple)) {
+            SetTopTwips(&simple2, kSimple2Top);
+        } else {
+            SetTopTwips(&simple2, GeometryTwips(m_.simple.Image1).top);
+            frame12.height += -kLogoHeight + kSimple2Growth + 2 * familyOffset;
+        }
+        SetHeightTwips(&m_.simple, frame12.height);
+        SetHeightTwips(&simple2, GeometryTwips(&simple2).height + kSimple2Growth + familyOffset);
+        const int lowTop = m_.state.runMode.ShowPasswordIsOne()
+                               ? kLowButtonsDesignedTop + kSimple2Growth + familyOffset
+                               : kLowButtonsTop + familyOffset;
+        for (int i : {3, 5, 6})
+            SetTopTwips(simple2.Command34[i], lowTop);
+        simple2.Label56->hide();
+        SetTopTwips(simple2.Label57, GeometryTwips(simple2.Frame21).height - 375);
+    }
+
+    // For every view, last.
+    SetTopTwips(simple2.Line1, GeometryTwips(simple2.Frame22).Bottom() + kGap);
+    SetTopTwips(simple2.Command34[4], GeometryTwips(simple2.Line1).top + kGap);
+    SetTopTwips(simple2.Frame23, GeometryTwips(simple2.Command34[4]).top);
+    const TwipsRect window = GeometryTwips(&m_.window);
+    int height = GeometryTwips(&m_.simple).height;
+    if (!linkPuck) {
+        if (m_.state.runMode.AdvancedModeNumber() != 0)
+            height = kKyraBoxTallWindow;
+        simple2.Text12[6]->hide();
+        simple2.Label53[6]->hide();
+        SetTopTwips(simple2.Frame26, GeometryTwips(simple2.Text12[6]).top);
+    }
+    ResizeTwips(&m_.window, window.width, height);
+}
+
+} // namespace netvora
