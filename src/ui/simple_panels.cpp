@@ -37,15 +37,15 @@ DeviceSettingsPanel::DeviceSettingsPanel(QWidget *parent, std::array<QLineEdit *
         int index;
         const char *caption;
     } fields[] = {
-        {0, "IP Address:"},  {1, "Subnet:"},      {2, "Gateway:"},
-        {3, "Password:"},    {6, "Confirm Password:"}, {7, "Serial No.:"},
-        {8, "Model"},        {9, "Device name"},  {10, "Company name/location"},
+        {0, "IP Address:"}, {1, "Subnet:"},           {2, "Gateway:"},
+        {3, "Password:"},   {6, "Confirm Password:"}, {7, "Serial No.:"},
+        {8, "Model"},       {9, "Device name"},       {10, "Company name/location"},
     };
     int top = 270;
     for (const auto &field : fields) {
         MakeLabel(this, ArrayName("Label47", field.index), field.caption, {120, top, 1900, 285});
-        text6[field.index] = MakeTextField(this, ArrayName("Text6", field.index), "",
-                                           {2040, top - 30, 2400, 315});
+        text6[field.index] =
+            MakeTextField(this, ArrayName("Text6", field.index), "", {2040, top - 30, 2400, 315});
         top += 330;
     }
     Command32 = MakeButton(this, "Command32", "..", {4500, 2220, 500, 315});
@@ -55,8 +55,7 @@ DeviceSettingsPanel::DeviceSettingsPanel(QWidget *parent, std::array<QLineEdit *
     Command22 = MakeButton(this, "Command22", "Default", {3290, top + 400, 1150, 400});
 }
 
-SerialComposerPanel::SerialComposerPanel(QWidget *parent)
-    : QGroupBox("Generate Serial No.", parent)
+SerialComposerPanel::SerialComposerPanel(QWidget *parent) : QGroupBox("Generate Serial No.", parent)
 {
     PlaceNamed(this, "Frame18", {120, 3300, 5400, 2400});
     MakeLabel(this, "Label48b", "Model No.:", {120, 300, 1300, 285});
@@ -86,8 +85,8 @@ Simple1Panel::Simple1Panel(QWidget *parent) : QGroupBox(parent)
     Command10 = MakeButton(this, "Command10", "Search", {120, 2400, 1500, 420});
     Command23 = MakeButton(this, "Command23", "Advance...", {1740, 2400, 1500, 420});
     Label44 = MakeLabel(this, "Label44", "", {120, 2940, 5400, 285});
-    Label43_4 = MakeLabel(this, ArrayName("Label43", 4), "Found device list:",
-                          {120, 3300, 2000, 285});
+    Label43_4 =
+        MakeLabel(this, ArrayName("Label43", 4), "Found device list:", {120, 3300, 2000, 285});
     List6 = MakeList(this, "List6", {2160, 3300, 3360, 800});
     Frame16 = MakeFrame(this, "Frame16", "", {120, 3300, 5400, 800});
     MakeLabel(Frame16, "Label55", "Note: UDP Port 8880~8890 is used for the utility.",
@@ -125,8 +124,8 @@ Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
         {7, "Location"}, {8, "Password"}, {9, "New password"}, {10, "Confirm new password"}};
     int top = 60;
     for (const auto &field : frame25Fields) {
-        Label53[field.index] =
-            MakeLabel(Frame25, ArrayName("Label53", field.index), field.caption, {60, top + 30, 1600, 285});
+        Label53[field.index] = MakeLabel(Frame25, ArrayName("Label53", field.index), field.caption,
+                                         {60, top + 30, 1600, 285});
         Text12[field.index] =
             MakeTextField(Frame25, ArrayName("Text12", field.index), "", {1740, top, 3500, 315});
         top += 330;
@@ -144,8 +143,8 @@ Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
     } addressFields[] = {{0, "IP address"}, {1, "Subnet mask"}, {2, "Gateway"}};
     top = 480;
     for (const auto &field : addressFields) {
-        Label53[field.index] =
-            MakeLabel(Frame26, ArrayName("Label53", field.index), field.caption, {60, top + 30, 1600, 285});
+        Label53[field.index] = MakeLabel(Frame26, ArrayName("Label53", field.index), field.caption,
+                                         {60, top + 30, 1600, 285});
         Text12[field.index] =
             MakeTextField(Frame26, ArrayName("Text12", field.index), "", {1740, top, 3500, 315});
         top += 330;
@@ -160,8 +159,8 @@ Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
         {3, "Super user password"}, {4, "New super user password"}, {5, "New password (confirm)"}};
     top = 270;
     for (const auto &field : authFields) {
-        Label53[field.index] =
-            MakeLabel(Frame24, ArrayName("Label53", field.index), field.caption, {120, top + 30, 2600, 285});
+        Label53[field.index] = MakeLabel(Frame24, ArrayName("Label53", field.index), field.caption,
+                                         {120, top + 30, 2600, 285});
         Text12[field.index] =
             MakeTextField(Frame24, ArrayName("Text12", field.index), "", {2800, top, 3500, 315});
         Text12[field.index]->setEchoMode(QLineEdit::Password);
@@ -172,10 +171,11 @@ Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
     const char *toolbar[] = {"Scan", "Refresh", "Save", "OK", "Close", "Help", "DEBUG"};
     for (int i = 0; i < 7; ++i) {
         const bool inConfiguration = i == 1 || i == 2;
-        Command34[i] = MakeButton(inConfiguration ? Frame22 : static_cast<QWidget *>(this),
-                                  ArrayName("Command34", i), toolbar[i],
-                                  inConfiguration ? TwipsRect{1740 + (i - 1) * 1300, 2880, 1200, 400}
-                                                  : TwipsRect{120 + i * 1300, 4680, 1200, 400});
+        Command34[i] =
+            MakeButton(inConfiguration ? Frame22 : static_cast<QWidget *>(this),
+                       ArrayName("Command34", i), toolbar[i],
+                       inConfiguration ? TwipsRect{1740 + (i - 1) * 1300, 2880, 1200, 375}
+                                       : TwipsRect{120 + i * 1300, 4680, 1200, 375});
     }
     MoveTwips(Command34[0], 120, 3240);
     MoveTwips(Command34[4], 8100, 3270);

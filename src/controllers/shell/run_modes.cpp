@@ -112,8 +112,7 @@ void RunModes::SetUp()
     simple1.Frame13->Combo2->addItems({"Enable", "Disable"});
     m_.advanced.Frame7->Label21->clear();
 
-    const SettingsFile settings(
-        QDir(m_.programFolder).filePath(kSettingsFileName).toStdString());
+    const SettingsFile settings(QDir(m_.programFolder).filePath(kSettingsFileName).toStdString());
     m_.state.runMode = settings.ReadRunMode();
     const RunModeSettings &mode = m_.state.runMode;
     m_viewMode = mode.advancedMode;
@@ -163,10 +162,9 @@ void RunModes::SetUp()
 void RunModes::ReduceCommandPanel()
 {
     CommandPanel &panel = *m_.advanced.Frame6;
-    for (QWidget *w : std::initializer_list<QWidget *>{panel.Command7, panel.Command36,
-                                                       panel.Command37, panel.Command38,
-                                                       panel.Command13, panel.Command24,
-                                                       panel.Command35})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             panel.Command7, panel.Command36, panel.Command37, panel.Command38, panel.Command13,
+             panel.Command24, panel.Command35})
         w->hide();
     SetLeftTwips(panel.Command20, GeometryTwips(panel.Command7).left);
     SetLeftTwips(panel.Command12, GeometryTwips(panel.Command37).left);
@@ -201,7 +199,8 @@ void RunModes::ApplyLogo()
     // A missing or unreadable logo leaves the built-in banner in place.
     const QPixmap picture(QDir(m_.programFolder).filePath(file));
     if (!picture.isNull())
-        image->setPixmap(picture.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        image->setPixmap(
+            picture.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void RunModes::ArrangeForFamily()
@@ -213,21 +212,23 @@ void RunModes::ArrangeForFamily()
 
     SetHeightTwips(&panel, linkPuck ? 5000 : 3050);
     if (linkPuck) {
-        for (QWidget *w : std::initializer_list<QWidget *>{panel.List7, panel.Combo4,
-                                                           panel.Combo5, panel.Combo6})
+        for (QWidget *w : std::initializer_list<QWidget *>{panel.List7, panel.Combo4, panel.Combo5,
+                                                           panel.Combo6})
             w->hide();
         MoveTwips(panel.Combo5, 1920, 360);
         panel.Frame25->show();
         SetTopTwips(panel.Frame26, GeometryTwips(panel.Frame25).Bottom());
     } else {
-        for (QWidget *w : std::initializer_list<QWidget *>{panel.Combo4, panel.Combo5,
-                                                           panel.Combo6})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{panel.Combo4, panel.Combo5, panel.Combo6})
             w->hide();
         MoveTwips(panel.Combo6, 1920, 360);
         panel.Frame25->hide();
         SetTopTwips(panel.Frame26, 720);
     }
-    const int buttonsTop = linkPuck ? GeometryTwips(panel.Frame26).Bottom() + kGap : 2880;
+    // Qt's buttons are taller than the designed 255 twips: in the KyraBox arrangement they sit
+    // a little higher, so they stay inside the 3135-twip configuration frame.
+    const int buttonsTop = linkPuck ? GeometryTwips(panel.Frame26).Bottom() + kGap : 2700;
     SetTopTwips(panel.Command34[1], buttonsTop);
     SetTopTwips(panel.Command34[2], buttonsTop);
     SetHeightTwips(panel.Frame22,
@@ -241,8 +242,8 @@ void RunModes::ArrangeForFamily()
     panel.Label56->setText(note);
     panel.Label57->setText(note);
     SetTopTwips(panel.Label57, GeometryTwips(panel.Frame21).height - 375);
-    m_.window.setWindowTitle(WindowCaption(m_.run.deviceFamily, mode.kyraCoolMode, viewOne,
-                                           Latin1(m_.run.versionText)));
+    m_.window.setWindowTitle(
+        WindowCaption(m_.run.deviceFamily, mode.kyraCoolMode, viewOne, Latin1(m_.run.versionText)));
     const int frame20Bottom = GeometryTwips(&panel).Bottom();
     SetHeightTwips(&m_.simple, frame20Bottom + (linkPuck ? 1500 : 1700));
 
@@ -254,8 +255,7 @@ void RunModes::ArrangeForFamily()
 
 void RunModes::FillModelList()
 {
-    const SettingsFile settings(
-        QDir(m_.programFolder).filePath(kSettingsFileName).toStdString());
+    const SettingsFile settings(QDir(m_.programFolder).filePath(kSettingsFileName).toStdString());
     const ModelSelection models = settings.ReadModelSelection();
     QComboBox *model = m_.simple.Frame19->Frame15->Combo1;
     model->clear();
@@ -268,8 +268,7 @@ void RunModes::FillModelList()
 
 void RunModes::PresetSearchTarget()
 {
-    const SettingsFile settings(
-        QDir(m_.programFolder).filePath(kSettingsFileName).toStdString());
+    const SettingsFile settings(QDir(m_.programFolder).filePath(kSettingsFileName).toStdString());
     const DefaultNetwork preset = settings.ReadDefaultNetwork();
     if (preset.mode < 1 || preset.mode > 3)
         return; // no option selected: the fields keep their designed state
@@ -355,6 +354,9 @@ void RunModes::ViewLayout()
     SetTopTwips(simple2.Line1, GeometryTwips(simple2.Frame22).Bottom() + kGap);
     SetTopTwips(simple2.Command34[4], GeometryTwips(simple2.Line1).top + kGap);
     SetTopTwips(simple2.Frame23, GeometryTwips(simple2.Command34[4]).top);
+    // "Scan" stands beside "Close", on the row below the separator line.
+    const TwipsRect close = GeometryTwips(simple2.Command34[4]);
+    MoveTwips(simple2.Command34[0], close.left - close.width - kGap, close.top);
     const TwipsRect window = GeometryTwips(&m_.window);
     int height = GeometryTwips(&m_.simple).height;
     if (!linkPuck) {
