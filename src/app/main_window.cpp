@@ -11,6 +11,9 @@
 #include "controllers/shell/closing_step.h"
 #include "controllers/shell/run_modes.h"
 #include "controllers/simple/device_selection.h"
+#include "controllers/simple/field_rules.h"
+#include "controllers/simple/network_settings.h"
+#include "controllers/simple/save_workflow.h"
 #include "controllers/simple/toolbar.h"
 #include "net/device_transport.h"
 #include "state/run_state.h"
@@ -84,6 +87,12 @@ void MainWindow::BuildControllers()
     m_updateCommands = std::make_unique<UpdateCommands>(UpdateCommands::Parts{
         m_run, m_tool, *m_transport, *Frame14, *Frame12, *Timer1, *m_searchCycle});
 
+    m_networkSettings = std::make_unique<NetworkSettings>(NetworkSettings::Parts{
+        m_tool, *Frame14, *Frame12, *Timer3, *m_editor, *m_updateCommands, *m_searchTarget,
+        ProgramFile(m_programFolder, kSettingsFileName)});
+    m_saveWorkflow =
+        std::make_unique<SaveWorkflow>(m_run, m_tool, *Frame12, *m_networkSettings);
+    m_fieldRules = std::make_unique<FieldRules>(*Frame12->Frame20);
     m_runModes = std::make_unique<RunModes>(RunModes::Parts{
         m_run, m_tool, *this, *Frame14, *Frame12, *Frame17, *m_searchTarget, m_programFolder});
     connect(Frame12->Frame20->Command34[5], &QPushButton::clicked, this, [this] {

@@ -21,6 +21,9 @@ class SearchCycle;
 class SearchTarget;
 class SimpleContainer;
 class Toolbar;
+class NetworkSettings;
+class SaveWorkflow;
+class FieldRules;
 class ParameterEditor;
 class UpdateCommands;
 struct RunState;
@@ -66,6 +69,9 @@ private:
     std::unique_ptr<UpdateCommands> m_updateCommands;
     std::unique_ptr<ParameterEditor> m_editor;
     std::unique_ptr<RunModes> m_runModes;
+    std::unique_ptr<NetworkSettings> m_networkSettings;
+    std::unique_ptr<SaveWorkflow> m_saveWorkflow;
+    std::unique_ptr<FieldRules> m_fieldRules;
 };
 
 } // namespace netvora

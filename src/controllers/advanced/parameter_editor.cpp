@@ -79,6 +79,16 @@ void ParameterEditor::PrepareEditor(int row)
     panel.Text4->setEnabled(editable);
 }
 
+bool ParameterEditor::EditRow(int row, const QString &text)
+{
+    ConfigurationPanel &panel = *m_advanced.Frame1;
+    if (row < 0 || row >= panel.List5->count())
+        return false;
+    panel.List5->setCurrentRow(row);
+    panel.Text4->setText(text);
+    return Apply();
+}
+
 bool ParameterEditor::Apply()
 {
     ConfigurationPanel &panel = *m_advanced.Frame1;

@@ -21,6 +21,8 @@ public:
     // Applies the text field to the selected value row, as "Apply (6)" does. False, with the
     // reason in the status label, when the value was refused; nothing changed then.
     bool Apply();
+    // One parameter edit as the user makes it: picks the value row, types the text, applies.
+    bool EditRow(int row, const QString &text);
 
 private:
     void PrepareEditor(int row);

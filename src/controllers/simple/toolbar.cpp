@@ -7,12 +7,19 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
 namespace netvora {
+namespace {
+
+constexpr int kDebugWidth = 11100; // twips
+constexpr int kDebugGap = 10;      // twips between the two panels
+
+} // namespace
 
 Toolbar::Toolbar(SimpleContainer &simple, QTimer &timer1, SearchTarget &target,
                  SearchCycle &cycle, QObject *parent)
@@ -23,6 +30,8 @@ Toolbar::Toolbar(SimpleContainer &simple, QTimer &timer1, SearchTarget &target,
     panel.Command34[1]->setToolTip("Send request UDP protocol, Port 8890");
     panel.Command34[2]->setToolTip("Password authentication is requried for saving configuration.");
     connect(panel.Command34[0], &QPushButton::clicked, this, &Toolbar::Scan);
+    connect(panel.Command34[1], &QPushButton::clicked, this, &Toolbar::Refresh);
+    connect(panel.Command34[6], &QPushButton::clicked, this, &Toolbar::Debug);
 }
 
 bool Toolbar::RefuseWhileBusy(const QString &title)
@@ -51,6 +60,40 @@ void Toolbar::Scan()
         panel.Command34[i]->setEnabled(false);
     panel.Frame22->setEnabled(false);
     m_cycle.Search();
+}
+
+} // namespace netvora
+
+namespace netvora {
+
+void Toolbar::Refresh()
+{
+    Simple2Panel &panel = *m_simple.Frame20;
+    if (RefuseWhileBusy("Refresh"))
+        return;
+    const auto &text6 = m_simple.Frame19->Text6;
+    panel.Text12[0]->setText(text6[0]->text());
+    panel.Text12[1]->setText(text6[1]->text());
+    panel.Text12[2]->setText(text6[2]->text());
+    panel.Text12[6]->setText(text6[9]->text());
+    panel.Text12[7]->setText(text6[10]->text());
+    for (int k : {8, 9, 10})
+        panel.Text12[k]->clear();
+}
+
+void Toolbar::Debug()
+{
+    // The Simple 1 panel appears below the simple setup panel; the window grows by its height.
+    Simple1Panel &simple1 = *m_simple.Frame19;
+    const TwipsRect simple2 = GeometryTwips(m_simple.Frame20);
+    const int growth = GeometryTwips(&simple1).height;
+    QWidget *window = m_simple.window();
+    const TwipsRect frame12 = GeometryTwips(&m_simple);
+    PlaceTwips(&m_simple, frame12.left, frame12.top, kDebugWidth, frame12.height + growth);
+    ResizeTwips(window, kDebugWidth, GeometryTwips(window).height + growth);
+    SetTopTwips(&simple1, simple2.top + simple2.height + kDebugGap);
+    simple1.raise();
+    simple1.show();
 }
 
 } // namespace netvora

@@ -1,5 +1,7 @@
 #pragma once
-// The simple view's toolbar (Command34): "Scan" starts a broadcast search of every network.
+// The simple view's toolbar (Command34): "Scan" searches every network, "Refresh" restores the
+// fields of the device last loaded, "DEBUG" reveals the Simple 1 panel below the simple setup
+// panel. "Save" and "OK" belong to the save step; "Help" and "Close" to the window.
 
 #include <QObject>
 
@@ -17,10 +19,12 @@ class Toolbar : public QObject
 {
     Q_OBJECT
 public:
-    Toolbar(SimpleContainer &simple, QTimer &timer1, SearchTarget &target, SearchCycle &cycle,
-            QObject *parent = nullptr);
+    Toolbar(SimpleContainer &simple, QTimer &timer1, SearchTarget &target,
+            SearchCycle &cycle, QObject *parent = nullptr);
 
     void Scan();
+    void Refresh();
+    void Debug();
 
 private:
     // True (and the user told so) while a search or update runs.

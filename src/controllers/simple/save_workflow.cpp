@@ -1,0 +1,167 @@
+#include "controllers/simple/save_workflow.h"
+
+#include "controllers/latin1.h"
+#include "controllers/simple/network_settings.h"
+#include "core/devices/simple_setup.h"
+#include "state/run_state.h"
+#include "state/tool_state.h"
+#include "ui/controls.h"
+#include "ui/simple_panels.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace netvora {
+namespace {
+
+SimpleFields ReadSimpleFields(const Simple2Panel &panel)
+{
+    auto text = [&panel](int i) { return ToLatin1(panel.Text12[static_cast<std::size_t>(i)]->text()); };
+    return {text(0), text(1), text(2), text(3), text(4), text(5),
+            text(6), text(7), text(8), text(9), text(10)};
+}
+
+} // namespace
+
+void ShowPlainMessage(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+SaveWorkflow::SaveWorkflow(RunState &run, ToolState &state, SimpleContainer &simple,
+                           NetworkSettings &settings, QObject *parent)
+    : QObject(parent), m_run(run), m_state(state), m_simple(simple), m_settings(settings)
+{
+    Simple2Panel &panel = *m_simple.Frame20;
+    connect(panel.Command34[2], &QPushButton::clicked, this, &SaveWorkflow::Save);
+    connect(panel.Command34[3], &QPushButton::clicked, this, &SaveWorkflow::Ok);
+}
+
+bool SaveWorkflow::Confirm(const QString &text, const QString &title)
+{
+    return QMessageBox::question(m_simple.window(), title, text,
+                                 QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+void SaveWorkflow::Show(const Rejection &rejection)
+{
+    QLabel *status = m_simple.Frame20->Label54[1];
+    switch (rejection.display) {
+    case RejectionDisplay::StatusAndErrorBox:
+        status->setText(Latin1(rejection.message));
+        QMessageBox::critical(m_simple.window(), Latin1(rejection.title), Latin1(rejection.message));
+        break;
+    case RejectionDisplay::PlainBox:
+        ShowPlainMessage(m_simple.window(), Latin1(rejection.message));
+        break;
+    case RejectionDisplay::RedStatusLine:
+        SetForeColour(status, kColourRed);
+        status->setText(Latin1(rejection.message));
+        break;
+    }
+}
+
+void SaveWorkflow::Save()
+{
+    Simple2Panel &panel = *m_simple.Frame20;
+    if (m_run.deviceFamily == kFamilyLinkPuck) {
+        const auto rejection = CheckLinkPuckSaveInput(
+            ReadSimpleFields(panel), ToLatin1(m_simple.Frame19->Text6[3]->text()));
+        if (rejection) {
+            Show(*rejection);
+            return;
+        }
+        ConfirmLinkPuckSetup();
+    } else if (m_run.deviceFamily == kFamilyKyraBox) {
+        if (!Confirm("Are you sure to setup the KyraBox?", "Setup KyraBox"))
+            return;
+        panel.Text12[4]->setText(panel.Text12[8]->text());
+        panel.Text12[5]->setText(panel.Text12[8]->text());
+        ApplySimpleSetup();
+    }
+}
+
+void SaveWorkflow::Ok()
+{
+    Simple2Panel &panel = *m_simple.Frame20;
+    if (m_run.deviceFamily == kFamilyLinkPuck) {
+        if (panel.Text12[8]->text() != m_simple.Frame19->Text6[3]->text()) {
+            Show({kEnterPasswordMessage, kPasswordAuthenticationTitle,
+                  RejectionDisplay::StatusAndErrorBox});
+            return;
+        }
+        if (!Confirm("Are you sure to setup the device?", "Setup Device"))
+            return;
+        panel.Text12[4]->setText(panel.Text12[9]->text());
+        panel.Text12[5]->setText(panel.Text12[10]->text());
+        ApplySimpleSetup();
+    } else if (m_run.deviceFamily == kFamilyKyraBox) {
+        if (!Confirm("Are you sure to setup the device?", "Setup Device"))
+            return;
+        panel.Text12[4]->setText(panel.Text12[8]->text());
+        panel.Text12[5]->setText(panel.Text12[8]->text());
+        ApplySimpleSetup();
+    }
+}
+
+void SaveWorkflow::ConfirmLinkPuckSetup()
+{
+    Simple2Panel &panel = *m_simple.Frame20;
+    if (!Confirm("Are you sure to setup the LinkPuck?", "Setup LinkPuck"))
+        return;
+    if (panel.Text12[9]->text().isEmpty()) {
+        // The current password stands as the new one.
+        panel.Text12[9]->setText(panel.Text12[8]->text());
+        panel.Text12[10]->setText(panel.Text12[8]->text());
+    }
+    panel.Text12[4]->setText(panel.Text12[9]->text());
+    panel.Text12[5]->setText(panel.Text12[10]->text());
+    ApplySimpleSetup();
+}
+
+void SaveWorkflow::ApplySimpleSetup()
+{
+    Simple2Panel &panel = *m_simple.Frame20;
+    Simple1Panel &simple1 = *m_simple.Frame19;
+    const SimpleFields fields = ReadSimpleFields(panel);
+    const auto rejection =
+        CheckApplySimpleSetup(fields, ToLatin1(simple1.Text6[3]->text()),
+                              m_state.runMode.ShowPasswordIsOne(), panel.Combo4->currentIndex() >= 0);
+    if (rejection) {
+        Show(*rejection);
+        return;
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{panel.Combo4, panel.Combo5, panel.Combo6,
+                                                       panel.List7})
+        w->setEnabled(false);
+    for (int i : {2, 1, 0, 3, 4, 5})
+        panel.Command34[i]->setEnabled(false);
+    panel.Frame22->setEnabled(false);
+
+    auto &text6 = simple1.Text6;
+    DeviceSettingsFields settings{ToLatin1(text6[0]->text()), ToLatin1(text6[1]->text()),
+                                  ToLatin1(text6[2]->text()), ToLatin1(text6[3]->text()),
+                                  ToLatin1(text6[6]->text()), ToLatin1(text6[7]->text()),
+                                  ToLatin1(text6[9]->text()), ToLatin1(text6[10]->text()),
+                                  ToLatin1(simple1.Frame13->Combo2->currentText())};
+    CopySimpleFieldsToPanel(fields, panel.Option2[0]->isChecked(), settings);
+    simple1.Frame13->Combo2->setCurrentIndex(Latin1(settings.dhcp) == "Enable" ? 0 : 1);
+    text6[0]->setText(Latin1(settings.ipAddress));
+    text6[1]->setText(Latin1(settings.subnet));
+    text6[2]->setText(Latin1(settings.gateway));
+    text6[3]->setText(Latin1(settings.password));
+    text6[6]->setText(Latin1(settings.confirmPassword));
+    text6[9]->setText(Latin1(settings.deviceName));
+    text6[10]->setText(Latin1(settings.location));
+    m_settings.Update();
+}
+
+} // namespace netvora

@@ -1,0 +1,40 @@
+#pragma once
+// The simple view's save step: "Save" and "OK" check the authentication and the new password,
+// ask for confirmation, copy the simple fields into the device settings and run their Update.
+
+#include <QObject>
+
+namespace netvora {
+
+class NetworkSettings;
+class SimpleContainer;
+struct RunState;
+struct ToolState;
+struct Rejection;
+
+class SaveWorkflow : public QObject
+{
+    Q_OBJECT
+public:
+    SaveWorkflow(RunState &run, ToolState &state, SimpleContainer &simple,
+                 NetworkSettings &settings, QObject *parent = nullptr);
+
+    void Save();
+    void Ok();
+    void ConfirmLinkPuckSetup();
+    void ApplySimpleSetup();
+
+private:
+    bool Confirm(const QString &text, const QString &title);
+    void Show(const Rejection &rejection);
+
+    RunState &m_run;
+    ToolState &m_state;
+    SimpleContainer &m_simple;
+    NetworkSettings &m_settings;
+};
+
+// A box with only an OK button and no icon, under the tool's own title.
+void ShowPlainMessage(QWidget *parent, const QString &text);
+
+} // namespace netvora

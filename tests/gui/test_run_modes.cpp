@@ -1,0 +1,346 @@
+// The main window arranged from "Setting.ini" and the device family: captions, views, command
+// panel, logo, masking, model list and preset search target.
+
+#include "app/main_window.h"
+#include "state/run_state.h"
+#include "ui/twips.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace netvora;
+
+class TestRunModes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void captionsAndViews_data();
+    void captionsAndViews();
+    void commandPanel_data();
+    void commandPanel();
+    void logo_data();
+    void logo();
+    void masking_data();
+    void masking();
+    void modelList_data();
+    void modelList();
+    void presetSearchTarget_data();
+    void presetSearchTarget();
+    void authenticationRoom_data();
+    void authenticationRoom();
+    void switchingViews();
+
+private:
+    MainWindow &Open(int family, const QByteArray &settings);
+    template <typename T> T *Find(const char *name)
+    {
+        T *widget = m_window->findChild<T *>(name);
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    bool Shown(const char *name) { return Find<QWidget>(name)->isVisibleTo(m_window.get()); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RunState m_run;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+MainWindow &TestRunModes::Open(int family, const QByteArray &settings)
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    if (!settings.isNull()) {
+        QFile file(m_dir->filePath("Setting.ini"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(settings);
+    }
+    m_run = RunState{};
+    m_run.deviceFamily = static_cast<std::int16_t>(family);
+    m_window = std::make_unique<MainWindow>(m_run, m_dir->path());
+    m_window->show();
+    return *m_window;
+}
+
+void TestRunModes::cleanup()
+{
+    m_window.reset();
+}
+
+void TestRunModes::captionsAndViews_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("listCaption");
+    QTest::addColumn<QString>("view"); // the panel shown: Frame14, Frame19 or Frame20
+    QTest::addColumn<bool>("nameField");
+    QTest::addColumn<QString>("nameCaption");
+
+    QTest::newRow("no settings file, KyraBox")
+        << 2 << QByteArray() << "Netvora utilities for KyraBox (Ver. Q313V1)" << "KyraBox list"
+        << "Frame20" << false << "Rack No.";
+    QTest::newRow("KyraBox, advanced view")
+        << 2 << QByteArray("[RunMode]\nAdvancedMode=1\n") << "Netvora utilities (Ver. Q313V1)"
+        << "Device list" << "Frame14" << false << "Rack No.";
+    QTest::newRow("KyraBox, Simple 1 view")
+        << 2 << QByteArray("[RunMode]\nAdvancedMode= 2 \n")
+        << "Netvora utilities for KyraBox (Ver. Q313V1)" << "KyraBox list" << "Frame19" << false
+        << "Rack No.";
+    QTest::newRow("LinkPuck") << 1 << QByteArray("[RunMode]\nKyraCoolMode=0\n")
+                              << "Netvora utilities for LinkPuck (Ver. Q313V1)" << "LinkPuck list"
+                              << "Frame20" << true << "Name";
+    QTest::newRow("LinkPuck, Master IP fan unit")
+        << 1 << QByteArray("[RunMode]\nKyraCoolMode=1\n")
+        << "Netvora utilities for Master IP fan unit (Ver. Q313V1)" << "Master IP fan unit"
+        << "Frame20" << true << "Name";
+    QTest::newRow("LinkPuck, Master EC box")
+        << 1 << QByteArray("[runmode]\nkyracoolmode= 2\n")
+        << "Netvora utilities for Master EC box (Ver. Q313V1)" << "Master EC box" << "Frame20"
+        << true << "Name";
+}
+
+void TestRunModes::captionsAndViews()
+{
+    QFETCH(int, family);
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, caption);
+    QFETCH(QString, listCaption);
+    QFETCH(QString, view);
+    QFETCH(bool, nameField);
+    QFETCH(QString, nameCaption);
+    MainWindow &window = Open(family, settings);
+    QCOMPARE(window.windowTitle(), caption);
+    QCOMPARE(Find<QGroupBox>("Frame21")->title(), listCaption);
+    for (const char *panel : {"Frame14", "Frame19", "Frame20"})
+        QCOMPARE(Shown(panel), view == panel);
+    QCOMPARE(Shown("Text12(6)"), nameField);
+    QCOMPARE(Find<QLabel>("Label53(6)")->text(), nameCaption);
+    // Controls that nothing in the tool shows.
+    for (const char *hidden : {"Frame9", "Frame27", "Frame17", "Frame10", "Frame11", "Frame18",
+                               "Command26", "Command25", "Command34(1)", "Command34(3)",
+                               "Command34(5)", "Command34(6)", "Command39"})
+        QVERIFY2(!Shown(hidden), hidden);
+    QCOMPARE(Find<QLabel>("Label54(1)")->text(), QString("Ready"));
+}
+
+void TestRunModes::commandPanel_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("reduced");
+    QTest::newRow("missing: reduced") << QByteArray("[RunMode]\nAdvancedMode=1\n") << true;
+    QTest::newRow("0: reduced") << QByteArray("[RunMode]\nAdvancedMode=1\nAdvLPKMode= 0\n") << true;
+    QTest::newRow("empty: full") << QByteArray("[RunMode]\nAdvancedMode=1\nAdvLPKMode=\n") << false;
+    QTest::newRow("1: full") << QByteArray("[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n") << false;
+}
+
+void TestRunModes::commandPanel()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, reduced);
+    Open(2, settings);
+    for (const char *name : {"Command7", "Command36", "Command37", "Command38", "Command13",
+                             "Command24", "Command35"})
+        QCOMPARE(Shown(name), !reduced);
+    QCOMPARE(Find<QPushButton>("Command28")->text(),
+             QString(reduced ? "Fill Upgrade" : "Fill LAN Upgrade"));
+    if (reduced) {
+        QCOMPARE(GeometryTwips(Find<QWidget>("Command20")).left,
+                 GeometryTwips(Find<QWidget>("Command7")).left);
+        QCOMPARE(GeometryTwips(Find<QWidget>("Command12")).left,
+                 GeometryTwips(Find<QWidget>("Command37")).left);
+        QCOMPARE(GeometryTwips(Find<QWidget>("Command28")).top,
+                 GeometryTwips(Find<QWidget>("Command36")).top);
+    }
+}
+
+void TestRunModes::logo_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("file");
+
+    QTest::newRow("missing: hidden") << 2 << QByteArray() << false << "";
+    QTest::newRow("empty: hidden") << 2 << QByteArray("[RunMode]\nOEMLogo=\n") << false << "";
+    QTest::newRow("1, KyraBox") << 2 << QByteArray("[RunMode]\nOEMLogo=1\n") << true
+                                << "OEMLogo.bmp";
+    QTest::newRow("1, fan unit") << 1 << QByteArray("[RunMode]\nOEMLogo=1\nKyraCoolMode=1\n")
+                                 << true << "IPFANOEMLogo.bmp";
+    QTest::newRow("1, EC box") << 1 << QByteArray("[RunMode]\nOEMLogo=1\nKyraCoolMode=2\n") << true
+                               << "KGDOEMLogo.bmp";
+    QTest::newRow("2, fan unit: the plain file")
+        << 1 << QByteArray("[RunMode]\nOEMLogo=2\nKyraCoolMode=1\n") << true << "LPKOEMLogo.bmp";
+}
+
+void TestRunModes::logo()
+{
+    QFETCH(int, family);
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, shown);
+    QFETCH(QString, file);
+    Open(family, settings);
+    QLabel *image = Find<QLabel>("Image1");
+    QCOMPARE(Shown("Image1"), shown);
+    QCOMPARE(image->property("logoFile").toString(), file);
+    // With no such file the built-in banner stays.
+    QVERIFY(!image->pixmap().isNull());
+
+    if (!file.isEmpty()) {
+        // A readable picture of the chosen name replaces the banner.
+        QImage logo(40, 10, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        QVERIFY(logo.save(m_dir->filePath(file), "BMP"));
+        m_window.reset();
+        m_window = std::make_unique<MainWindow>(m_run, m_dir->path());
+        const QImage shownLogo = Find<QLabel>("Image1")->pixmap().toImage();
+        QCOMPARE(shownLogo.pixelColor(shownLogo.width() / 2, shownLogo.height() / 2),
+                 QColor(Qt::red));
+    }
+}
+
+void TestRunModes::masking_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("masked");
+    QTest::newRow("-1 keeps the designed mask") << QByteArray("-1") << true;
+    QTest::newRow("0 unmasks") << QByteArray("0") << false;
+    QTest::newRow("5 masks") << QByteArray("5") << true;
+    QTest::newRow("not a number: as missing") << QByteArray("x") << false;
+}
+
+void TestRunModes::masking()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, masked);
+    Open(2, "[RunMode]\nPasswordMask=" + value + "\n");
+    for (const char *name : {"Text12(3)", "Text12(4)", "Text12(5)"})
+        QCOMPARE(Find<QLineEdit>(name)->echoMode() == QLineEdit::Password, masked);
+}
+
+void TestRunModes::modelList_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("simple1Index");
+
+    QTest::newRow("none") << QByteArray("[RunMode]\nAdvancedMode=2\n")
+                          << QStringList{"Undefined Device"} << false << 0;
+    QTest::newRow("three, default 2, not selectable")
+        << QByteArray("[RunMode]\nAdvancedMode=2\n[ModelSelection]\nCount=3\nDefault=2\n"
+                      "Selectable=NO\n1=KB-2200\n2=KB-840\n3=LP-100\n")
+        << QStringList{"Undefined Device", "KB-2200", "KB-840", "LP-100"} << false << 2;
+    QTest::newRow("missing entry, selectable")
+        << QByteArray("[RunMode]\nAdvancedMode=2\n[ModelSelection]\nCount=2\nSelectable=YES\n"
+                      "1=KB-2200\n")
+        << QStringList{"Undefined Device", "KB-2200", "0"} << true << 0;
+}
+
+void TestRunModes::modelList()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, items);
+    QFETCH(bool, enabled);
+    QFETCH(int, simple1Index);
+    Open(2, settings);
+    auto *combo = Find<QComboBox>("Combo1");
+    QStringList got;
+    for (int i = 0; i < combo->count(); ++i)
+        got << combo->itemText(i);
+    QCOMPARE(got, items);
+    QCOMPARE(combo->isEnabled(), enabled);
+    QCOMPARE(combo->currentIndex(), simple1Index);
+
+    // The Simple 2 view sets the model back to "Undefined Device".
+    Open(2, settings.replace("AdvancedMode=2", "AdvancedMode=0"));
+    QCOMPARE(Find<QComboBox>("Combo1")->currentIndex(), 0);
+}
+
+void TestRunModes::presetSearchTarget_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<int>("option"); // -1: none selected
+    QTest::addColumn<QString>("network");
+    QTest::addColumn<bool>("networkEnabled");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("addressEnabled");
+
+    QTest::newRow("none") << QByteArray() << -1 << "" << true << "" << true;
+    QTest::newRow("any network") << QByteArray("[DefaultNetwork]\nMode=1\nParameter=1.2.3.4\n") << 0
+                                 << "" << false << "" << false;
+    QTest::newRow("specified network")
+        << QByteArray("[DefaultNetwork]\nMode=2\nParameter= 192.168.5.255 \n") << 1
+        << "192.168.5.255" << true << "" << false;
+    QTest::newRow("specified address")
+        << QByteArray("[DefaultNetwork]\nMode=3\nParameter=192.168.0.50\n") << 2 << ""
+        << false << "192.168.0.50" << true;
+    QTest::newRow("mode 4: none") << QByteArray("[DefaultNetwork]\nMode=4\n") << -1 << "" << true
+                                  << "" << true;
+}
+
+void TestRunModes::presetSearchTarget()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, option);
+    QFETCH(QString, network);
+    QFETCH(bool, networkEnabled);
+    QFETCH(QString, address);
+    QFETCH(bool, addressEnabled);
+    Open(2, settings);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(Find<QRadioButton>(qPrintable(QString("Option1(%1)").arg(i)))->isChecked(),
+                 i == option);
+    QCOMPARE(Find<QLineEdit>("Text6(4)")->text(), network);
+    QCOMPARE(Find<QLineEdit>("Text6(4)")->isEnabled(), networkEnabled);
+    QCOMPARE(Find<QLineEdit>("Text6(5)")->text(), address);
+    QCOMPARE(Find<QLineEdit>("Text6(5)")->isEnabled(), addressEnabled);
+}
+
+void TestRunModes::authenticationRoom_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QByteArray>("showPassword");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("buttonsTop");
+    QTest::newRow("KyraBox, hidden") << 2 << QByteArray("0") << false << 3640;
+    QTest::newRow("KyraBox, shown") << 2 << QByteArray(" 1 ") << true << 6380;
+    QTest::newRow("LinkPuck, hidden") << 1 << QByteArray("0") << false << 3640 + 1050;
+    QTest::newRow("LinkPuck, shown") << 1 << QByteArray("1") << true << 6380 + 1050;
+}
+
+void TestRunModes::authenticationRoom()
+{
+    QFETCH(int, family);
+    QFETCH(QByteArray, showPassword);
+    QFETCH(bool, shown);
+    QFETCH(int, buttonsTop);
+    Open(family, "[RunMode]\nShowPassword=" + showPassword + "\n");
+    QCOMPARE(Shown("Frame24"), shown);
+    for (const char *name : {"Command34(3)", "Command34(5)", "Command34(6)"})
+        QCOMPARE(GeometryTwips(Find<QWidget>(name)).top, buttonsTop);
+}
+
+void TestRunModes::switchingViews()
+{
+    Open(2, "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n");
+    QVERIFY(Shown("Frame14"));
+    QCOMPARE(GeometryTwips(m_window.get()).height, 10350);
+    QTest::mouseClick(Find<QPushButton>("Command13"), Qt::LeftButton); // "More..>"
+    QVERIFY(Shown("Frame10"));
+    QTest::mouseClick(Find<QPushButton>("Command24"), Qt::LeftButton); // "Simple 1..."
+    QVERIFY(Shown("Frame19") && !Shown("Frame14") && !Shown("Command23"));
+    // Pop-up panels keep their visibility across view switches.
+    QVERIFY(Find<QWidget>("Frame10")->isVisibleTo(Find<QWidget>("Frame14")));
+}
+
+QTEST_MAIN(TestRunModes)
+#include "test_run_modes.moc"
