@@ -2,6 +2,7 @@
 // Answers the modal boxes a window raises during a test: records each box's title, text and
 // icon, and presses the chosen button.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QStringList>
