@@ -18,7 +18,6 @@
 #include "net/device_transport.h"
 #include "state/run_state.h"
 #include "ui/advanced_panel.h"
-#include "ui/pictures.h"
 #include "ui/simple_panels.h"
 #include "ui/twips.h"
 
@@ -51,8 +50,6 @@ MainWindow::MainWindow(RunState &runState, const QString &programFolder, QWidget
     Timer3->setInterval(kTimer3IntervalMs);
     Frame14 = new AdvancedPanel(this);
     Frame12 = new SimpleContainer(this);
-    Frame12->Image1->setPixmap(
-        BannerPicture(QSize(Twips(kBannerWidthTwips), Twips(kBannerHeightTwips))));
     Frame17 = new MiscPanel(this);
     Frame17->hide();
     BuildControllers();

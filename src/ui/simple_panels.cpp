@@ -1,6 +1,7 @@
 #include "ui/simple_panels.h"
 
 #include "ui/controls.h"
+#include "ui/logo_image.h"
 #include "ui/twips.h"
 
 #include <QComboBox>
@@ -196,7 +197,8 @@ SimpleContainer::SimpleContainer(QWidget *parent) : QGroupBox(parent)
 {
     PlaceNamed(this, "Frame12", {0, 0, 11100, 6000});
     setFlat(true);
-    Image1 = MakeLabel(this, "Image1", "", {0, 0, 11100, 1020});
+    Image1 = new LogoImage(this);
+    PlaceNamed(Image1, "Image1", {0, 0, 11100, 1020});
     Frame19 = new Simple1Panel(this);
     Frame20 = new Simple2Panel(this);
     Frame19->hide();

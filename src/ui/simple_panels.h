@@ -16,6 +16,8 @@ class QRadioButton;
 
 namespace netvora {
 
+class LogoImage;
+
 // Frame15: where a search is sent.
 class SearchTargetPanel : public QGroupBox
 {
@@ -105,7 +107,7 @@ class SimpleContainer : public QGroupBox
 {
 public:
     explicit SimpleContainer(QWidget *parent);
-    QLabel *Image1;
+    LogoImage *Image1;
     Simple1Panel *Frame19;
     Simple2Panel *Frame20;
 };

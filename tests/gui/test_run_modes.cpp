@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "state/run_state.h"
+#include "ui/logo_image.h"
 #include "ui/twips.h"
 
 #include <QComboBox>
@@ -188,11 +189,11 @@ void TestRunModes::logo()
     QFETCH(bool, shown);
     QFETCH(QString, file);
     Open(family, settings);
-    QLabel *image = Find<QLabel>("Image1");
+    auto *image = Find<LogoImage>("Image1");
     QCOMPARE(Shown("Image1"), shown);
     QCOMPARE(image->property("logoFile").toString(), file);
     // With no such file the built-in banner stays.
-    QVERIFY(!image->pixmap().isNull());
+    QVERIFY(image->ShowsBanner());
 
     if (!file.isEmpty()) {
         // A readable picture of the chosen name replaces the banner.
@@ -201,6 +202,7 @@ void TestRunModes::logo()
         QVERIFY(logo.save(m_dir->filePath(file), "BMP"));
         m_window.reset();
         m_window = std::make_unique<MainWindow>(m_run, m_dir->path());
+        QVERIFY(!Find<LogoImage>("Image1")->ShowsBanner());
         const QImage shownLogo = Find<QLabel>("Image1")->pixmap().toImage();
         QCOMPARE(shownLogo.pixelColor(shownLogo.width() / 2, shownLogo.height() / 2),
                  QColor(Qt::red));

@@ -8,7 +8,7 @@
 #include "state/tool_state.h"
 #include "ui/advanced_panel.h"
 #include "ui/controls.h"
-#include "ui/pictures.h"
+#include "ui/logo_image.h"
 #include "ui/simple_panels.h"
 
 #include <QComboBox>
@@ -176,7 +176,7 @@ void RunModes::ReduceCommandPanel()
 
 void RunModes::ApplyLogo()
 {
-    QLabel *image = m_.simple.Image1;
+    LogoImage *image = m_.simple.Image1;
     const std::string &logo = m_.state.runMode.oemLogo;
     if (logo == "0" || logo.empty()) {
         image->hide();
@@ -197,10 +197,7 @@ void RunModes::ApplyLogo()
         image->show();
     image->setProperty("logoFile", file);
     // A missing or unreadable logo leaves the built-in banner in place.
-    const QPixmap picture(QDir(m_.programFolder).filePath(file));
-    if (!picture.isNull())
-        image->setPixmap(
-            picture.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    image->LoadLogo(QDir(m_.programFolder).filePath(file));
 }
 
 void RunModes::ArrangeForFamily()

@@ -1,0 +1,170 @@
+// Start-up time and peak memory of the tool beside a minimal Qt Widgets program.
+//
+//   netvora-bench-startup [runs]      start-up: process start to main window shown, offscreen;
+//                                     the tool and the minimal program alternate, medians shown
+//   netvora-bench-startup --memory    peak memory after a search; run it on the test LAN with
+//                                     255 simulated devices, for example
+//       scripts/test-lan --device-side "exec build/release/src/devsim/netvora-devsim
+//           --bind 0.0.0.0 --generate 255" -- build/release/bench/netvora-bench-startup --memory
+//     (the device-side command on one line).
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "state/run_state.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace netvora;
+
+namespace {
+
+// Quits the application once a top-level window named `name` has been shown.
+class QuitWhenShown : public QObject
+{
+public:
+    explicit QuitWhenShown(const QString &name) : m_name(name) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == m_name)
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return false;
+    }
+
+private:
+    QString m_name;
+};
+
+// Peak resident memory of this process, in KiB.
+long PeakKib()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+int RunTool(int argc, char *argv[], const QString &folder)
+{
+    QApplication app(argc, argv);
+    QuitWhenShown quit("MainWindow");
+    app.installEventFilter(&quit);
+    Application tool(folder);
+    tool.Start();
+    return QApplication::exec();
+}
+
+int RunMinimal(int argc, char *argv[], bool printPeak)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setObjectName("Minimal");
+    QuitWhenShown quit("Minimal");
+    app.installEventFilter(&quit);
+    window.show();
+    const int result = QApplication::exec();
+    if (printPeak)
+        std::printf("%ld\n", PeakKib());
+    return result;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int StartupFigures(const QString &self, int runs)
+{
+    QTemporaryDir folder;
+    QFile settings(folder.filePath("Setting.ini"));
+    if (!settings.open(QIODevice::WriteOnly))
+        return 1;
+    settings.write("[RunMode]\nStartupAutoDeviceType=2\n");
+    settings.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    auto timeOne = [&](const QStringList &arguments) {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        QElapsedTimer timer;
+        timer.start();
+        child.start(self, arguments);
+        child.waitForFinished(60000);
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    std::vector<double> tool;
+    std::vector<double> minimal;
+    timeOne({"--child-minimal"}); // warm the caches for both
+    timeOne({"--child-tool", folder.path()});
+    for (int i = 0; i < runs; ++i) {
+        minimal.push_back(timeOne({"--child-minimal"}));
+        tool.push_back(timeOne({"--child-tool", folder.path()}));
+    }
+    std::printf("start-up to the shown window (median of %d, offscreen): tool %.1f ms, "
+                "minimal Qt Widgets program %.1f ms, ratio %.2f\n",
+                runs, Median(tool), Median(minimal), Median(tool) / Median(minimal));
+    return 0;
+}
+
+int MemoryFigures(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QProcess minimal;
+    minimal.start(QString::fromLocal8Bit(argv[0]), {"--child-minimal-peak"});
+    minimal.waitForFinished(60000);
+    const long minimalPeak = minimal.readAllStandardOutput().trimmed().toLong();
+    QTemporaryDir folder;
+    QFile settings(folder.filePath("Setting.ini"));
+    if (!settings.open(QIODevice::WriteOnly))
+        return 1;
+    settings.write("[RunMode]\nAdvancedMode=1\n");
+    settings.close();
+    RunState run;
+    run.deviceFamily = kFamilyKyraBox;
+    MainWindow window(run, folder.path());
+    window.show();
+    window.findChild<QPushButton *>("Command1")->click(); // "Search (1)"
+    QWidget *commandPanel = window.findChild<QWidget *>("Frame6");
+    if (!QTest::qWaitFor([&] { return commandPanel->isEnabled(); }, 30000))
+        return 1;
+    auto *list1 = window.findChild<QListWidget *>("List1");
+    for (int row = 0; row < list1->count(); ++row)
+        list1->setCurrentRow(row); // list every device once, as the simple view's lists do
+    std::printf("devices found: %d\n", list1->count());
+    std::printf("peak memory: tool after the search %ld KiB; minimal Qt Widgets program %ld KiB\n",
+                PeakKib(), minimalPeak);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == "--child-tool" && argc > 2)
+        return RunTool(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (mode == "--child-minimal" || mode == "--child-minimal-peak")
+        return RunMinimal(argc, argv, mode == "--child-minimal-peak");
+    if (mode == "--memory")
+        return MemoryFigures(argc, argv);
+    const int runs = mode.isEmpty() ? 21 : std::max(1, mode.toInt());
+    return StartupFigures(QString::fromLocal8Bit(argv[0]), runs);
+}
