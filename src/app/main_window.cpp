@@ -97,6 +97,8 @@ void MainWindow::BuildControllers()
         help.exec();
     });
 
+    BuildServiceTools();
+
     connect(Frame14->Frame6->Command12, &QPushButton::clicked, this, [this] {
         m_run.closingFlag = true;
         close();
@@ -105,6 +107,11 @@ void MainWindow::BuildControllers()
         m_run.closingFlag = true;
         close();
     });
+}
+
+void MainWindow::BuildServiceTools()
+{
+    // Diagnostics and service tools: ping, baud command, raw bytes, test data, backup, composer.
 }
 
 void MainWindow::Initialise()

@@ -45,6 +45,7 @@ protected:
 
 private:
     void BuildControllers();
+    void BuildServiceTools();
     void Initialise();
     void ShowPreparationFailure(const QString &message);
 
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<NetworkSettings> m_networkSettings;
     std::unique_ptr<SaveWorkflow> m_saveWorkflow;
     std::unique_ptr<FieldRules> m_fieldRules;
+    // Diagnostics and service tools.
 };
 
 } // namespace netvora
