@@ -82,6 +82,7 @@ private slots:
     void closingStartsRestartProgramOnce();
     void closingWithoutRestartProgram();
     void mainWindowAfterClosingClosesItself();
+    void garbageSettingsFileGivesDefaults();
 
 private:
     ShowCounter m_counter;
@@ -258,6 +259,26 @@ void TestStartup::mainWindowAfterClosingClosesItself()
     QTRY_VERIFY(!window.isVisible());
     QTest::qWait(300);
     QCOMPARE(LineCount(mark), 0); // a window that never initialised has nothing to close
+}
+
+void TestStartup::garbageSettingsFileGivesDefaults()
+{
+    QTemporaryDir dir;
+    QByteArray garbage;
+    for (int i = 0; i < 64 * 1024; ++i)
+        garbage.append(static_cast<char>((i * 7919 + (i >> 3)) & 0xFF));
+    garbage.replace('[', '\x01'); // no section can open, so every key reads as missing
+    WriteSettings(dir, garbage);
+    Application tool(dir.path());
+    tool.Start();
+    QVERIFY(tool.SelectWindow()->isVisible()); // the family is asked, as without a file
+    QTest::mouseClick(tool.SelectWindow()->findChild<QPushButton *>("Command11"), Qt::LeftButton);
+    MainWindow *window = tool.Main();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->windowTitle(), QString("Netvora utilities for KyraBox (Ver. Q313V1)"));
+    QVERIFY(window->findChild<QWidget *>("Frame20")->isVisibleTo(window)); // Simple 2 view
+    QVERIFY(!window->findChild<QWidget *>("Frame24")->isVisibleTo(window));
+    window->close();
 }
 
 QTEST_MAIN(TestStartup)

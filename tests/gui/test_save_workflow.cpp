@@ -1,0 +1,261 @@
+// The simple view's save step: Save and OK with their checks, messages and confirmations, for
+// both families. Nothing here reaches the device: the paths end before a record would be sent
+// (a refusal, Cancel, "No change is made" or "Invalid network settings"); the sending path is
+// covered by the system test on the test LAN.
+
+#include "app/main_window.h"
+#include "core/record/device_record.h"
+#include "net/device_transport.h"
+#include "state/run_state.h"
+#include "support/modal_answerer.h"
+#include "support/replies.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace netvora;
+using namespace netvora::test;
+
+namespace {
+
+constexpr const char *kDevicePassword = "secret12";
+
+// A segmented record of one device of the family, with a password, name and location.
+QByteArray DeviceFragment(int family)
+{
+    QByteArray f0 = Fragment({0x02, 0, 0x5E, 1, 2, 3}, 0, 1008);
+    Put(f0, kServerNameOffset, "Unit-0001");
+    Put(f0, kPasswordOffset, kDevicePassword);
+    Put(f0, kIpAddressOffset, QByteArray("\xC0\xA8\x01\x05", 4));
+    Put(f0, kNetmaskOffset, QByteArray("\xFF\xFF\xFF\x00", 4));
+    Put(f0, kGatewayOffset, QByteArray("\xC0\xA8\x01\x01", 4));
+    Put(f0, kCompanyNameOffset, "Room-12");
+    Put(f0, kHardwareIdOffset, family == kFamilyLinkPuck ? "PCB-5501-A" : "PCB-5502-B");
+    return f0;
+}
+
+} // namespace
+
+class TestSaveWorkflow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void linkPuckSave_data();
+    void linkPuckSave();
+    void kyraBoxSave_data();
+    void kyraBoxSave();
+    void cancelChangesNothing();
+    void okAsksForTheDevice();
+    void confirmationFieldRule();
+
+private:
+    void Open(int family, const QByteArray &settings);
+    template <typename T> T *Find(const char *name)
+    {
+        T *widget = m_window->findChild<T *>(name);
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    QLineEdit *Field(int index)
+    {
+        return Find<QLineEdit>(qPrintable(QString("Text12(%1)").arg(index)));
+    }
+    QString Status() { return Find<QLabel>("Label54(1)")->text(); }
+
+    QTemporaryDir m_dir;
+    RunState m_run;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestSaveWorkflow::Open(int family, const QByteArray &settings)
+{
+    QFile file(m_dir.filePath("Setting.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(settings);
+    file.close();
+    m_run = RunState{};
+    m_run.deviceFamily = static_cast<std::int16_t>(family);
+    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
+    m_window->show();
+    // A search result, as the watch finds it at the end of a cycle.
+    ResetFoundTables(m_window->State().found, m_window->State().adapters);
+    emit m_window->Transport().UDP8888().datagramReceived(DeviceFragment(family),
+                                                          QHostAddress::LocalHost, 8888);
+    m_window->findChild<QTimer *>("Timer3")->start();
+    QTRY_VERIFY_WITH_TIMEOUT(Status().startsWith("Found..."), 5000);
+}
+
+void TestSaveWorkflow::cleanup()
+{
+    m_window.reset();
+}
+
+void TestSaveWorkflow::linkPuckSave_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("newPassword");
+    QTest::addColumn<QString>("boxTitle");
+    QTest::addColumn<QString>("boxText");
+
+    QTest::newRow("wrong password before any length check")
+        << "wrong" << "ab" << "" << "Password Authentication"
+        << "Please enter the password for authentication!";
+    QTest::newRow("3-character name")
+        << kDevicePassword << "abc" << "" << "Invalid Input"
+        << "<Name>, <Location> requires a minimum 4 characters.";
+    QTest::newRow("20-character name")
+        << kDevicePassword << "abcdefghijklmnopqrst" << "" << "Invalid Input"
+        << "( # ),( ' ),( \" ),( ; ),( & ),( \\ ) and Space characters are not allowed for "
+           "<Name>, <Location>.";
+    QTest::newRow("name with a space")
+        << kDevicePassword << "Unit 0001" << "" << "Invalid Input"
+        << "( # ),( ' ),( \" ),( ; ),( & ),( \\ ) and Space characters are not allowed for "
+           "<Name>, <Location>.";
+    QTest::newRow("7-character new password")
+        << kDevicePassword << "Unit-0001" << "abcdefg" << "Invalid Input"
+        << "<New password> and <Confirm new password> requires a minimum 8 characters.";
+}
+
+void TestSaveWorkflow::linkPuckSave()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, name);
+    QFETCH(QString, newPassword);
+    QFETCH(QString, boxTitle);
+    QFETCH(QString, boxText);
+    Open(kFamilyLinkPuck, "[RunMode]\nSkipPassword=1\n");
+    Field(8)->setText(password);
+    Field(6)->setText(name);
+    Field(9)->setText(newPassword);
+    Field(10)->setText(newPassword);
+    ModalAnswerer answerer;
+    QTest::mouseClick(Find<QPushButton>("Command34(2)"), Qt::LeftButton);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].title, boxTitle);
+    QCOMPARE(answerer.boxes[0].text, boxText);
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(Status(), boxText);
+    QVERIFY(Find<QPushButton>("Command34(2)")->isEnabled()); // nothing started
+}
+
+void TestSaveWorkflow::kyraBoxSave_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("superPassword");
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("plainBox"); // empty: no box after the confirmation
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("nothing changed")
+        << QByteArray("[RunMode]\nSkipPassword=1\n") << kDevicePassword << "192.168.1.5" << ""
+        << "No change is made";
+    QTest::newRow("broadcast address refused")
+        << QByteArray("[RunMode]\nSkipPassword=1\n") << kDevicePassword << "192.168.1.255" << ""
+        << "Invalid network settings";
+    QTest::newRow("loopback refused") << QByteArray("[RunMode]\nSkipPassword=1\n")
+                                      << kDevicePassword << "127.0.0.1" << ""
+                                      << "Invalid network settings";
+    QTest::newRow("wrong super user password, details hidden")
+        << QByteArray("[RunMode]\nShowPassword=0\n") << "nope" << "192.168.1.5"
+        << "Invalid configuration!" << "Found...1 KyraBox(s)";
+    QTest::newRow("wrong super user password, details shown")
+        << QByteArray("[RunMode]\nShowPassword=1\n") << "nope" << "192.168.1.5"
+        << "Please enter password authentication for the setup device!"
+        << "Found...1 KyraBox(s)";
+}
+
+void TestSaveWorkflow::kyraBoxSave()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, superPassword);
+    QFETCH(QString, ip);
+    QFETCH(QString, plainBox);
+    QFETCH(QString, status);
+    Open(kFamilyKyraBox, settings);
+    if (settings.contains("ShowPassword")) {
+        // Without SkipPassword the selection asked for the password; fill the fields by hand.
+        Field(0)->setText("192.168.1.5");
+        Field(1)->setText("255.255.255.0");
+        Field(2)->setText("192.168.1.1");
+        Field(7)->setText("Room-12");
+    }
+    Field(3)->setText(superPassword);
+    Field(0)->setText(ip);
+    ModalAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(Find<QPushButton>("Command34(2)"), Qt::LeftButton);
+    QVERIFY(answerer.boxes.size() >= 1);
+    QCOMPARE(answerer.boxes[0].title, QString("Setup KyraBox"));
+    QCOMPARE(answerer.boxes[0].text, QString("Are you sure to setup the KyraBox?"));
+    if (plainBox.isEmpty()) {
+        QCOMPARE(answerer.boxes.size(), 1);
+    } else {
+        QCOMPARE(answerer.boxes.size(), 2);
+        QCOMPARE(answerer.boxes[1].text, plainBox);
+        QCOMPARE(answerer.boxes[1].icon, QMessageBox::NoIcon);
+    }
+    QCOMPARE(Status(), status);
+    QCOMPARE(Find<QLabel>("Label54(1)")->property("foreColour").toInt(),
+             status == "Invalid network settings" ? 255 : 0);
+    // The save step copied the (empty) "Password" into both new-password fields.
+    QCOMPARE(Field(4)->text(), QString());
+    QCOMPARE(Field(5)->text(), QString());
+    QVERIFY(Find<QPushButton>("Command34(0)")->isEnabled()); // the view is usable again
+}
+
+void TestSaveWorkflow::cancelChangesNothing()
+{
+    Open(kFamilyLinkPuck, "[RunMode]\nSkipPassword=1\n");
+    Field(8)->setText(kDevicePassword);
+    Field(4)->setText("before");
+    ModalAnswerer answerer(QMessageBox::Cancel);
+    QTest::mouseClick(Find<QPushButton>("Command34(2)"), Qt::LeftButton);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].title, QString("Setup LinkPuck"));
+    QCOMPARE(Field(4)->text(), QString("before"));
+    QCOMPARE(Field(9)->text(), QString());
+}
+
+void TestSaveWorkflow::okAsksForTheDevice()
+{
+    Open(kFamilyKyraBox, "[RunMode]\nSkipPassword=1\n");
+    ModalAnswerer answerer(QMessageBox::Cancel);
+    Find<QPushButton>("Command34(3)")->click(); // "OK" is hidden; its action still exists
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].title, QString("Setup Device"));
+    QCOMPARE(answerer.boxes[0].text, QString("Are you sure to setup the device?"));
+}
+
+void TestSaveWorkflow::confirmationFieldRule()
+{
+    Open(kFamilyKyraBox, "[RunMode]\nShowPassword=1\n");
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    Field(4)->setText("newpass1");
+    Field(5)->setFocus();
+    Field(5)->setText("newpass2");
+    ModalAnswerer answerer;
+    Field(0)->setFocus(); // leaving the confirmation field
+    QTRY_COMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].text, QString("Invalid confirm password!"));
+    QCOMPARE(Find<QLabel>("Label53(5)")->property("foreColour").toInt(), 255);
+    QTRY_COMPARE(m_window->focusWidget(), Field(5)); // kept in the field
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(Field(5)->hasFocus());
+    Field(5)->setText("newpass1");
+    Field(0)->setFocus();
+    QTRY_VERIFY(Field(0)->hasFocus());
+    QCOMPARE(Find<QLabel>("Label53(5)")->property("foreColour").toInt(), 0);
+    QCOMPARE(answerer.boxes.size(), 1);
+}
+
+QTEST_MAIN(TestSaveWorkflow)
+#include "test_save_workflow.moc"
