@@ -1,0 +1,168 @@
+// The tool against devices that misbehave, on the test LAN: a device that answers only fragment
+// 0, one whose fragments arrive backwards, one that answers twice, one that stays silent after
+// "reset"; and, with the simulator started for it, far more devices than the table holds, and
+// many searches in a row. Runs only inside scripts/test-lan (see CMakeLists.txt, where each case
+// is registered with its own simulator).
+
+#include "app/main_window.h"
+#include "devsim_harness.h"
+#include "state/run_state.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QNetworkInterface>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace netvora;
+using namespace netvora::systemtest;
+
+namespace {
+
+constexpr const char *kPcAddress = "192.168.1.250";
+constexpr int kCyclePatienceMs = 40000; // bounds only
+
+QString Mac(int device)
+{
+    return QStringLiteral("00:1A:2B:9F:00:%1").arg(device, 2, 10, QChar('0'));
+}
+
+long PeakKib()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestFaultsSystem : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void misbehavingDevices();
+    void moreDevicesThanTheTableHolds();
+    void manySearchesInARow();
+
+private:
+    template <typename T> T *Find(const char *name)
+    {
+        T *widget = m_window->findChild<T *>(name);
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    QStringList SearchOne();
+    QString m_fixture;
+    QTemporaryDir m_dir;
+    RunState m_run;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestFaultsSystem::initTestCase()
+{
+    const bool onTestLan =
+        qEnvironmentVariableIsSet("TEST_LAN_DEV_EXEC") &&
+        QNetworkInterface::allAddresses().contains(QHostAddress(QString(kPcAddress)));
+    if (!onTestLan)
+        QSKIP("needs the test LAN: run through scripts/test-lan (ctest does)");
+    m_fixture = qEnvironmentVariable("NETVORA_FAULT_CASE");
+    const QString ready = qEnvironmentVariable("NETVORA_DEVSIM_READY");
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(ready); }, kPatienceMs));
+    QFile settings(m_dir.filePath("Setting.ini"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n");
+    settings.close();
+    m_run.deviceFamily = kFamilyLinkPuck;
+    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
+    m_window->show();
+}
+
+QStringList TestFaultsSystem::SearchOne()
+{
+    QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton); // "Search (1)"
+    QWidget *commandPanel = Find<QWidget>("Frame6");
+    if (!QTest::qWaitFor([&] { return commandPanel->isEnabled(); }, kCyclePatienceMs))
+        return {"(the search did not end)"};
+    QStringList found;
+    const QListWidget *list1 = Find<QListWidget>("List1");
+    for (int i = 0; i < list1->count(); ++i)
+        found << list1->item(i)->text();
+    return found;
+}
+
+void TestFaultsSystem::misbehavingDevices()
+{
+    if (m_fixture != "faults")
+        QSKIP("runs with the misbehaving devices' simulator");
+    const QStringList found = SearchOne();
+    QCOMPARE(found.count(Mac(1)), 1);
+    QCOMPARE(found.count(Mac(2)), 3); // fragments 2 and 1 find no row with its MAC text yet
+    QCOMPARE(found.count(Mac(3)), 1); // a repeated answer updates its row
+    QCOMPARE(found.count(Mac(4)), 1);
+    QCOMPARE(found.count(Mac(5)), 1);
+    QListWidget *list1 = Find<QListWidget>("List1");
+
+    // Fragment 0 alone: a full listing with an empty fragment 2.
+    list1->setCurrentRow(int(found.indexOf(Mac(1))));
+    QCOMPARE(Find<QListWidget>("List5")->count(), 33);
+    QCOMPARE(Find<QListWidget>("List5")->item(0)->text(), QString("Only-Zero"));
+    QCOMPARE(Find<QLabel>("Label9x")->text(), QString(" & "));
+    QCOMPARE(Find<QLabel>("Label15")->text(), QString("Not Connected"));
+
+    // The backwards device's row from its fragment 0 lists it completely.
+    list1->setCurrentRow(int(found.lastIndexOf(Mac(2))));
+    QCOMPARE(Find<QListWidget>("List5")->item(0)->text(), QString("Backwards"));
+
+    // A device that stays silent after "reset": it is simply not found again.
+    list1->setCurrentRow(int(found.indexOf(Mac(4))));
+    QTest::mouseClick(Find<QPushButton>("Command3"), Qt::LeftButton); // "Reset", ~11 s
+    QWidget *commandPanel = Find<QWidget>("Frame6");
+    QVERIFY(QTest::qWaitFor([&] { return commandPanel->isEnabled(); }, kCyclePatienceMs));
+    const QStringList afterReset = SearchOne();
+    QVERIFY(!afterReset.contains(Mac(4)));
+    QVERIFY(afterReset.contains(Mac(1)) && afterReset.contains(Mac(5)));
+}
+
+void TestFaultsSystem::moreDevicesThanTheTableHolds()
+{
+    if (m_fixture != "thousand")
+        QSKIP("runs with the simulator of 1000 devices");
+    for (int search = 0; search < 2; ++search) {
+        const QStringList found = SearchOne();
+        QCOMPARE(found.size(), 255);
+        QCOMPARE(QSet<QString>(found.begin(), found.end()).size(), 255);
+        // The devices the table cannot take are reported in the status line.
+        QCOMPARE(Find<QLabel>("Label54(1)")->text(),
+                 QString("Error occured when connecting device!"));
+    }
+}
+
+void TestFaultsSystem::manySearchesInARow()
+{
+    if (m_fixture != "load")
+        QSKIP("runs with the simulator of 255 devices");
+    QList<long> peaks;
+    for (int search = 1; search <= 20; ++search) {
+        const QStringList found = SearchOne();
+        QVERIFY2(found.size() == 255, qPrintable(QString("search %1 listed %2 devices")
+                                                     .arg(search)
+                                                     .arg(found.size())));
+        if (search == 1 || search == 10 || search == 20)
+            peaks << PeakKib();
+    }
+    qInfo("peak memory after searches 1, 10 and 20: %ld, %ld, %ld KiB", peaks[0], peaks[1],
+          peaks[2]);
+    // Flat: the second ten searches add no more than noise.
+    QVERIFY2(peaks[2] - peaks[1] < 4096, "memory grows from search to search");
+}
+
+QTEST_MAIN(TestFaultsSystem)
+#include "test_faults_system.moc"
