@@ -15,6 +15,7 @@
 #include "controllers/simple/network_settings.h"
 #include "controllers/simple/save_workflow.h"
 #include "controllers/simple/toolbar.h"
+#include "controllers/tools/ping.h"
 #include "net/device_transport.h"
 #include "state/run_state.h"
 #include "ui/advanced_panel.h"
@@ -112,6 +113,7 @@ void MainWindow::BuildControllers()
 void MainWindow::BuildServiceTools()
 {
     // Diagnostics and service tools: ping, baud command, raw bytes, test data, backup, composer.
+    m_ping = std::make_unique<PingTool>(m_run, *Frame14);
 }
 
 void MainWindow::Initialise()

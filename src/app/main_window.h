@@ -74,6 +74,7 @@ private:
     std::unique_ptr<SaveWorkflow> m_saveWorkflow;
     std::unique_ptr<FieldRules> m_fieldRules;
     // Diagnostics and service tools.
+    std::unique_ptr<class PingTool> m_ping;
 };
 
 } // namespace netvora

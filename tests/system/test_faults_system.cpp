@@ -4,22 +4,17 @@
 // many searches in a row. Runs only inside scripts/test-lan (see CMakeLists.txt, where each case
 // is registered with its own simulator).
 
-#include "app/main_window.h"
-#include "devsim_harness.h"
-#include "state/run_state.h"
+#include "tool_on_lan.h"
 
 #include <QLabel>
 #include <QListWidget>
-#include <QNetworkInterface>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 using namespace netvora;
 using namespace netvora::systemtest;
 
 namespace {
 
-constexpr const char *kPcAddress = "192.168.1.250";
 constexpr int kCyclePatienceMs = 40000; // bounds only
 
 QString Mac(int device)
@@ -52,37 +47,17 @@ private slots:
     void manySearchesInARow();
 
 private:
-    template <typename T> T *Find(const char *name)
-    {
-        T *widget = m_window->findChild<T *>(name);
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
+    template <typename T> T *Find(const char *name) { return m_tool.Find<T>(name); }
     QStringList SearchOne();
     QString m_fixture;
-    QTemporaryDir m_dir;
-    RunState m_run;
-    std::unique_ptr<MainWindow> m_window;
+    ToolWindow m_tool;
 };
 
 void TestFaultsSystem::initTestCase()
 {
-    const bool onTestLan =
-        qEnvironmentVariableIsSet("TEST_LAN_DEV_EXEC") &&
-        QNetworkInterface::allAddresses().contains(QHostAddress(QString(kPcAddress)));
-    if (!onTestLan)
-        QSKIP("needs the test LAN: run through scripts/test-lan (ctest does)");
+    NETVORA_REQUIRE_TEST_LAN();
     m_fixture = qEnvironmentVariable("NETVORA_FAULT_CASE");
-    const QString ready = qEnvironmentVariable("NETVORA_DEVSIM_READY");
-    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(ready); }, kPatienceMs));
-    QFile settings(m_dir.filePath("Setting.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n");
-    settings.close();
-    m_run.deviceFamily = kFamilyLinkPuck;
-    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
-    m_window->show();
+    m_tool.Open(kFamilyLinkPuck, "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n");
 }
 
 QStringList TestFaultsSystem::SearchOne()
@@ -152,9 +127,8 @@ void TestFaultsSystem::manySearchesInARow()
     QList<long> peaks;
     for (int search = 1; search <= 20; ++search) {
         const QStringList found = SearchOne();
-        QVERIFY2(found.size() == 255, qPrintable(QString("search %1 listed %2 devices")
-                                                     .arg(search)
-                                                     .arg(found.size())));
+        QVERIFY2(found.size() == 255,
+                 qPrintable(QString("search %1 listed %2 devices").arg(search).arg(found.size())));
         if (search == 1 || search == 10 || search == 20)
             peaks << PeakKib();
     }

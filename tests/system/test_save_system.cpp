@@ -2,17 +2,13 @@
 // is selected after the password check, its address and name are changed, Save writes them and
 // the restarted device is found with them. Runs only inside scripts/test-lan.
 
-#include "app/main_window.h"
-#include "devsim_harness.h"
-#include "state/run_state.h"
 #include "support/modal_answerer.h"
+#include "tool_on_lan.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkInterface>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 using namespace netvora;
 using namespace netvora::systemtest;
@@ -20,7 +16,6 @@ using namespace netvora::test;
 
 namespace {
 
-constexpr const char *kPcAddress = "192.168.1.250";
 constexpr int kCyclePatienceMs = 40000; // bounds only
 const QString kLinkPuckMac = "00:1A:2B:8E:00:01";
 
@@ -35,38 +30,18 @@ private slots:
     void saveChangesAddressAndName();
 
 private:
-    template <typename T> T *Find(const char *name)
-    {
-        T *widget = m_window->findChild<T *>(name);
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
+    template <typename T> T *Find(const char *name) { return m_tool.Find<T>(name); }
     void ScanAndWait();
 
     QString m_logPath;
-    QTemporaryDir m_dir;
-    RunState m_run;
-    std::unique_ptr<MainWindow> m_window;
+    ToolWindow m_tool;
 };
 
 void TestSaveSystem::initTestCase()
 {
-    const bool onTestLan =
-        qEnvironmentVariableIsSet("TEST_LAN_DEV_EXEC") &&
-        QNetworkInterface::allAddresses().contains(QHostAddress(QString(kPcAddress)));
-    if (!onTestLan)
-        QSKIP("needs the test LAN: run through scripts/test-lan (ctest does)");
+    NETVORA_REQUIRE_TEST_LAN();
     m_logPath = qEnvironmentVariable("NETVORA_DEVSIM_LOG");
-    const QString ready = qEnvironmentVariable("NETVORA_DEVSIM_READY");
-    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(ready); }, kPatienceMs));
-    QFile settings(m_dir.filePath("Setting.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[RunMode]\nShowPassword=1\n"); // the Simple 2 view with authentication
-    settings.close();
-    m_run.deviceFamily = kFamilyLinkPuck;
-    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
-    m_window->show();
+    m_tool.Open(kFamilyLinkPuck, "[RunMode]\nShowPassword=1\n"); // Simple 2 with authentication
 }
 
 void TestSaveSystem::ScanAndWait()
@@ -74,9 +49,9 @@ void TestSaveSystem::ScanAndWait()
     QPushButton *scan = Find<QPushButton>("Command34(0)");
     QTest::mouseClick(scan, Qt::LeftButton);
     QLabel *status = Find<QLabel>("Label54(1)");
-    QVERIFY(QTest::qWaitFor(
-        [&] { return scan->isEnabled() && status->text().startsWith("Found..."); },
-        kCyclePatienceMs));
+    QVERIFY(
+        QTest::qWaitFor([&] { return scan->isEnabled() && status->text().startsWith("Found..."); },
+                        kCyclePatienceMs));
 }
 
 void TestSaveSystem::saveChangesAddressAndName()
@@ -102,8 +77,8 @@ void TestSaveSystem::saveChangesAddressAndName()
     QCOMPARE(answerer.boxes[0].title, QString("Setup LinkPuck"));
     QCOMPARE(answerer.boxes[0].text, QString("Are you sure to setup the LinkPuck?"));
     QLabel *searchStatus = Find<QLabel>("Label44");
-    QVERIFY(QTest::qWaitFor([&] { return searchStatus->text() == "Update...Done"; },
-                            kCyclePatienceMs));
+    QVERIFY(
+        QTest::qWaitFor([&] { return searchStatus->text() == "Update...Done"; }, kCyclePatienceMs));
 
     // The record the device received holds the new address and name.
     QList<LogLine> writes;

@@ -2,27 +2,22 @@
 // 255.255.255.255, the cycle counts, replies fill the lists, and the family lists and details
 // show the simulated devices. Runs only inside scripts/test-lan (see CMakeLists.txt).
 
-#include "app/main_window.h"
-#include "devsim_harness.h"
-#include "state/run_state.h"
+#include "tool_on_lan.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QNetworkInterface>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
-#include <QTemporaryDir>
 
 using namespace netvora;
 using namespace netvora::systemtest;
 
 namespace {
 
-constexpr const char *kPcAddress = "192.168.1.250";
 constexpr int kSearchPatienceMs = 20000; // a search takes about 6 s; this only bounds the wait
 
 QString Mac(int device)
@@ -60,50 +55,29 @@ private slots:
     void directSearchFindsOneDevice();
 
 private:
-    template <typename T> T *Find(const char *name)
-    {
-        T *widget = m_window->findChild<T *>(name);
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
+    template <typename T> T *Find(const char *name) { return m_tool.Find<T>(name); }
     void ChooseOption(int index);
     // Presses "Search" and waits for the cycle's end, keeping every status text it showed.
     QStringList SearchAndWait();
 
     QString m_logPath;
-    QTemporaryDir m_dir;
-    RunState m_run;
-    std::unique_ptr<MainWindow> m_window;
+    ToolWindow m_tool;
 };
 
 void TestSearchSystem::initTestCase()
 {
-    // Broadcasts must never leave a test namespace: without the test LAN nothing is sent.
-    const bool onTestLan =
-        qEnvironmentVariableIsSet("TEST_LAN_DEV_EXEC") &&
-        QNetworkInterface::allAddresses().contains(QHostAddress(QString(kPcAddress)));
-    if (!onTestLan)
-        QSKIP("needs the test LAN: run through scripts/test-lan (ctest does)");
+    NETVORA_REQUIRE_TEST_LAN();
     m_logPath = qEnvironmentVariable("NETVORA_DEVSIM_LOG");
-    const QString ready = qEnvironmentVariable("NETVORA_DEVSIM_READY");
-    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(ready); }, kPatienceMs));
-    QFile settings(m_dir.filePath("Setting.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[RunMode]\nAdvancedMode=2\n"); // the Simple 1 view, with "Search"
 }
 
 void TestSearchSystem::init()
 {
-    m_run = RunState{};
-    m_run.deviceFamily = kFamilyKyraBox;
-    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
-    m_window->show();
+    m_tool.Open(kFamilyKyraBox, "[RunMode]\nAdvancedMode=2\n"); // the Simple 1 view, "Search"
 }
 
 void TestSearchSystem::cleanup()
 {
-    m_window.reset();
+    m_tool.Close();
 }
 
 void TestSearchSystem::ChooseOption(int index)

@@ -3,23 +3,18 @@
 // device gets "clrCfgBuf", the two record datagrams and "reset"; a second-generation adapter gets
 // its own "UpdateLM" record instead. Runs only inside scripts/test-lan (see CMakeLists.txt).
 
-#include "app/main_window.h"
-#include "devsim_harness.h"
-#include "state/run_state.h"
+#include "tool_on_lan.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QNetworkInterface>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 using namespace netvora;
 using namespace netvora::systemtest;
 
 namespace {
 
-constexpr const char *kPcAddress = "192.168.1.250";
 constexpr int kCyclePatienceMs = 30000; // a cycle takes about 6 s; this only bounds the wait
 const QString kGen1Mac = "00:1A:2B:7D:00:01";
 const QString kGen2Mac = "00:1A:2B:7D:00:02";
@@ -37,13 +32,7 @@ private slots:
     void secondGenerationAdapter();
 
 private:
-    template <typename T> T *Find(const char *name)
-    {
-        T *widget = m_window->findChild<T *>(name);
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
+    template <typename T> T *Find(const char *name) { return m_tool.Find<T>(name); }
     void WaitForCycleEnd();
     void Search();
     void ListDevice(const QString &mac);
@@ -52,33 +41,19 @@ private:
     QList<LogLine> Received(qsizetype from);
 
     QString m_logPath;
-    QTemporaryDir m_dir;
-    RunState m_run;
-    std::unique_ptr<MainWindow> m_window;
+    ToolWindow m_tool;
 };
 
 void TestUpdateSystem::initTestCase()
 {
-    const bool onTestLan =
-        qEnvironmentVariableIsSet("TEST_LAN_DEV_EXEC") &&
-        QNetworkInterface::allAddresses().contains(QHostAddress(QString(kPcAddress)));
-    if (!onTestLan)
-        QSKIP("needs the test LAN: run through scripts/test-lan (ctest does)");
+    NETVORA_REQUIRE_TEST_LAN();
     m_logPath = qEnvironmentVariable("NETVORA_DEVSIM_LOG");
-    const QString ready = qEnvironmentVariable("NETVORA_DEVSIM_READY");
-    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(ready); }, kPatienceMs));
-    QFile settings(m_dir.filePath("Setting.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[RunMode]\nAdvancedMode=1\n"); // the advanced view
-    settings.close();
-    m_run.deviceFamily = kFamilyLinkPuck;
-    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
-    m_window->show();
+    m_tool.Open(kFamilyLinkPuck, "[RunMode]\nAdvancedMode=1\n"); // the advanced view
 }
 
 void TestUpdateSystem::cleanupTestCase()
 {
-    m_window.reset();
+    m_tool.Close();
 }
 
 void TestUpdateSystem::WaitForCycleEnd()
@@ -129,9 +104,10 @@ void TestUpdateSystem::firstGenerationDevice()
     Edit(0, "Puck-After");
 
     const qsizetype logStart = ReadLog(m_logPath).size();
-    QTest::mouseClick(Find<QPushButton>("Command9"), Qt::LeftButton); // returns after the count-down
+    QTest::mouseClick(Find<QPushButton>("Command9"),
+                      Qt::LeftButton); // returns after the count-down
     WaitForCycleEnd();
-    QVERIFY(m_run.mainReadyFlag);
+    QVERIFY(m_tool.Run().mainReadyFlag);
 
     // What the devices received: clear, the two record datagrams, reset, then the new search.
     QStringList sequence;
