@@ -4,6 +4,7 @@
 #include "app/program_folder.h"
 #include "controllers/advanced/details_listing.h"
 #include "controllers/advanced/parameter_editor.h"
+#include "controllers/advanced/raw_bytes.h"
 #include "controllers/discovery/reception.h"
 #include "controllers/discovery/search_cycle.h"
 #include "controllers/discovery/search_target.h"
@@ -15,7 +16,10 @@
 #include "controllers/simple/network_settings.h"
 #include "controllers/simple/save_workflow.h"
 #include "controllers/simple/toolbar.h"
+#include "controllers/tools/backup.h"
 #include "controllers/tools/ping.h"
+#include "controllers/tools/serial_composer.h"
+#include "controllers/tools/test_data.h"
 #include "net/device_transport.h"
 #include "state/run_state.h"
 #include "ui/advanced_panel.h"
@@ -114,6 +118,12 @@ void MainWindow::BuildServiceTools()
 {
     // Diagnostics and service tools: ping, baud command, raw bytes, test data, backup, composer.
     m_ping = std::make_unique<PingTool>(m_run, *Frame14);
+    m_rawBytes = std::make_unique<RawBytes>(m_tool, *Frame14);
+    m_testData = std::make_unique<TestData>(
+        TestData::Parts{m_tool, *Frame14, *Frame12->Frame20, *m_editor, m_programFolder});
+    m_settingsBackup = std::make_unique<SettingsBackup>(
+        SettingsBackup::Parts{m_tool, *Frame14, *Frame17, *this, m_programFolder});
+    m_serialComposer = std::make_unique<SerialComposer>(*Frame12->Frame19);
 }
 
 void MainWindow::Initialise()

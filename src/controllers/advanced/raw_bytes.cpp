@@ -1,0 +1,105 @@
+#include "controllers/advanced/raw_bytes.h"
+
+#include "controllers/advanced/parameter_editor.h"
+#include "controllers/latin1.h"
+#include "core/record/conversions.h"
+#include "core/settings/whole_number.h"
+#include "state/tool_state.h"
+#include "ui/advanced_panel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
+
+namespace netvora {
+namespace {
+
+constexpr const char *kUpdateOk = "OK";
+constexpr const char *kUpdateLengthMismatch = "Error!";
+constexpr int kLastRecordOffset = kRecordSize - 1; // 3000
+
+bool FitsOneByte(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
+} // namespace
+
+RawBytes::RawBytes(ToolState &state, AdvancedPanel &advanced, QObject *parent)
+    : QObject(parent), m_state(state), m_advanced(advanced)
+{
+    RawBytesPanel &panel = *m_advanced.Frame1->Frame11;
+    connect(panel.Command15, &QPushButton::clicked, this, &RawBytes::View);
+    connect(panel.Command17, &QPushButton::clicked, this, &RawBytes::Update);
+}
+
+std::optional<RawBytes::Stretch> RawBytes::ReadStretch()
+{
+    const int row = m_advanced.Frame7->List1->currentRow();
+    if (row < 0)
+        return std::nullopt;
+    const int device = row + 1;
+    if (!UsableEntry(m_state.found, device))
+        return std::nullopt;
+    RawBytesPanel &panel = *m_advanced.Frame1->Frame11;
+    const auto size = ParseWholeNumber(ToLatin1(panel.Text2->text()));
+    const auto start = ParseWholeNumber(ToLatin1(panel.Text1->text()));
+    // Checked before anything is read or written: a stretch must lie inside the record.
+    if (!size || !start || *size < 1 || *start < 0 || *start + *size - 1 > kLastRecordOffset) {
+        panel.Label41->setText(kRawRangeMessage);
+        return std::nullopt;
+    }
+    return Stretch{device, *start, *size};
+}
+
+void RawBytes::View()
+{
+    const auto stretch = ReadStretch();
+    if (!stretch)
+        return;
+    const DeviceRecord &record =
+        m_state.found.entries[static_cast<std::size_t>(stretch->device)].DeviceRecord;
+    const std::string bytes(record.begin() + stretch->start,
+                            record.begin() + stretch->start + stretch->size);
+    const QString escaped = Latin1(EncodeHexEscapes(bytes));
+    RawBytesPanel &panel = *m_advanced.Frame1->Frame11;
+    // A refusal of the fields is answered by this view; the outcome of an "Update" stays.
+    if (panel.Label41->text() == kRawRangeMessage)
+        panel.Label41->clear();
+    m_advanced.Label1->setText(escaped);
+    panel.Text3->setText(escaped);
+    panel.Text5->setText(Latin1(bytes));
+}
+
+void RawBytes::Update()
+{
+    if (m_advanced.Frame7->List1->currentRow() < 0)
+        return; // without a device the panel does nothing, not even clear its outcome
+    RawBytesPanel &panel = *m_advanced.Frame1->Frame11;
+    panel.Label41->clear();
+    const auto stretch = ReadStretch();
+    if (!stretch)
+        return;
+    const QString edited = panel.Text5->text();
+    if (!FitsOneByte(edited)) {
+        panel.Label41->setText(kNotLatin1Message);
+        return;
+    }
+    // The edited field takes plain characters and escapes: an escape typed as "<0D>" becomes the
+    // byte it names, and the escaped field shows what was applied.
+    const std::string escaped = EncodeHexEscapes(ToLatin1(edited));
+    panel.Text3->setText(Latin1(escaped));
+    const std::string bytes = DecodeHexEscapes(escaped);
+    if (static_cast<int>(bytes.size()) != stretch->size) {
+        panel.Label41->setText(kUpdateLengthMismatch);
+        return;
+    }
+    DeviceRecord &record =
+        m_state.found.entries[static_cast<std::size_t>(stretch->device)].DeviceRecord;
+    std::copy(bytes.begin(), bytes.end(), record.begin() + stretch->start);
+    panel.Label41->setText(kUpdateOk);
+}
+
+} // namespace netvora

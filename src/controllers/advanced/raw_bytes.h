@@ -1,0 +1,43 @@
+#pragma once
+// The raw byte panel ("Advance"): "View" shows a stretch of the selected device's record as text,
+// "Update" overwrites that stretch byte for byte with the edited text. Nothing is sent here; the
+// record goes out with "Update (7)".
+
+#include <QObject>
+#include <optional>
+
+namespace netvora {
+
+class AdvancedPanel;
+struct ToolState;
+
+// Shown in the panel's outcome label when "Start Byte" and "Size (byte)" do not name a stretch of
+// the record; nothing is viewed or changed then.
+constexpr const char *kRawRangeMessage = "Start and size must be whole numbers: start 0 to 3000, "
+                                         "size 1 or more, ending at 3000 at most.";
+
+class RawBytes : public QObject
+{
+    Q_OBJECT
+public:
+    RawBytes(ToolState &state, AdvancedPanel &advanced, QObject *parent = nullptr);
+
+    void View();   // "View" (Command15)
+    void Update(); // "Update" (Command17)
+
+private:
+    struct Stretch
+    {
+        int device;
+        int start;
+        int size;
+    };
+    // The selected device and the stretch of the two fields; nothing when no device is selected
+    // or (with the refusal shown) when the fields name no stretch of the record.
+    std::optional<Stretch> ReadStretch();
+
+    ToolState &m_state;
+    AdvancedPanel &m_advanced;
+};
+
+} // namespace netvora

@@ -1,0 +1,36 @@
+#pragma once
+// Settings backup ("BackupSetting" of the "Misc." panel): the selected device's whole record saved
+// as hexadecimal lines into an INI file of the program folder, under a name the user types.
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace netvora {
+
+class AdvancedPanel;
+class MiscPanel;
+struct ToolState;
+
+class SettingsBackup : public QObject
+{
+    Q_OBJECT
+public:
+    struct Parts
+    {
+        ToolState &state;
+        AdvancedPanel &advanced;
+        MiscPanel &misc;
+        QWidget &window; // owner of the input and message boxes
+        QString programFolder;
+    };
+    explicit SettingsBackup(const Parts &parts, QObject *parent = nullptr);
+
+    void Backup(); // "BackupSetting" (Command11)
+
+private:
+    Parts m_;
+};
+
+} // namespace netvora

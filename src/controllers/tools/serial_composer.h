@@ -1,0 +1,26 @@
+#pragma once
+// The serial-number composer ("Generate Serial No."): composes a module's serial number and model
+// code from device type, production date and running number, and hands them to the "Serial No.:"
+// field of the device settings.
+
+#include <QObject>
+
+namespace netvora {
+
+class Simple1Panel;
+
+class SerialComposer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SerialComposer(Simple1Panel &simple1, QObject *parent = nullptr);
+
+    void Open();     // ".." (Command32)
+    void Compose();  // after a type pick, "T", "A" and ".."
+    void HandOver(); // "Apply" and "Cancel" (Command33(0), Command33(1))
+
+private:
+    Simple1Panel &m_simple1;
+};
+
+} // namespace netvora

@@ -1,0 +1,43 @@
+#pragma once
+// Test data: the fill buttons of the advanced command panel apply a data-set file to the selected
+// device as parameter edits (and stamp a model name); "Fake" fills the simple view with a fixed
+// demonstration list.
+
+#include <QObject>
+#include <QString>
+#include <string_view>
+
+namespace netvora {
+
+class AdvancedPanel;
+class ParameterEditor;
+class Simple2Panel;
+struct ToolState;
+
+class TestData : public QObject
+{
+    Q_OBJECT
+public:
+    struct Parts
+    {
+        ToolState &state;
+        AdvancedPanel &advanced;
+        Simple2Panel &simple2;
+        ParameterEditor &editor;
+        QString programFolder;
+    };
+    explicit TestData(const Parts &parts, QObject *parent = nullptr);
+
+    // A fill button: data set 1..4, then the model text (if any) into the model number row.
+    void Fill(int dataSet, std::string_view modelText);
+    void Fake(); // "Fake" (Command39)
+
+private:
+    // Every value of the data set, slot by slot, through the parameter editor. Returns the slots
+    // whose value the editor refused (those rows are left as they were).
+    QList<int> FillFromDataSet(int dataSet);
+
+    Parts m_;
+};
+
+} // namespace netvora

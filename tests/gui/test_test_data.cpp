@@ -1,0 +1,348 @@
+// Test data: the fill buttons apply a data-set file beside the program to the selected device as
+// parameter edits and stamp the model name; "Fake" fills the simple view with a fixed list.
+
+#include "app/main_window.h"
+#include "core/record/device_record.h"
+#include "net/device_transport.h"
+#include "state/run_state.h"
+#include "support/replies.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMap>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace netvora;
+using namespace netvora::test;
+
+namespace {
+
+constexpr Mac kMac = {0x02, 0x00, 0x5E, 0x12, 0x34, 0x56};
+constexpr const char *kMacWithoutColons = "02005E123456";
+
+// A value for every slot; those of the MAC address, version and port status rows only show.
+constexpr const char *kFullDataSet = "[Default]\n"
+                                     "0=FileName\n"
+                                     "1=HS-77\n"
+                                     "2=pw77\n"
+                                     "3=Disable\n"
+                                     "4=10.1.2.3\n"
+                                     "5=255.255.0.0\n"
+                                     "6=10.1.2.254\n"
+                                     "7=shown only\n"
+                                     "8=shown only\n"
+                                     "9=3)100/Full Duplex\n"
+                                     "10=HW-77\n"
+                                     "11=2\n"
+                                     "12=9600\n"
+                                     "13=8-1\n"
+                                     "14=Even\n"
+                                     "15=RTS/CTS\n"
+                                     "16=UDP\n"
+                                     "17=100\n"
+                                     "18=5\n"
+                                     "19=Server\n"
+                                     "20=13\n"
+                                     "21=10\n"
+                                     "22=300\n"
+                                     "23=shown only\n"
+                                     "24=  4001  \n"
+                                     "25=RS485H\n"
+                                     "26=Data Arrived\n"
+                                     "27=4\n"
+                                     "28=10.1.2.9\n"
+                                     "29=FromFile\n"
+                                     "30=Company 77\n"
+                                     "31=MS-77\n"
+                                     "32=4)Link down\n";
+
+QByteArray Field(const DeviceRecord &record, int offset, int size)
+{
+    return QByteArray(reinterpret_cast<const char *>(record.data()) + offset, size);
+}
+
+QByteArray Padded(const QByteArray &text, int size = kTextFieldSize)
+{
+    return text + QByteArray(size - text.size(), '\0');
+}
+
+} // namespace
+
+class TestTestData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void fillButtons_data();
+    void fillButtons();
+    void emptyAndAbsentKeys();
+    void refusalsReported_data();
+    void refusalsReported();
+    void noSelectedDevice();
+    void fakeOnce();
+
+private:
+    template <typename T> T *Find(const char *name) { return m_window->findChild<T *>(name); }
+    QString Row(int row) { return Find<QListWidget>("List5")->item(row)->text(); }
+    DeviceRecord &Record() { return m_window->State().found.entries[1].DeviceRecord; }
+    void WriteDataSet(const QString &name, const QByteArray &content)
+    {
+        QFile file(m_dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QTemporaryDir m_dir;
+    RunState m_run;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestTestData::init()
+{
+    QVERIFY(m_dir.isValid());
+    for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files))
+        QVERIFY(QFile::remove(m_dir.filePath(name)));
+    QFile settings(m_dir.filePath("Setting.ini"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n");
+    settings.close();
+    m_run = RunState{};
+    m_run.deviceFamily = kFamilyKyraBox;
+    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
+    m_window->show();
+    ResetFoundTables(m_window->State().found, m_window->State().adapters);
+
+    QByteArray f0 = Fragment(kMac, 0, 1008);
+    Put(f0, kServerNameOffset, "OldName");
+    Put(f0, kHardwareSerialOffset, "HS-1");
+    Put(f0, kPasswordOffset, "secret");
+    f0[kDhcpOffset] = 1;
+    Put(f0, kIpAddressOffset, QByteArray("\xC0\xA8\x01\x05", 4));
+    Put(f0, kNetmaskOffset, QByteArray("\xFF\xFF\xFF\x00", 4));
+    Put(f0, kGatewayOffset, QByteArray("\xC0\xA8\x01\x01", 4));
+    f0[kSerialPortNumberOffset] = 3;
+    Put(f0, kHardwareIdOffset, "HWID");
+    Put(f0, kModelNumberOffset, "OldModel");
+    f0[kMaxConnectionsOffset] = 3;
+    Put(f0, kRemoteIpOffset, QByteArray("\x0A\x00\x00\x09", 4));
+    emit m_window->Transport().UDP8888().datagramReceived(f0, QHostAddress::LocalHost, 8888);
+    Find<QListWidget>("List1")->setCurrentRow(0);
+    QCOMPARE(Find<QListWidget>("List5")->count(), 33);
+    QCOMPARE(Row(kServerNameSlot), QString("OldName"));
+}
+
+void TestTestData::cleanup()
+{
+    m_window.reset();
+}
+
+void TestTestData::fillButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("dataSet");
+    QTest::addColumn<bool>("nameFromMac");
+    QTest::addColumn<QString>("model"); // empty: no stamp, the data set's value stays
+
+    QTest::newRow("Fill Kyra-2200") << "Command38"
+                                    << "FillDataSet1.ini" << true << "Kyra-2200";
+    QTest::newRow("Fill Kyra-820") << "Command37"
+                                   << "FillDataSet1.ini" << true << "Kyra-820";
+    QTest::newRow("Fill Kyra-2400") << "Command36"
+                                    << "FillDataSet1.ini" << true << "Kyra-2400";
+    QTest::newRow("Fill Kyra-840") << "Command7"
+                                   << "FillDataSet1.ini" << true << "Kyra-840";
+    QTest::newRow("Fill LinkPuck") << "Command20"
+                                   << "FillDataSet2.ini" << false << "KyraPower";
+    QTest::newRow("Fill WIFI") << "Command25"
+                               << "FillDataSet3.ini" << true << "";
+    QTest::newRow("Fill LAN Upgrade") << "Command28"
+                                      << "FillDataSet4.ini" << true << "";
+}
+
+void TestTestData::fillButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, dataSet);
+    QFETCH(bool, nameFromMac);
+    QFETCH(QString, model);
+
+    WriteDataSet(dataSet, kFullDataSet);
+    const QByteArray macBytes = Field(Record(), kMacAddressOffset, kMacSize);
+    Find<QPushButton>(qPrintable(button))->click();
+
+    const QByteArray name = nameFromMac ? kMacWithoutColons : "FileName";
+    QCOMPARE(Row(kServerNameSlot), QString(name));
+    QCOMPARE(Field(Record(), kServerNameOffset, kTextFieldSize), Padded(name));
+    const QByteArray modelText = model.isEmpty() ? QByteArray("FromFile") : model.toLatin1();
+    QCOMPARE(Row(kModelNumberSlot), QString(modelText));
+    QCOMPARE(Field(Record(), kModelNumberOffset, kTextFieldSize), Padded(modelText));
+    QCOMPARE(std::string(m_window->State().parameterTexts[kModelNumberSlot]),
+             modelText.toStdString());
+
+    // Every other value arrives as if typed into the editor.
+    QCOMPARE(Field(Record(), kHardwareSerialOffset, kTextFieldSize), Padded("HS-77"));
+    QCOMPARE(Field(Record(), kPasswordOffset, kTextFieldSize), Padded("pw77"));
+    QCOMPARE(int(Record()[kDhcpOffset]), 0);
+    QCOMPARE(Field(Record(), kIpAddressOffset, 4), QByteArray("\x0A\x01\x02\x03", 4));
+    QCOMPARE(Field(Record(), kNetmaskOffset, 4), QByteArray("\xFF\xFF\x00\x00", 4));
+    QCOMPARE(Field(Record(), kGatewayOffset, 4), QByteArray("\x0A\x01\x02\xFE", 4));
+    QCOMPARE(int(Record()[kLinkInStatusOffset]), 3);
+    QCOMPARE(int(Record()[kSerialPortNumberOffset]), 2);
+    QCOMPARE(int(Record()[kBaudRateOffset]), 6);
+    QCOMPARE(int(Record()[kParityOffset]), 1);
+    QCOMPARE(int(Record()[kProtocolOffset]), 1);
+    QCOMPARE(int(Record()[kConnectionModeOffset]), 1);
+    QCOMPARE(Field(Record(), kTcpUdpPortOffset, 2), QByteArray("\xA1\x0F", 2)); // trimmed 4001
+    QCOMPARE(Row(kTcpUdpPortSlot), QString("4001"));
+    QCOMPARE(int(Record()[kSerialModeOffset]), 2);
+    QCOMPARE(int(Record()[kMaxConnectionsOffset]), 3);
+    QCOMPARE(Field(Record(), kRemoteIpOffset, 4), QByteArray("\x0A\x01\x02\x09", 4));
+    QCOMPARE(Field(Record(), kCompanyNameOffset, kCompanyNameSize),
+             Padded("Company 77", kCompanyNameSize));
+    QCOMPARE(Field(Record(), kMakerSerialOffset, kTextFieldSize), Padded("MS-77"));
+    QCOMPARE(int(Record()[kLinkOutStatusOffset]), 4);
+    // The MAC address row only shows the value; the device keeps its address.
+    QCOMPARE(Row(kMacAddressSlot), QString("shown only"));
+    QCOMPARE(Field(Record(), kMacAddressOffset, kMacSize), macBytes);
+    QVERIFY(!Find<QLabel>("Label1")->text().startsWith("Filled"));
+}
+
+void TestTestData::emptyAndAbsentKeys()
+{
+    WriteDataSet("FillDataSet2.ini", "[Default]\n0=  PuckName \n2=\n10=   \n4=10.9.9.9\n"
+                                     "5=255.255.0.0\n6=10.9.9.1\n27=8\n28=10.9.9.2\n");
+    const QString password = Row(kPasswordSlot);
+    Find<QPushButton>("Command20")->click();
+
+    // "Fill LinkPuck" takes the server name from key "0".
+    QCOMPARE(Row(kServerNameSlot), QString("PuckName"));
+    QCOMPARE(Field(Record(), kServerNameOffset, kTextFieldSize), Padded("PuckName"));
+    // A key with an empty value leaves its slot alone.
+    QCOMPARE(Row(kPasswordSlot), password);
+    QCOMPARE(Field(Record(), kPasswordOffset, kTextFieldSize), Padded("secret"));
+    QCOMPARE(Row(kHardwareIdSlot), QString("HWID"));
+    QCOMPARE(Field(Record(), kHardwareIdOffset, kTextFieldSize), Padded("HWID"));
+    // An absent key writes "0".
+    QCOMPARE(Row(kHardwareSerialSlot), QString("0"));
+    QCOMPARE(Field(Record(), kHardwareSerialOffset, kTextFieldSize), Padded("0"));
+    QCOMPARE(int(Record()[kSerialPortNumberOffset]), 0);
+    QCOMPARE(int(Record()[kDhcpOffset]), 0);
+    QCOMPARE(Row(kModelNumberSlot), QString("KyraPower"));
+    QCOMPARE(Find<QLabel>("Label1")->text().startsWith("Filled"), false);
+}
+
+void TestTestData::refusalsReported_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("dataSet");
+    QTest::addColumn<QByteArray>("content"); // empty: no file
+    QTest::addColumn<QList<int>>("refused");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("absent keys give address slots a refused 0")
+        << "Command20"
+        << "FillDataSet2.ini" << QByteArray("[Default]\n0=Name\n4=10.9.9.9\n")
+        << QList<int>{5, 6, 27, 28}
+        << "Filled: 4 values refused and left unchanged (keys 5, 6, 27, 28 of "
+           "FillDataSet2.ini).";
+    QTest::newRow("missing file") << "Command28"
+                                  << "FillDataSet4.ini" << QByteArray()
+                                  << QList<int>{4, 5, 6, 27, 28}
+                                  << "Filled: 5 values refused and left unchanged (keys 4, 5, "
+                                     "6, 27, 28 of FillDataSet4.ini).";
+    QTest::newRow("one value refused")
+        << "Command37"
+        << "FillDataSet1.ini" << QByteArray(kFullDataSet).replace("27=4\n", "27=300\n")
+        << QList<int>{27}
+        << "Filled: 1 value refused and left unchanged (key 27 of FillDataSet1.ini).";
+}
+
+void TestTestData::refusalsReported()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, dataSet);
+    QFETCH(QByteArray, content);
+    QFETCH(QList<int>, refused);
+    QFETCH(QString, status);
+
+    if (!content.isEmpty())
+        WriteDataSet(dataSet, content);
+    QStringList rows;
+    for (int slot : refused)
+        rows << Row(slot);
+    const DeviceRecord before = Record();
+    Find<QPushButton>(qPrintable(button))->click();
+
+    QCOMPARE(Find<QLabel>("Label1")->text(), status);
+    // A refused value is not stored: its row and its bytes stay as they were.
+    const QMap<int, QPair<int, int>> bytesOf = {{kIpAddressSlot, {kIpAddressOffset, 4}},
+                                                {kNetmaskSlot, {kNetmaskOffset, 4}},
+                                                {kGatewaySlot, {kGatewayOffset, 4}},
+                                                {kMaxConnectionsSlot, {kMaxConnectionsOffset, 1}},
+                                                {kRemoteIpSlot, {kRemoteIpOffset, 4}}};
+    for (int k = 0; k < refused.size(); ++k) {
+        QCOMPARE(Row(refused[k]), rows[k]);
+        const auto [offset, size] = bytesOf.value(refused[k]);
+        QVERIFY(size > 0);
+        QCOMPARE(Field(Record(), offset, size), Field(before, offset, size));
+    }
+    // ... and the values after them still arrive.
+    QCOMPARE(Row(kMakerSerialSlot), QString(content.contains("31=") ? "MS-77" : "0"));
+}
+
+void TestTestData::noSelectedDevice()
+{
+    WriteDataSet("FillDataSet1.ini", kFullDataSet);
+    WriteDataSet("FillDataSet2.ini", kFullDataSet);
+    Find<QListWidget>("List1")->setCurrentRow(-1);
+    const DeviceRecord before = Record();
+    QStringList rows;
+    for (int row = 0; row < 33; ++row)
+        rows << Row(row);
+    const QString status = Find<QLabel>("Label1")->text();
+    for (const char *button :
+         {"Command38", "Command37", "Command36", "Command7", "Command20", "Command25", "Command28"})
+        Find<QPushButton>(button)->click();
+    QVERIFY(Record() == before);
+    for (int row = 0; row < 33; ++row)
+        QCOMPARE(Row(row), rows[row]);
+    QCOMPARE(Find<QLabel>("Label1")->text(), status);
+}
+
+void TestTestData::fakeOnce()
+{
+    QPushButton *fake = Find<QPushButton>("Command39");
+    QCOMPARE(fake->text(), QString("Fake"));
+    fake->click();
+    QVERIFY(fake->isHidden());
+    QListWidget *list7 = Find<QListWidget>("List7");
+    const QStringList expected = {"02:00:5E:04:C8:1E", "02:00:5E:04:C8:1F", "02:00:5E:04:C8:20",
+                                  "02:00:5E:04:C8:21", "02:00:5E:04:C8:22", "02:00:5E:04:C8:23",
+                                  "02:00:5E:04:C8:24", "02:00:5E:04:C8:25"};
+    QCOMPARE(list7->count(), expected.size());
+    for (int k = 0; k < expected.size(); ++k)
+        QCOMPARE(list7->item(k)->text(), expected[k]);
+    QCOMPARE(Find<QLabel>("Label54(1)")->text(), QString("Found...8 LinkPuck(s)!"));
+    const struct
+    {
+        const char *field;
+        const char *text;
+    } fields[] = {{"Text12(0)", "192.168.0.1"},
+                  {"Text12(1)", "255.255.255.0"},
+                  {"Text12(2)", "192.168.0.254"},
+                  {"Text12(6)", "PDU group 1"},
+                  {"Text12(7)", "First PDU level"}};
+    for (const auto &field : fields)
+        QCOMPARE(Find<QLineEdit>(field.field)->text(), QString(field.text));
+    // The fake devices exist on screen only.
+    QCOMPARE(Find<QListWidget>("List1")->count(), 1);
+    QCOMPARE(int(m_window->State().found.FoundCount), 1);
+}
+
+QTEST_MAIN(TestTestData)
+#include "test_test_data.moc"
