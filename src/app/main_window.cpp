@@ -2,6 +2,7 @@
 
 #include "app/help_window.h"
 #include "app/program_folder.h"
+#include "controllers/advanced/baud_command.h"
 #include "controllers/advanced/details_listing.h"
 #include "controllers/advanced/parameter_editor.h"
 #include "controllers/advanced/raw_bytes.h"
@@ -118,6 +119,8 @@ void MainWindow::BuildServiceTools()
 {
     // Diagnostics and service tools: ping, baud command, raw bytes, test data, backup, composer.
     m_ping = std::make_unique<PingTool>(m_run, *Frame14);
+    m_baudCommand = std::make_unique<BaudCommand>(
+        BaudCommand::Parts{m_run, m_tool, *m_transport, *Frame14, *Frame17, *this});
     m_rawBytes = std::make_unique<RawBytes>(m_tool, *Frame14);
     m_testData = std::make_unique<TestData>(
         TestData::Parts{m_tool, *Frame14, *Frame12->Frame20, *m_editor, m_programFolder});

@@ -75,6 +75,7 @@ private:
     std::unique_ptr<FieldRules> m_fieldRules;
     // Diagnostics and service tools.
     std::unique_ptr<class PingTool> m_ping;
+    std::unique_ptr<class BaudCommand> m_baudCommand;
     std::unique_ptr<class RawBytes> m_rawBytes;
     std::unique_ptr<class TestData> m_testData;
     std::unique_ptr<class SettingsBackup> m_settingsBackup;

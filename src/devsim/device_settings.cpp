@@ -227,8 +227,8 @@ const std::vector<KeyRule> &DeviceKeyRules()
 #undef FIELD
 
 const std::vector<std::string> kSimulatorKeys = {"Bind",        "DiscoveryPort", "CommandPort",
-                                                 "AdapterPort", "Pace",          "Timeout",
-                                                 "Generate",    "RestartDelay"};
+                                                 "AdapterPort", "BaudPort",      "Pace",
+                                                 "Timeout",     "Generate",      "RestartDelay"};
 
 // --- File structure ------------------------------------------------------------------------------
 
@@ -368,6 +368,7 @@ bool ReadSimulatorOptions(const IniDocument &doc, SimulatorFileOptions &options,
     return number("DiscoveryPort", 0, 65535, options.discoveryPort) &&
            number("CommandPort", 0, 65535, options.commandPort) &&
            number("AdapterPort", 0, 65535, options.adapterPort) &&
+           number("BaudPort", 0, 65535, options.baudPort) &&
            number("Pace", 0, kMaxPace, options.pace) &&
            number("Timeout", 1, kMaxTimeoutSeconds, options.timeout) &&
            number("Generate", 0, kMaxSimulatedDevices, options.generate);

@@ -106,6 +106,7 @@ struct SimulatorFileOptions
     std::optional<int> timeout;
     std::optional<int> generate;
     std::optional<int> adapterPort;
+    std::optional<int> baudPort;
     std::optional<int> restartDelayMs;
 };
 

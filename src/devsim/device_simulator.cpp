@@ -82,15 +82,23 @@ bool DeviceSimulator::Start(QString &error)
             return false;
         }
     }
+    if (m_options.baudPort) {
+        m_baud = std::make_unique<BaudPort>(m_devices, m_log);
+        if (!m_baud->Listen(m_options.bind, *m_options.baudPort, error)) {
+            m_log.Note(error);
+            return false;
+        }
+    }
     if (!WriteReadyFile(error))
         return false;
     m_log.Note(QStringLiteral("ready: %1 devices on %2, discovery port %3, command port %4, "
-                              "adapter port %5")
+                              "adapter port %5, baud port %6")
                    .arg(m_devices.size())
                    .arg(m_options.bind.toString())
                    .arg(m_discovery->LocalPort())
                    .arg(m_command->LocalPort())
-                   .arg(AdapterPort()));
+                   .arg(AdapterPort())
+                   .arg(BaudCommandPort()));
     m_timeout.start(m_options.timeoutSeconds * 1000);
     return true;
 }
@@ -106,6 +114,7 @@ bool DeviceSimulator::WriteReadyFile(QString &error)
         "discovery-port=" + QByteArray::number(m_discovery->LocalPort()) + "\n" +
         "command-port=" + QByteArray::number(m_command->LocalPort()) + "\n" +
         "adapter-port=" + QByteArray::number(AdapterPort()) + "\n" +
+        "baud-port=" + QByteArray::number(BaudCommandPort()) + "\n" +
         "devices=" + QByteArray::number(static_cast<qulonglong>(m_devices.size())) + "\n";
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
         !file.commit()) {
@@ -122,6 +131,8 @@ void DeviceSimulator::Stop(const QString &reason)
     m_pacer.Clear();
     if (m_commands)
         m_commands->Stop();
+    if (m_baud)
+        m_baud->Close();
     m_timeout.stop();
     if (m_readyWritten) {
         QFile::remove(m_options.readyPath);

@@ -5,6 +5,7 @@
 #include "core/protocol/adapter.h"
 #include "core/protocol/packets.h"
 #include "devsim/answer_pacer.h"
+#include "devsim/baud_port.h"
 #include "devsim/device_commands.h"
 #include "devsim/port_responder.h"
 #include "devsim/simulated_device.h"
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace netvora {
@@ -30,6 +32,9 @@ struct SimulatorOptions
     quint16 discoveryPort = kDiscoveryPort; // 0 lets the system choose (see the ready file)
     quint16 commandPort = kCommandPort;
     quint16 adapterPort = kAdapterPort; // bound only when a device is a second-generation adapter
+    // TCP port of the baud command (the devices' is kBaudCommandPort); not listened on unless
+    // set, 0 lets the system choose.
+    std::optional<quint16> baudPort;
     int pace = kDefaultPace;
     int restartDelayMs = kDefaultRestartDelayMs;
     int timeoutSeconds = kDefaultTimeoutSeconds;
@@ -58,6 +63,8 @@ public:
     quint16 CommandPort() const { return m_command ? m_command->LocalPort() : 0; }
     // 0 when no device is a second-generation adapter.
     quint16 AdapterPort() const { return m_adapter ? m_adapter->LocalPort() : 0; }
+    // 0 when the baud command port is not listened on.
+    quint16 BaudCommandPort() const { return m_baud ? m_baud->LocalPort() : 0; }
 
 signals:
     void timedOut();
@@ -73,6 +80,7 @@ private:
     std::unique_ptr<PortResponder> m_discovery;
     std::unique_ptr<PortResponder> m_command;
     std::unique_ptr<PortResponder> m_adapter;
+    std::unique_ptr<BaudPort> m_baud;
     QTimer m_timeout;
     bool m_readyWritten = false;
 };

@@ -29,7 +29,8 @@ the discovery port 8888 and the command port 8890 and answers the tool's 23-byte
 request ("Vantrel Datalinks Inc." and 0x00) for every device, with record fragments 0, 1, 2
 (1008, 982 and 845 bytes, "P" + MAC + fragment number) or with a 98-byte short reply. The
 devices carry out the tool's commands (clear buffer, record write, reset) and restart; second-
-generation adapters also answer on port 8880.
+generation adapters also answer on port 8880. With --baud-port they also take the tool's baud
+command over TCP.
 
 Devices come from a configuration file (--config), are generated (--generate), or both.
 
@@ -46,6 +47,8 @@ Options:
   --command-port P      Direct discovery and command port (default 8890; 0 = any free port).
   --adapter-port P      Second-generation adapter port (default 8880; 0 = any free port); bound
                         only when a device has Generation=2.
+  --baud-port P         Listen for the tool's baud command on TCP port P (the devices' port is
+                        5300; 0 = any free port). Without it no TCP port is listened on.
   --restart-delay S     Seconds a device stays silent after "reset" or an adapter update
                         (0..3600, at most three decimals, default 3).
   --pace N              Send at most about N answer datagrams per millisecond (default 2;
@@ -57,16 +60,20 @@ Options:
                           RX <ms> <local port> <sender ip>:<port> <destination ip> <size> <hex>
                           TX <ms> <local port> <receiver ip>:<port> <source ip> <size> <hex>
                           TXERR <ms> <local port> <receiver ip>:<port> <source ip> <size> <error>
+                          TCPRX <ms> <local port> <peer ip>:<port> <local ip> <size> <hex>
+                          TCPTX <ms> <local port> <peer ip>:<port> <local ip> <size> <hex>
                           # <note>
                         ms counts from the start; "-" stands for an address left to the system.
+                        TCPRX and TCPTX are one read from and one write to a connection of the
+                        baud port; notes tell when a connection opens and closes.
                         Notes name the device ("Device1 00:1A:2B:3C:4D:01: ...") and tell what a
                         command did: configuration buffer cleared, record write kept, accepted
                         or rejected, reset and restart, adapter update accepted or rejected,
                         and datagrams ignored because a device is restarting.
                         Lines are flushed as written; TX is written just before the send.
   --ready FILE          Once the ports are bound, write FILE (pid=, discovery-port=,
-                        command-port=, adapter-port= (0: not bound), devices= lines); removed
-                        again when the run ends.
+                        command-port=, adapter-port= (0: not bound), baud-port= (0: not
+                        listened on), devices= lines); removed again when the run ends.
   --list                Print the devices (section, MAC, IP, reply, family, hardware ID) and
                         exit; the family of a second-generation adapter reads "LinkPuck-gen2".
   -h, --help            This text.
@@ -101,10 +108,17 @@ Second-generation adapters (Generation=2, port 8880):
   checksum, is stored (discovery then shows its fields too) and answered with the adapter
   record beginning with "U"; then the adapter restarts as after "reset". A wrong checksum
   changes nothing.
+Baud command (TCP, --baud-port):
+  Every connection and every byte received is logged. Each 64 bytes of a connection are one
+  packet: the "setbaud" packet (signature, ident block, identifier, "setbaud" at 46, 0x0A 0x01
+  at 58) for a device, chosen by the connection's local address and the identifier as commands
+  on port 8890 are, is noted and answered with the 4 bytes "OK" CR LF; anything else is noted
+  and ignored. A connection is closed after 60 s; at most 16 are open at once.
 
 Configuration file:
-  [Simulator]           Optional: Bind, DiscoveryPort, CommandPort, AdapterPort, Pace, Timeout,
-                        Generate, RestartDelay (the options above; the command line wins).
+  [Simulator]           Optional: Bind, DiscoveryPort, CommandPort, AdapterPort, BaudPort, Pace,
+                        Timeout, Generate, RestartDelay (the options above; the command line
+                        wins).
   [Device1], [Device2]  One section per device, in the order of their numbers. Every key is
                         optional; unknown sections and keys are errors.
     MAC=02:4E:43:00:00:01   (also 02-4E-.. or 024E43000001; default 02:4E:43:00:<number>)
@@ -196,6 +210,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption discoveryPort("discovery-port", "Discovery port.", "P");
     const QCommandLineOption commandPort("command-port", "Command port.", "P");
     const QCommandLineOption adapterPort("adapter-port", "Adapter port.", "P");
+    const QCommandLineOption baudPort("baud-port", "Baud command port (TCP).", "P");
     const QCommandLineOption restartDelay("restart-delay", "Restart delay.", "S");
     const QCommandLineOption pace("pace", "Datagrams per millisecond.", "N");
     const QCommandLineOption timeout("timeout", "Run time limit.", "S");
@@ -203,7 +218,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption ready("ready", "Ready marker.", "FILE");
     const QCommandLineOption list("list", "List devices.");
     parser.addOptions({help, config, generate, bind, discoveryPort, commandPort, adapterPort,
-                       restartDelay, pace, timeout, log, ready, list});
+                       baudPort, restartDelay, pace, timeout, log, ready, list});
     if (!parser.parse(QCoreApplication::arguments()))
         return UsageError(parser.errorText());
     if (parser.isSet(help)) {
@@ -243,12 +258,14 @@ int main(int argc, char *argv[])
     int discovery = 0;
     int command = 0;
     int adapter = 0;
+    int baud = 0;
     SimulatorOptions options;
     if (!number(generate, fileOptions.generate, 0, kMaxSimulatedDevices, 0, generated))
         return UsageError("--generate takes 0..9999");
     if (!number(discoveryPort, fileOptions.discoveryPort, 0, 65535, kDiscoveryPort, discovery) ||
         !number(commandPort, fileOptions.commandPort, 0, 65535, kCommandPort, command) ||
-        !number(adapterPort, fileOptions.adapterPort, 0, 65535, kAdapterPort, adapter))
+        !number(adapterPort, fileOptions.adapterPort, 0, 65535, kAdapterPort, adapter) ||
+        !number(baudPort, fileOptions.baudPort, 0, 65535, kBaudCommandPort, baud))
         return UsageError("ports are 0..65535");
     if (!number(pace, fileOptions.pace, 0, kMaxPace, kDefaultPace, options.pace))
         return UsageError("--pace takes 0..1000");
@@ -258,6 +275,8 @@ int main(int argc, char *argv[])
     options.discoveryPort = static_cast<quint16>(discovery);
     options.commandPort = static_cast<quint16>(command);
     options.adapterPort = static_cast<quint16>(adapter);
+    if (parser.isSet(baudPort) || fileOptions.baudPort)
+        options.baudPort = static_cast<quint16>(baud);
     options.restartDelayMs = fileOptions.restartDelayMs.value_or(kDefaultRestartDelayMs);
     if (parser.isSet(restartDelay)) {
         const auto ms =

@@ -71,6 +71,24 @@ void TrafficLog::SendFailed(quint16 localPort, const QNetworkDatagram &datagram,
               ' ' + error.toUtf8());
 }
 
+void TrafficLog::StreamReceived(quint16 localPort, const QHostAddress &peer, quint16 peerPort,
+                                const QHostAddress &local, const QByteArray &data)
+{
+    if (!m_file.isOpen())
+        return;
+    WriteLine(Prefix("TCPRX", localPort, peer, peerPort, local, data.size()) + ' ' +
+              data.toHex().toUpper());
+}
+
+void TrafficLog::StreamSent(quint16 localPort, const QHostAddress &peer, quint16 peerPort,
+                            const QHostAddress &local, const QByteArray &data)
+{
+    if (!m_file.isOpen())
+        return;
+    WriteLine(Prefix("TCPTX", localPort, peer, peerPort, local, data.size()) + ' ' +
+              data.toHex().toUpper());
+}
+
 void TrafficLog::Note(const QString &text)
 {
     if (!m_file.isOpen())

@@ -69,8 +69,17 @@ SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, std::int16_t
             m_state.adapters.entries[static_cast<std::size_t>(index)].AdapterRecord;
         return SendToAdapters(host, Bytes(record.begin(), record.end()), localPort);
     }
+    case CommandKind::SetBaud: {
+        // The stream was connected by the caller; the host argument plays no part here.
+        if (m_tcp5300Cmd.State() != StreamState::Connected)
+            return SendOutcome::NothingToSend;
+        const auto packets = BuildEntryCommand(m_state.found, *kind, index);
+        if (!packets)
+            return SendOutcome::NothingToSend;
+        m_tcp5300Cmd.Send(packets->front()); // a send error is dropped
+        return SendOutcome::Sent;
+    }
     case CommandKind::NoCommand:
-    case CommandKind::SetBaud: // sent over the baud command stream, not here
         return SendOutcome::NothingToSend;
     }
     return SendOutcome::NothingToSend;

@@ -1,9 +1,11 @@
 #pragma once
 // SendDeviceCommand: every datagram to a device leaves through here. It prepares the endpoint of
 // the command kind (close, bind the kind's local port, set the remote host and port), builds the
-// packet and sends it once; a send error is dropped.
+// packet and sends it once; a send error is dropped. The baud command (kind 6) goes over the
+// stream endpoint TCP5300Cmd, which its caller connects first.
 
 #include "core/protocol/packets.h"
+#include "net/tcp_endpoint.h"
 #include "net/udp_endpoint.h"
 
 #include <QObject>
@@ -29,6 +31,8 @@ public:
     UdpEndpoint &UDP8888() { return m_udp8888; }
     UdpEndpoint &UDP8890() { return m_udp8890; }
     UdpEndpoint &UDPsck() { return m_udpSck; }
+    // The baud command stream: connected by the baud command, used by kind 6 only.
+    TcpEndpoint &TCP5300Cmd() { return m_tcp5300Cmd; }
 
     // host: the address text of the connection panel; remotePortText: its port field, read by
     // the discovery broadcast (its remote port) and the adapter exchange (its local port).
@@ -54,6 +58,7 @@ private:
     UdpEndpoint m_udp8888{"UDP8888"};
     UdpEndpoint m_udp8890{"UDP8890"};
     UdpEndpoint m_udpSck{"UDPsck"};
+    TcpEndpoint m_tcp5300Cmd{"TCP5300Cmd"};
 };
 
 // A port field text that names no port (empty, not a whole number, 0, negative, beyond 32767).

@@ -134,8 +134,13 @@ void TestFaultsSystem::manySearchesInARow()
     }
     qInfo("peak memory after searches 1, 10 and 20: %ld, %ld, %ld KiB", peaks[0], peaks[1],
           peaks[2]);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine, so its peak grows by design.
+    QSKIP("memory figures are not meaningful under AddressSanitizer");
+#else
     // Flat: the second ten searches add no more than noise.
     QVERIFY2(peaks[2] - peaks[1] < 4096, "memory grows from search to search");
+#endif
 }
 
 QTEST_MAIN(TestFaultsSystem)

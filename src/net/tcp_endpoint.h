@@ -1,0 +1,68 @@
+#pragma once
+// The tool's stream endpoint (TCP5300Cmd): a TCP client that connects to one device, sends it
+// bytes and reads and drops whatever the device sends back.
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class QTcpSocket;
+
+namespace netvora {
+
+enum class StreamState
+{
+    Closed,     // never connected, closed by the tool, or closed by the peer
+    Connecting, // the connection attempt is under way
+    Connected,
+    Closing, // the peer is closing; bytes still pending are delivered first
+    Error,   // the last attempt failed (refused, unreachable, not allowed) or the connection broke
+};
+
+class TcpEndpoint : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TcpEndpoint(const QString &name, QObject *parent = nullptr);
+
+    const QString &Name() const { return m_name; }
+
+    // Ends the connection or the attempt at once; bytes not yet handed to the system are
+    // dropped. The state is Closed afterwards.
+    void Close();
+
+    // Starts connecting to host, which must be a numeric address: a device's address is never
+    // looked up by name. A text that is no address, and with LoopbackOnly() an address that is
+    // not a loopback one, fail at once without contacting anybody (state Error, failed()). A
+    // connection still open is closed first.
+    void ConnectTo(const QString &host, quint16 port);
+
+    StreamState State() const;
+
+    // Hands the bytes to the system. False when not connected or the system refused them.
+    bool Send(const std::vector<std::uint8_t> &bytes);
+
+    QHostAddress PeerAddress() const;
+    quint16 PeerPort() const;
+    // Bytes the peer sent and the endpoint dropped, since it was made.
+    qint64 DiscardedBytes() const { return m_discardedBytes; }
+
+signals:
+    void connected();
+    // The attempt failed or the connection broke (a peer closing in order is no failure).
+    void failed();
+
+private:
+    void discardPendingBytes();
+    void handleSocketError();
+    void Fail(const QString &reason);
+
+    QString m_name;
+    QTcpSocket *m_socket;
+    bool m_failed = false;
+    qint64 m_discardedBytes = 0;
+};
+
+} // namespace netvora
