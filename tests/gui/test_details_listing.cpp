@@ -7,6 +7,7 @@
 #include "net/device_transport.h"
 #include "state/run_state.h"
 #include "support/replies.h"
+#include "support/tool_window.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -37,13 +38,9 @@ private slots:
     void receptionErrorsShowInStatusLine();
 
 private:
-    void Arrive(const QByteArray &datagram)
-    {
-        emit m_window->Transport().UDP8888().datagramReceived(datagram, QHostAddress::LocalHost,
-                                                              8888);
-    }
-    QListWidget *List(const char *name) { return m_window->findChild<QListWidget *>(name); }
-    QString Text(const char *label) { return m_window->findChild<QLabel *>(label)->text(); }
+    void Arrive(const QByteArray &datagram) { m_tool.Deliver(datagram); }
+    QListWidget *List(const char *name) { return m_tool.Window().findChild<QListWidget *>(name); }
+    QString Text(const char *label) { return m_tool.Window().findChild<QLabel *>(label)->text(); }
     void Click(int row)
     {
         QListWidget *list1 = List("List1");
@@ -51,27 +48,18 @@ private:
         QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
-    QTemporaryDir m_dir;
-    RunState m_run;
-    std::unique_ptr<MainWindow> m_window;
+    ToolWindow m_tool;
 };
 
 void TestDetailsListing::init()
 {
-    QFile settings(m_dir.filePath("Setting.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[RunMode]\nAdvancedMode=1\n"); // the advanced view
-    settings.close();
-    m_run = RunState{};
-    m_run.deviceFamily = kFamilyKyraBox;
-    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
-    m_window->show();
-    ResetFoundTables(m_window->State().found, m_window->State().adapters);
+    m_tool.Open(kFamilyKyraBox, "[RunMode]\nAdvancedMode=1\n");
+    m_tool.ResetTables();
 }
 
 void TestDetailsListing::cleanup()
 {
-    m_window.reset();
+    m_tool.Close();
 }
 
 void TestDetailsListing::segmentedDevice()
@@ -100,7 +88,7 @@ void TestDetailsListing::segmentedDevice()
     QCOMPARE(list1->count(), 1);
     QCOMPARE(list1->item(0)->text(), QString("00:1A:2B:3C:4D:5E"));
     Click(0);
-    QCOMPARE(int(m_window->State().found.SelectedDeviceIndex), 1);
+    QCOMPARE(int(m_tool.Window().State().found.SelectedDeviceIndex), 1);
     QListWidget *names = List("List4");
     QListWidget *values = List("List5");
     QCOMPARE(names->count(), 33);
@@ -121,7 +109,7 @@ void TestDetailsListing::segmentedDevice()
     QCOMPARE(Text("Label58"), QString("0)10/Half Duplex"));
     QCOMPARE(Text("Label13"), QString("TS-77"));
     QCOMPARE(Text("Label15"), QString("Connected"));
-    QVERIFY(m_window->findChild<QWidget *>("Frame1")->isVisible());
+    QVERIFY(m_tool.Window().findChild<QWidget *>("Frame1")->isVisible());
 
     // A click on the row already selected lists the record afresh.
     values->item(0)->setText("edited");
@@ -167,14 +155,14 @@ void TestDetailsListing::compactDeviceClearsLeftovers()
     QCOMPARE(List("List5")->item(10)->text(), QString("CHK12345"));
     for (const char *label : {"Label9x", "Label11", "Label58", "Label15"})
         QCOMPARE(Text(label), QString("N/A"));
-    const DeviceRecord &record = m_window->State().found.entries[1].DeviceRecord;
+    const DeviceRecord &record = m_tool.Window().State().found.entries[1].DeviceRecord;
     for (int offset = 98; offset <= 2834; ++offset)
         QCOMPARE(int(record[offset]), 0);
 }
 
 void TestDetailsListing::receptionErrorsShowInStatusLine()
 {
-    auto *status = m_window->findChild<QLabel *>("Label54(1)");
+    auto *status = m_tool.Window().findChild<QLabel *>("Label54(1)");
     Arrive(QByteArray("stray")); // neither 98 bytes nor "P": ignored without a trace
     QCOMPARE(status->text(), QString("Ready"));
     Arrive(QByteArray("P\x01\x02", 3)); // starts like a fragment, too short

@@ -6,6 +6,7 @@
 #include "net/device_transport.h"
 #include "state/run_state.h"
 #include "support/replies.h"
+#include "support/tool_window.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -33,38 +34,29 @@ private slots:
     void applyRefuses();
 
 private:
-    template <typename T> T *Find(const char *name) { return m_window->findChild<T *>(name); }
-    const DeviceRecord &Record() { return m_window->State().found.entries[1].DeviceRecord; }
+    template <typename T> T *Find(const char *name) { return m_tool.Window().findChild<T *>(name); }
+    const DeviceRecord &Record() { return m_tool.Window().State().found.entries[1].DeviceRecord; }
     void Pick(int row) { Find<QListWidget>("List5")->setCurrentRow(row); }
 
-    QTemporaryDir m_dir;
-    RunState m_run;
-    std::unique_ptr<MainWindow> m_window;
+    ToolWindow m_tool;
 };
 
 void TestParameterEditor::init()
 {
-    QFile settings(m_dir.filePath("Setting.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[RunMode]\nAdvancedMode=1\n");
-    settings.close();
-    m_run = RunState{};
-    m_run.deviceFamily = kFamilyLinkPuck;
-    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
-    m_window->show();
-    ResetFoundTables(m_window->State().found, m_window->State().adapters);
+    m_tool.Open(kFamilyLinkPuck, "[RunMode]\nAdvancedMode=1\n");
+    m_tool.ResetTables();
     QByteArray f0 = Fragment({0, 1, 2, 3, 4, 5}, 0, 1008);
     Put(f0, kServerNameOffset, "ABC");
     f0[kBaudRateOffset] = 6; // 9600
     f0[kDataBitsOffset] = 3;
     f0[kStopBitsOffset] = 2; // no text for this pair
-    emit m_window->Transport().UDP8888().datagramReceived(f0, QHostAddress::LocalHost, 8888);
+    m_tool.Deliver(f0);
     Find<QListWidget>("List1")->setCurrentRow(0);
 }
 
 void TestParameterEditor::cleanup()
 {
-    m_window.reset();
+    m_tool.Close();
 }
 
 void TestParameterEditor::editorForRow_data()
@@ -76,14 +68,14 @@ void TestParameterEditor::editorForRow_data()
     QTest::addColumn<bool>("ping");
 
     QTest::newRow("server name: free text") << 0 << false << "ABC" << true << false;
-    QTest::newRow("MAC address: not editable") << 7 << false << "00:01:02:03:04:05" << false
-                                               << false;
+    QTest::newRow("MAC address: not editable")
+        << 7 << false << "00:01:02:03:04:05" << false << false;
     QTest::newRow("IP address: with Ping") << 4 << false << "0.0.0.0" << true << true;
     QTest::newRow("baud: current item chosen") << 12 << true << "9600" << true << false;
     QTest::newRow("data/stop bits not in the list: nothing chosen")
         << 13 << true << "" << true << false;
-    QTest::newRow("link status: list, not editable") << 9 << true << "0)10/Half Duplex" << false
-                                                     << false;
+    QTest::newRow("link status: list, not editable")
+        << 9 << true << "0)10/Half Duplex" << false << false;
 }
 
 void TestParameterEditor::editorForRow()
@@ -119,8 +111,8 @@ void TestParameterEditor::applyStoresBytes_data()
     QTest::newRow("IP address") << 4 << "192.168.1.77" << kIpAddressOffset
                                 << QByteArray("\xC0\xA8\x01\x4D", 4);
     QTest::newRow("TCP port") << 24 << "4000" << kTcpUdpPortOffset << QByteArray("\xA0\x0F", 2);
-    QTest::newRow("maximum connection") << 27 << "8" << kMaxConnectionsOffset
-                                        << QByteArray("\x07", 1);
+    QTest::newRow("maximum connection")
+        << 27 << "8" << kMaxConnectionsOffset << QByteArray("\x07", 1);
 }
 
 void TestParameterEditor::applyStoresBytes()
@@ -150,11 +142,15 @@ void TestParameterEditor::applyRefuses_data()
     const QString address = "Enter an address of four numbers from 0 to 255, such as 192.168.1.10.";
     QTest::newRow("two dots") << 4 << "10.0.0" << address;
     QTest::newRow("part over 255") << 5 << "255.255.256.0" << address;
-    QTest::newRow("port beyond 16 bits") << 24 << "65536" << "Enter a whole number from 0 to 65535.";
-    QTest::newRow("negative timeout") << 18 << "-1" << "Enter a whole number from 0 to 255.";
-    QTest::newRow("not a number") << 17 << "ten" << "Enter a whole number from 0 to 65535.";
+    QTest::newRow("port beyond 16 bits") << 24 << "65536"
+                                         << "Enter a whole number from 0 to 65535.";
+    QTest::newRow("negative timeout") << 18 << "-1"
+                                      << "Enter a whole number from 0 to 255.";
+    QTest::newRow("not a number") << 17 << "ten"
+                                  << "Enter a whole number from 0 to 65535.";
     QTest::newRow("character beyond Latin-1")
-        << 0 << QString::fromUtf8("Hall \u20AC") << "Use only characters of the Latin-1 character set.";
+        << 0 << QString::fromUtf8("Hall \u20AC")
+        << "Use only characters of the Latin-1 character set.";
 }
 
 void TestParameterEditor::applyRefuses()

@@ -9,6 +9,7 @@
 #include "net/device_transport.h"
 #include "state/run_state.h"
 #include "support/replies.h"
+#include "support/tool_window.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -50,46 +51,37 @@ private slots:
     void refusalGoesWithNextView();
 
 private:
-    template <typename T> T *Find(const char *name) { return m_window->findChild<T *>(name); }
+    template <typename T> T *Find(const char *name) { return m_tool.Window().findChild<T *>(name); }
     QLineEdit *Field(const char *name) { return Find<QLineEdit>(name); }
     QString Caption(const char *name) { return Find<QLabel>(name)->text(); }
     void Press(const char *name) { Find<QPushButton>(name)->click(); }
-    DeviceRecord &Record() { return m_window->State().found.entries[1].DeviceRecord; }
+    DeviceRecord &Record() { return m_tool.Window().State().found.entries[1].DeviceRecord; }
     void SetStretch(const QString &start, const QString &size)
     {
         Field("Text1")->setText(start);
         Field("Text2")->setText(size);
     }
 
-    QTemporaryDir m_dir;
-    RunState m_run;
-    std::unique_ptr<MainWindow> m_window;
+    ToolWindow m_tool;
 };
 
 void TestRawBytes::init()
 {
-    QFile settings(m_dir.filePath("Setting.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[RunMode]\nAdvancedMode=1\n");
-    settings.close();
-    m_run = RunState{};
-    m_run.deviceFamily = kFamilyKyraBox;
-    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
-    m_window->show();
-    ResetFoundTables(m_window->State().found, m_window->State().adapters);
+    m_tool.Open(kFamilyKyraBox, "[RunMode]\nAdvancedMode=1\n");
+    m_tool.ResetTables();
 
     QByteArray f0 = Fragment(kMac, 0, 1008);
     Put(f0, kHardwareIdOffset, "HW-ID-0123456789"); // fills the 16 bytes: ...8, 9 at 156, 157
     Put(f0, kMakerSerialOffset, "MS 2026-1208");    // 12 characters, then zero bytes
     Put(f0, 300, QByteArray("~\x7F !\xFF\x01", 6));
-    emit m_window->Transport().UDP8888().datagramReceived(f0, QHostAddress::LocalHost, 8888);
+    m_tool.Deliver(f0);
     Find<QListWidget>("List1")->setCurrentRow(0);
-    QCOMPARE(int(m_window->State().found.SelectedDeviceIndex), 1);
+    QCOMPARE(int(m_tool.Window().State().found.SelectedDeviceIndex), 1);
 }
 
 void TestRawBytes::cleanup()
 {
-    m_window.reset();
+    m_tool.Close();
 }
 
 void TestRawBytes::view_data()

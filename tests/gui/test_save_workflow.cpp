@@ -9,6 +9,7 @@
 #include "state/run_state.h"
 #include "support/modal_answerer.h"
 #include "support/replies.h"
+#include "support/tool_window.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -58,7 +59,7 @@ private:
     void Open(int family, const QByteArray &settings);
     template <typename T> T *Find(const char *name)
     {
-        T *widget = m_window->findChild<T *>(name);
+        T *widget = m_tool.Window().findChild<T *>(name);
         if (!widget)
             qFatal("no control %s", name);
         return widget;
@@ -69,32 +70,22 @@ private:
     }
     QString Status() { return Find<QLabel>("Label54(1)")->text(); }
 
-    QTemporaryDir m_dir;
-    RunState m_run;
-    std::unique_ptr<MainWindow> m_window;
+    ToolWindow m_tool;
 };
 
 void TestSaveWorkflow::Open(int family, const QByteArray &settings)
 {
-    QFile file(m_dir.filePath("Setting.ini"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(settings);
-    file.close();
-    m_run = RunState{};
-    m_run.deviceFamily = static_cast<std::int16_t>(family);
-    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
-    m_window->show();
+    m_tool.Open(static_cast<std::int16_t>(family), settings);
     // A search result, as the watch finds it at the end of a cycle.
-    ResetFoundTables(m_window->State().found, m_window->State().adapters);
-    emit m_window->Transport().UDP8888().datagramReceived(DeviceFragment(family),
-                                                          QHostAddress::LocalHost, 8888);
-    m_window->findChild<QTimer *>("Timer3")->start();
+    m_tool.ResetTables();
+    m_tool.Deliver(DeviceFragment(family));
+    m_tool.Window().findChild<QTimer *>("Timer3")->start();
     QTRY_VERIFY_WITH_TIMEOUT(Status().startsWith("Found..."), 5000);
 }
 
 void TestSaveWorkflow::cleanup()
 {
-    m_window.reset();
+    m_tool.Close();
 }
 
 void TestSaveWorkflow::linkPuckSave_data()
@@ -106,21 +97,31 @@ void TestSaveWorkflow::linkPuckSave_data()
     QTest::addColumn<QString>("boxText");
 
     QTest::newRow("wrong password before any length check")
-        << "wrong" << "ab" << "" << "Password Authentication"
+        << "wrong"
+        << "ab"
+        << ""
+        << "Password Authentication"
         << "Please enter the password for authentication!";
-    QTest::newRow("3-character name")
-        << kDevicePassword << "abc" << "" << "Invalid Input"
-        << "<Name>, <Location> requires a minimum 4 characters.";
+    QTest::newRow("3-character name") << kDevicePassword << "abc"
+                                      << ""
+                                      << "Invalid Input"
+                                      << "<Name>, <Location> requires a minimum 4 characters.";
     QTest::newRow("20-character name")
-        << kDevicePassword << "abcdefghijklmnopqrst" << "" << "Invalid Input"
+        << kDevicePassword << "abcdefghijklmnopqrst"
+        << ""
+        << "Invalid Input"
         << "( # ),( ' ),( \" ),( ; ),( & ),( \\ ) and Space characters are not allowed for "
            "<Name>, <Location>.";
     QTest::newRow("name with a space")
-        << kDevicePassword << "Unit 0001" << "" << "Invalid Input"
+        << kDevicePassword << "Unit 0001"
+        << ""
+        << "Invalid Input"
         << "( # ),( ' ),( \" ),( ; ),( & ),( \\ ) and Space characters are not allowed for "
            "<Name>, <Location>.";
     QTest::newRow("7-character new password")
-        << kDevicePassword << "Unit-0001" << "abcdefg" << "Invalid Input"
+        << kDevicePassword << "Unit-0001"
+        << "abcdefg"
+        << "Invalid Input"
         << "<New password> and <Confirm new password> requires a minimum 8 characters.";
 }
 
@@ -155,19 +156,25 @@ void TestSaveWorkflow::kyraBoxSave_data()
     QTest::addColumn<QString>("status");
 
     QTest::newRow("nothing changed")
-        << QByteArray("[RunMode]\nSkipPassword=1\n") << kDevicePassword << "192.168.1.5" << ""
+        << QByteArray("[RunMode]\nSkipPassword=1\n") << kDevicePassword << "192.168.1.5"
+        << ""
         << "No change is made";
     QTest::newRow("broadcast address refused")
-        << QByteArray("[RunMode]\nSkipPassword=1\n") << kDevicePassword << "192.168.1.255" << ""
+        << QByteArray("[RunMode]\nSkipPassword=1\n") << kDevicePassword << "192.168.1.255"
+        << ""
         << "Invalid network settings";
-    QTest::newRow("loopback refused") << QByteArray("[RunMode]\nSkipPassword=1\n")
-                                      << kDevicePassword << "127.0.0.1" << ""
-                                      << "Invalid network settings";
+    QTest::newRow("loopback refused")
+        << QByteArray("[RunMode]\nSkipPassword=1\n") << kDevicePassword << "127.0.0.1"
+        << ""
+        << "Invalid network settings";
     QTest::newRow("wrong super user password, details hidden")
-        << QByteArray("[RunMode]\nShowPassword=0\n") << "nope" << "192.168.1.5"
-        << "Invalid configuration!" << "Found...1 KyraBox(s)";
+        << QByteArray("[RunMode]\nShowPassword=0\n") << "nope"
+        << "192.168.1.5"
+        << "Invalid configuration!"
+        << "Found...1 KyraBox(s)";
     QTest::newRow("wrong super user password, details shown")
-        << QByteArray("[RunMode]\nShowPassword=1\n") << "nope" << "192.168.1.5"
+        << QByteArray("[RunMode]\nShowPassword=1\n") << "nope"
+        << "192.168.1.5"
         << "Please enter password authentication for the setup device!"
         << "Found...1 KyraBox(s)";
 }
@@ -236,8 +243,8 @@ void TestSaveWorkflow::okAsksForTheDevice()
 void TestSaveWorkflow::confirmationFieldRule()
 {
     Open(kFamilyKyraBox, "[RunMode]\nShowPassword=1\n");
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_tool.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_tool.Window()));
     Field(4)->setText("newpass1");
     Field(5)->setFocus();
     Field(5)->setText("newpass2");
@@ -246,9 +253,9 @@ void TestSaveWorkflow::confirmationFieldRule()
     QTRY_COMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].text, QString("Invalid confirm password!"));
     QCOMPARE(Find<QLabel>("Label53(5)")->property("foreColour").toInt(), 255);
-    QTRY_COMPARE(m_window->focusWidget(), Field(5)); // kept in the field
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_COMPARE(m_tool.Window().focusWidget(), Field(5)); // kept in the field
+    m_tool.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_tool.Window()));
     QVERIFY(Field(5)->hasFocus());
     Field(5)->setText("newpass1");
     Field(0)->setFocus();

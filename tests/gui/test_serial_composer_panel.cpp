@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "state/run_state.h"
+#include "support/tool_window.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 using namespace netvora;
+using namespace netvora::test;
 
 class TestSerialComposerPanel : public QObject
 {
@@ -32,7 +34,7 @@ private slots:
     void closeHandsNothingOver();
 
 private:
-    template <typename T> T *Find(const char *name) { return m_window->findChild<T *>(name); }
+    template <typename T> T *Find(const char *name) { return m_tool.Window().findChild<T *>(name); }
     QLineEdit *Field(const char *name) { return Find<QLineEdit>(name); }
     QComboBox *Types() { return Find<QComboBox>("Combo16"); }
     void Press(const char *name) { Find<QPushButton>(name)->click(); }
@@ -40,26 +42,17 @@ private:
     QString ModelCode() { return Find<QLabel>("Label47")->text(); }
     QWidget *Composer() { return Find<QWidget>("Frame18"); }
 
-    QTemporaryDir m_dir;
-    RunState m_run;
-    std::unique_ptr<MainWindow> m_window;
+    ToolWindow m_tool;
 };
 
 void TestSerialComposerPanel::init()
 {
-    QFile settings(m_dir.filePath("Setting.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[RunMode]\nAdvancedMode=1\n"); // the view in which ".." exists
-    settings.close();
-    m_run = RunState{};
-    m_run.deviceFamily = kFamilyLinkPuck;
-    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
-    m_window->show();
+    m_tool.Open(kFamilyLinkPuck, "[RunMode]\nAdvancedMode=1\n");
 }
 
 void TestSerialComposerPanel::cleanup()
 {
-    m_window.reset();
+    m_tool.Close();
 }
 
 void TestSerialComposerPanel::defaults()

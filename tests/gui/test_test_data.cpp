@@ -6,6 +6,7 @@
 #include "net/device_transport.h"
 #include "state/run_state.h"
 #include "support/replies.h"
+#include "support/tool_window.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,35 +88,25 @@ private slots:
     void fakeOnce();
 
 private:
-    template <typename T> T *Find(const char *name) { return m_window->findChild<T *>(name); }
+    template <typename T> T *Find(const char *name) { return m_tool.Window().findChild<T *>(name); }
     QString Row(int row) { return Find<QListWidget>("List5")->item(row)->text(); }
-    DeviceRecord &Record() { return m_window->State().found.entries[1].DeviceRecord; }
+    DeviceRecord &Record() { return m_tool.Window().State().found.entries[1].DeviceRecord; }
     void WriteDataSet(const QString &name, const QByteArray &content)
     {
-        QFile file(m_dir.filePath(name));
+        QFile file(m_tool.FilePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
 
-    QTemporaryDir m_dir;
-    RunState m_run;
-    std::unique_ptr<MainWindow> m_window;
+    ToolWindow m_tool;
 };
 
 void TestTestData::init()
 {
-    QVERIFY(m_dir.isValid());
-    for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files))
-        QVERIFY(QFile::remove(m_dir.filePath(name)));
-    QFile settings(m_dir.filePath("Setting.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n");
-    settings.close();
-    m_run = RunState{};
-    m_run.deviceFamily = kFamilyKyraBox;
-    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
-    m_window->show();
-    ResetFoundTables(m_window->State().found, m_window->State().adapters);
+    for (const QString &name : QDir(m_tool.Folder()).entryList(QDir::Files))
+        QVERIFY(QFile::remove(m_tool.FilePath(name)));
+    m_tool.Open(kFamilyKyraBox, "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n");
+    m_tool.ResetTables();
 
     QByteArray f0 = Fragment(kMac, 0, 1008);
     Put(f0, kServerNameOffset, "OldName");
@@ -130,7 +121,7 @@ void TestTestData::init()
     Put(f0, kModelNumberOffset, "OldModel");
     f0[kMaxConnectionsOffset] = 3;
     Put(f0, kRemoteIpOffset, QByteArray("\x0A\x00\x00\x09", 4));
-    emit m_window->Transport().UDP8888().datagramReceived(f0, QHostAddress::LocalHost, 8888);
+    m_tool.Deliver(f0);
     Find<QListWidget>("List1")->setCurrentRow(0);
     QCOMPARE(Find<QListWidget>("List5")->count(), 33);
     QCOMPARE(Row(kServerNameSlot), QString("OldName"));
@@ -138,7 +129,7 @@ void TestTestData::init()
 
 void TestTestData::cleanup()
 {
-    m_window.reset();
+    m_tool.Close();
 }
 
 void TestTestData::fillButtons_data()
@@ -181,7 +172,7 @@ void TestTestData::fillButtons()
     const QByteArray modelText = model.isEmpty() ? QByteArray("FromFile") : model.toLatin1();
     QCOMPARE(Row(kModelNumberSlot), QString(modelText));
     QCOMPARE(Field(Record(), kModelNumberOffset, kTextFieldSize), Padded(modelText));
-    QCOMPARE(std::string(m_window->State().parameterTexts[kModelNumberSlot]),
+    QCOMPARE(std::string(m_tool.Window().State().parameterTexts[kModelNumberSlot]),
              modelText.toStdString());
 
     // Every other value arrives as if typed into the editor.
@@ -341,7 +332,7 @@ void TestTestData::fakeOnce()
         QCOMPARE(Find<QLineEdit>(field.field)->text(), QString(field.text));
     // The fake devices exist on screen only.
     QCOMPARE(Find<QListWidget>("List1")->count(), 1);
-    QCOMPARE(int(m_window->State().found.FoundCount), 1);
+    QCOMPARE(int(m_tool.Window().State().found.FoundCount), 1);
 }
 
 QTEST_MAIN(TestTestData)

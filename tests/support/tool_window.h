@@ -1,0 +1,66 @@
+#pragma once
+// The tool's main window for a test: a temporary program folder with its own "Setting.ini",
+// controls found by their names, and devices delivered to the discovery endpoint as if they had
+// answered a search (no network involved).
+
+#include "app/main_window.h"
+#include "core/protocol/found_devices.h"
+#include "net/device_transport.h"
+#include "state/run_state.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace netvora::test {
+
+class ToolWindow
+{
+public:
+    // Opens the main window for the family with this Setting.ini (a null array: no file).
+    void Open(std::int16_t family, const QByteArray &settings)
+    {
+        m_window.reset();
+        QFile file(m_dir.filePath("Setting.ini"));
+        if (settings.isNull()) {
+            file.remove();
+        } else if (file.open(QIODevice::WriteOnly)) {
+            file.write(settings);
+            file.close();
+        }
+        m_run = RunState{};
+        m_run.deviceFamily = family;
+        m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
+        m_window->show();
+    }
+    void Close() { m_window.reset(); }
+
+    // Starts a found-device table as a search does, then hands it datagrams as replies.
+    void ResetTables() { ResetFoundTables(m_window->State().found, m_window->State().adapters); }
+    void Deliver(const QByteArray &datagram)
+    {
+        emit m_window->Transport().UDP8888().datagramReceived(datagram, QHostAddress::LocalHost,
+                                                              8888);
+    }
+
+    template <typename T> T *Find(const char *name) const
+    {
+        T *widget = m_window->findChild<T *>(name);
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    MainWindow &Window() const { return *m_window; }
+    ToolState &State() const { return m_window->State(); }
+    RunState &Run() { return m_run; }
+    QString Folder() const { return m_dir.path(); }
+    QString FilePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    RunState m_run;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace netvora::test
