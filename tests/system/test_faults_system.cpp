@@ -4,11 +4,13 @@
 // many searches in a row. Runs only inside scripts/test-lan (see CMakeLists.txt, where each case
 // is registered with its own simulator).
 
+#include "support/modal_answerer.h"
 #include "tool_on_lan.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QUdpSocket>
 
 using namespace netvora;
 using namespace netvora::systemtest;
@@ -43,6 +45,7 @@ class TestFaultsSystem : public QObject
 private slots:
     void initTestCase();
     void misbehavingDevices();
+    void discoveryPortHeldByAnotherProgram();
     void moreDevicesThanTheTableHolds();
     void manySearchesInARow();
 
@@ -104,6 +107,30 @@ void TestFaultsSystem::misbehavingDevices()
     const QStringList afterReset = SearchOne();
     QVERIFY(!afterReset.contains(Mac(4)));
     QVERIFY(afterReset.contains(Mac(1)) && afterReset.contains(Mac(5)));
+}
+
+void TestFaultsSystem::discoveryPortHeldByAnotherProgram()
+{
+    if (m_fixture != "faults")
+        QSKIP("runs with the misbehaving devices' simulator");
+    QUdpSocket holder;
+    QVERIFY(holder.bind(QHostAddress::AnyIPv4, 8889, QAbstractSocket::DontShareAddress));
+    const QString logPath = qEnvironmentVariable("NETVORA_DEVSIM_LOG");
+    const qsizetype logBefore = ReadLog(logPath).size();
+    {
+        test::ModalAnswerer answerer;
+        QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton); // "Search (1)"
+        QCOMPARE(answerer.boxes.size(), 1);
+        QCOMPARE(answerer.boxes[0].text,
+                 QString("C0:Failed to initial UDP connection! Please retry again."));
+    }
+    QVERIFY(Find<QWidget>("Frame6")->isEnabled()); // the window is usable at once
+    QTest::qWait(500);
+    QCOMPARE(ReadLog(logPath).size(), logBefore); // nothing reached the devices
+
+    holder.close();
+    const QStringList found = SearchOne();
+    QVERIFY(found.contains(Mac(1)) && found.contains(Mac(5)));
 }
 
 void TestFaultsSystem::moreDevicesThanTheTableHolds()
