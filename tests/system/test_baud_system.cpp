@@ -10,20 +10,18 @@
 #include "core/record/record_decoder.h"
 #include "net/device_transport.h"
 #include "state/run_state.h"
+#include "tool_on_lan.h"
 
 #include <QLabel>
 #include <QListWidget>
-#include <QNetworkInterface>
 #include <QPushButton>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
 using namespace netvora;
 using namespace netvora::systemtest;
 
 namespace {
 
-constexpr const char *kPcAddress = "192.168.1.250";
 constexpr int kCyclePatienceMs = 30000; // a search takes about 6 s; this only bounds the wait
 constexpr char kSendingText[] = "Sending Setbuad command...";
 constexpr char kEarlierText[] = "Ready";
@@ -46,41 +44,24 @@ private slots:
     void setBaud();
 
 private:
-    template <typename T> T *Find(const char *name)
-    {
-        T *widget = m_window->findChild<T *>(name);
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
-    TcpEndpoint &Stream() { return m_window->Transport().TCP5300Cmd(); }
+    template <typename T> T *Find(const char *name) { return m_tool.Find<T>(name); }
+    TcpEndpoint &Stream() { return m_tool.Window().Transport().TCP5300Cmd(); }
 
     QString m_logPath;
-    QTemporaryDir m_dir;
-    RunState m_run;
-    std::unique_ptr<MainWindow> m_window;
+    ToolWindow m_tool;
     QByteArray m_previousPeer; // the tool's side of the connection of the row before
 };
 
 void TestBaudSystem::initTestCase()
 {
-    const bool onTestLan =
-        qEnvironmentVariableIsSet("TEST_LAN_DEV_EXEC") &&
-        QNetworkInterface::allAddresses().contains(QHostAddress(QString(kPcAddress)));
-    if (!onTestLan)
+    if (!OnTestLan())
         QSKIP("needs the test LAN: run through scripts/test-lan (ctest does)");
     m_logPath = qEnvironmentVariable("NETVORA_DEVSIM_LOG");
     const QString ready = qEnvironmentVariable("NETVORA_DEVSIM_READY");
     QVERIFY(QTest::qWaitFor([&] { return QFile::exists(ready); }, kPatienceMs));
     QCOMPARE(ReadyValue(ready, "baud-port"), QString("5300"));
 
-    QFile settings(m_dir.filePath("Setting.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[RunMode]\nAdvancedMode=1\n"); // the advanced view
-    settings.close();
-    m_run.deviceFamily = kFamilyLinkPuck;
-    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
-    m_window->show();
+    m_tool.Open(kFamilyLinkPuck, "[RunMode]\nAdvancedMode=1\n"); // the advanced view
 
     QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton); // "Search (1)"
     QWidget *commandPanel = Find<QWidget>("Frame6");
@@ -89,7 +70,7 @@ void TestBaudSystem::initTestCase()
 
 void TestBaudSystem::cleanupTestCase()
 {
-    m_window.reset();
+    m_tool.Close();
 }
 
 void TestBaudSystem::setBaud_data()
@@ -118,7 +99,7 @@ void TestBaudSystem::setBaud()
     const QList<QListWidgetItem *> items = list1->findItems(mac, Qt::MatchExactly);
     QVERIFY2(!items.isEmpty(), qPrintable(mac + " not found"));
     list1->setCurrentItem(items.first());
-    QCOMPARE(QString::fromStdString(m_window->State().parameterTexts[kIpAddressSlot]), address);
+    QCOMPARE(QString::fromStdString(m_tool.State().parameterTexts[kIpAddressSlot]), address);
     Find<QLabel>("Label1")->setText(kEarlierText);
     const qint64 droppedBefore = Stream().DiscardedBytes();
     const int receivedBefore = CountNotes(m_logPath, device + ": setbaud received");
@@ -133,7 +114,7 @@ void TestBaudSystem::setBaud()
     const QByteArray peer = QByteArray(kPcAddress) + ':' + QByteArray::number(socket->localPort());
     QVERIFY(WaitForNote(m_logPath, device + ": setbaud received", receivedBefore + 1));
     const DeviceEntry &entry =
-        m_window->State().found.entries[std::size_t(m_window->State().found.SelectedDeviceIndex)];
+        m_tool.State().found.entries[std::size_t(m_tool.State().found.SelectedDeviceIndex)];
     QCOMPARE(StreamBytes(m_logPath, "TCPRX", peer),
              ToQByteArray(BuildSetBaudPacket(entry.IdentBlock, entry.DeviceRecord)));
     for (const LogLine &line : ReadLog(m_logPath)) {

@@ -14,25 +14,24 @@
 #include "net/icmp_echo.h"
 #include "state/run_state.h"
 #include "support/replies.h"
+#include "tool_on_lan.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QNetworkInterface>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <unistd.h>
 
 using namespace netvora;
+using namespace netvora::systemtest;
 
 namespace {
 
-constexpr const char *kPcAddress = "192.168.1.250";
 constexpr const char *kGroupRangeFile = "/proc/sys/net/ipv4/ping_group_range";
 constexpr const char *kNoGroup = "1 0";  // nobody may open ICMP datagram sockets
 constexpr int kGenerousTimeoutMs = 1000; // only bounds the echoes that check the test LAN
@@ -108,13 +107,7 @@ private slots:
     void lateAnswerIsSilent();
 
 private:
-    template <typename T> T *Find(const char *name)
-    {
-        T *widget = m_window->findChild<T *>(name);
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
+    template <typename T> T *Find(const char *name) { return m_tool.Find<T>(name); }
     // Sets the namespace's ping_group_range and NETVORA_ICMP for the path.
     void UsePath(Path path);
     bool SetGroupRange(const QByteArray &range);
@@ -127,10 +120,8 @@ private:
     // the texts the label showed and may act once.
     void ClickWatching(QPushButton *button, const std::function<void()> &watch);
 
-    QTemporaryDir m_dir;
     QByteArray m_originalRange;
-    RunState m_run;
-    std::unique_ptr<MainWindow> m_window;
+    ToolWindow m_tool;
     QStringList m_labelTexts;
     QStringList m_captions;
 };
@@ -138,17 +129,11 @@ private:
 void TestPingSystem::initTestCase()
 {
     // Echoes to the test LAN and the sysctl below must stay inside the test namespaces.
-    const bool onTestLan =
-        qEnvironmentVariableIsSet("TEST_LAN_DEV_EXEC") &&
-        QNetworkInterface::allAddresses().contains(QHostAddress(QString(kPcAddress)));
-    if (!onTestLan)
+    if (!OnTestLan())
         QSKIP("needs the test LAN: run through scripts/test-lan (ctest does)");
     QFile range(kGroupRangeFile);
     QVERIFY(range.open(QIODevice::ReadOnly));
     m_originalRange = range.readAll().simplified().replace('\t', ' ');
-    QFile settings(m_dir.filePath("Setting.ini"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n"); // advanced view, "More..>"
 }
 
 void TestPingSystem::cleanupTestCase()
@@ -159,18 +144,15 @@ void TestPingSystem::cleanupTestCase()
 
 void TestPingSystem::init()
 {
-    m_run = RunState{};
-    m_run.deviceFamily = kFamilyLinkPuck;
-    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_tool.Open(kFamilyLinkPuck, "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n"); // "More..>"
+    QVERIFY(QTest::qWaitForWindowExposed(&m_tool.Window()));
     m_labelTexts.clear();
     m_captions.clear();
 }
 
 void TestPingSystem::cleanup()
 {
-    m_window.reset();
+    m_tool.Close();
     qunsetenv(kIcmpSocketEnv);
 }
 
@@ -338,9 +320,9 @@ void TestPingSystem::closingEndsScan()
         if (scannedAtClose >= 0 || Scanned() < kStopAfter)
             return;
         scannedAtClose = Scanned();
-        m_window->close();
+        m_tool.Window().close();
     });
-    QVERIFY(m_run.closingFlag);
+    QVERIFY(m_tool.Run().closingFlag);
     QVERIFY(scannedAtClose >= kStopAfter);
     QCOMPARE(Scanned(), scannedAtClose);
 }
@@ -386,10 +368,10 @@ void TestPingSystem::singlePing()
 
     // A listed device whose address is 192.168.1.5; its address row shows "Ping".
     const test::Mac mac{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x05};
-    ResetFoundTables(m_window->State().found, m_window->State().adapters);
+    m_tool.ResetTables();
     QByteArray fragment = test::Fragment(mac, 0, 1008);
     test::Put(fragment, kIpAddressOffset, QByteArray("\xC0\xA8\x01\x05", 4));
-    emit m_window->Transport().UDP8888().datagramReceived(fragment, QHostAddress::LocalHost, 8888);
+    m_tool.Deliver(fragment);
     Find<QListWidget>("List1")->setCurrentRow(0);
     Find<QListWidget>("List5")->setCurrentRow(kIpAddressSlot);
     QVERIFY(Find<QListWidget>("List5")->currentItem());
