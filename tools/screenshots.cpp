@@ -1,8 +1,13 @@
-// Takes the README's screenshots: the Simple 2 view for both families and the advanced view
-// listing a device, each after a search of the simulated devices.
+// Screenshots of the windows, as a person sees them.
 //
-// Run through scripts/screenshots, which starts the simulator on the test LAN.
-//   netvora-screenshots OUTPUT_FOLDER
+//   netvora-screenshots OUTPUT_FOLDER [--modes-only]
+//
+// Renders every run mode and view into OUTPUT_FOLDER, once with the default font and once with
+// a 12-point font, one file per mode ("default-linkpuck-simple2-password.png", ...): the views
+// that Setting.ini can choose, the views after each view switch, the pop-up panels of the
+// advanced view and the DEBUG growth. Then, unless --modes-only is given, it searches the
+// simulated devices and takes the README's views with devices listed ("readme-*.png"); run it
+// through scripts/screenshots, which starts the simulator on the test LAN.
 
 #include "app/main_window.h"
 #include "state/run_state.h"
@@ -13,20 +18,104 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 
 using namespace netvora;
 
 namespace {
 
-bool Shoot(const QString &output, const QString &file, std::int16_t family, const char *settings,
-           bool advanced)
+struct Mode
 {
-    QTemporaryDir folder;
+    const char *name;
+    const char *settings;
+    std::vector<const char *> clicks; // buttons pressed before the picture, in order
+};
+
+// The run modes and views; each is taken for both families.
+const std::vector<Mode> &Modes()
+{
+    static const std::vector<Mode> modes = {
+        {"simple2", "[RunMode]\n", {}},
+        {"simple2-password", "[RunMode]\nShowPassword=1\n", {}},
+        {"simple2-logo", "[RunMode]\nOEMLogo=1\n", {}},
+        {"simple2-fan-unit", "[RunMode]\nKyraCoolMode=1\n", {}},
+        {"simple2-ec-box", "[RunMode]\nKyraCoolMode=2\nShowPassword=1\n", {}},
+        {"simple2-debug", "[RunMode]\nShowPassword=1\n", {"Command34(6)"}},
+        {"simple1", "[RunMode]\nAdvancedMode=2\n", {}},
+        {"advanced-reduced", "[RunMode]\nAdvancedMode=1\n", {}},
+        {"advanced-full", "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n", {}},
+        {"advanced-more", "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n", {"Command13"}},
+        {"advanced-raw-bytes",
+         "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n",
+         {"Command13", "Command16", "Command14"}},
+        {"switched-simple1", "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n", {"Command24"}},
+        {"switched-simple2", "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n", {"Command35"}},
+        {"unknown-values", "[RunMode]\nAdvancedMode=7\nShowPassword=abc\nAdvLPKMode=-4\n", {}},
+    };
+    return modes;
+}
+
+bool WriteSettings(const QTemporaryDir &folder, const QByteArray &settings)
+{
     QFile ini(folder.filePath("Setting.ini"));
     if (!ini.open(QIODevice::WriteOnly))
         return false;
     ini.write(settings);
-    ini.close();
+    return true;
+}
+
+bool ShootMode(const QString &file, std::int16_t family, const Mode &mode)
+{
+    QTemporaryDir folder;
+    if (!WriteSettings(folder, mode.settings))
+        return false;
+    RunState run;
+    run.deviceFamily = family;
+    MainWindow window(run, folder.path());
+    window.show();
+    for (const char *name : mode.clicks) {
+        auto *button = window.findChild<QPushButton *>(name);
+        if (!button)
+            return false;
+        button->click(); // DEBUG and the view buttons of a reduced panel are hidden
+    }
+    QTest::qWait(50);
+    const bool saved = window.grab().save(file);
+    window.close();
+    return saved;
+}
+
+bool ShootModes(const QString &output)
+{
+    bool ok = true;
+    const QFont defaultFont = QApplication::font();
+    for (const char *fontName : {"default", "12pt"}) {
+        QFont font = defaultFont;
+        if (QByteArray(fontName) == "12pt")
+            font.setPointSize(12);
+        QApplication::setFont(font);
+        for (const auto &[family, familyName] :
+             {std::pair{kFamilyLinkPuck, "linkpuck"}, std::pair{kFamilyKyraBox, "kyrabox"}}) {
+            for (const Mode &mode : Modes()) {
+                const QString file = QDir(output).filePath(
+                    QStringLiteral("%1-%2-%3.png").arg(fontName, familyName, mode.name));
+                if (!ShootMode(file, family, mode)) {
+                    std::fprintf(stderr, "could not take %s\n", qPrintable(file));
+                    ok = false;
+                }
+            }
+        }
+    }
+    QApplication::setFont(defaultFont);
+    return ok;
+}
+
+// A view after a search of the simulated devices.
+bool ShootSearched(const QString &file, std::int16_t family, const char *settings, bool advanced)
+{
+    QTemporaryDir folder;
+    if (!WriteSettings(folder, settings))
+        return false;
     RunState run;
     run.deviceFamily = family;
     MainWindow window(run, folder.path());
@@ -42,9 +131,23 @@ bool Shoot(const QString &output, const QString &file, std::int16_t family, cons
         list1->setCurrentRow(0);
     }
     QTest::qWait(200);
-    const bool saved = window.grab().save(QDir(output).filePath(file));
+    const bool saved = window.grab().save(file);
     window.close();
     return saved;
+}
+
+bool ShootReadme(const QString &output)
+{
+    const QDir dir(output);
+    bool ok = ShootSearched(dir.filePath("readme-simple2-linkpuck.png"), kFamilyLinkPuck,
+                            "[RunMode]\nOEMLogo=1\n", false);
+    ok = ShootSearched(dir.filePath("readme-simple2-kyrabox.png"), kFamilyKyraBox,
+                       "[RunMode]\nOEMLogo=1\nShowPassword=1\nSkipPassword=1\n", false) &&
+         ok;
+    ok = ShootSearched(dir.filePath("readme-advanced.png"), kFamilyKyraBox,
+                       "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n", true) &&
+         ok;
+    return ok;
 }
 
 } // namespace
@@ -52,14 +155,15 @@ bool Shoot(const QString &output, const QString &file, std::int16_t family, cons
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(".");
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() < 2 || arguments[1].startsWith("-")) {
+        std::fprintf(stderr, "usage: netvora-screenshots OUTPUT_FOLDER [--modes-only]\n");
+        return 2;
+    }
+    const QString output = arguments[1];
     QDir().mkpath(output);
-    bool ok =
-        Shoot(output, "simple2-linkpuck.png", kFamilyLinkPuck, "[RunMode]\nOEMLogo=1\n", false);
-    ok =
-        Shoot(output, "simple2-kyrabox.png", kFamilyKyraBox, "[RunMode]\nOEMLogo=1\n", false) && ok;
-    ok = Shoot(output, "advanced.png", kFamilyKyraBox, "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n",
-               true) &&
-         ok;
+    bool ok = ShootModes(output);
+    if (!arguments.contains("--modes-only"))
+        ok = ShootReadme(output) && ok;
     return ok ? 0 : 1;
 }

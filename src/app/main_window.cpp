@@ -26,6 +26,7 @@
 #include "ui/advanced_panel.h"
 #include "ui/simple_panels.h"
 #include "ui/twips.h"
+#include "ui/window_canvas.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -54,9 +55,11 @@ MainWindow::MainWindow(RunState &runState, const QString &programFolder, QWidget
     Timer3 = new QTimer(this);
     Timer3->setObjectName("Timer3");
     Timer3->setInterval(kTimer3IntervalMs);
-    Frame14 = new AdvancedPanel(this);
-    Frame12 = new SimpleContainer(this);
-    Frame17 = new MiscPanel(this);
+    // The panels lie on a canvas that scrolls where the window would not fit the screen.
+    m_canvas = new WindowCanvas(this, "MainCanvas");
+    Frame14 = new AdvancedPanel(m_canvas->Canvas());
+    Frame12 = new SimpleContainer(m_canvas->Canvas());
+    Frame17 = new MiscPanel(m_canvas->Canvas());
     Frame17->hide();
     BuildControllers();
     if (m_run.closingFlag) {
@@ -97,7 +100,8 @@ void MainWindow::BuildControllers()
         std::make_unique<SaveWorkflow>(m_run, m_tool, *Frame12, *m_networkSettings);
     m_fieldRules = std::make_unique<FieldRules>(*Frame12->Frame20);
     m_runModes = std::make_unique<RunModes>(RunModes::Parts{
-        m_run, m_tool, *this, *Frame14, *Frame12, *Frame17, *m_searchTarget, m_programFolder});
+        m_run, m_tool, *this, *m_canvas->Canvas(), *Frame14, *Frame12, *Frame17, *m_searchTarget,
+        m_programFolder});
     connect(Frame12->Frame20->Command34[5], &QPushButton::clicked, this, [this] {
         HelpWindow help(m_run.deviceFamily, this);
         help.exec();

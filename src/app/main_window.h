@@ -26,6 +26,7 @@ class SaveWorkflow;
 class FieldRules;
 class ParameterEditor;
 class UpdateCommands;
+class WindowCanvas;
 struct RunState;
 
 class MainWindow : public QWidget
@@ -54,6 +55,7 @@ private:
     QString m_programFolder;
     bool m_initialised = false;
 
+    WindowCanvas *m_canvas;
     QTimer *Timer1; // drives a search cycle, 300 ms
     QTimer *Timer3; // watches it, 1000 ms
     AdvancedPanel *Frame14;

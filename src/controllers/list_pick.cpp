@@ -5,8 +5,8 @@
 
 namespace netvora {
 
-ListPick::ListPick(QListWidget *list, std::function<void()> handler)
-    : QObject(list), m_list(list), m_handler(std::move(handler))
+ListPick::ListPick(QListWidget *list, std::function<void()> handler, std::function<void()> again)
+    : QObject(list), m_list(list), m_handler(std::move(handler)), m_again(std::move(again))
 {
     connect(list, &QListWidget::currentRowChanged, this, [this] {
         m_ranDuringPress = true;
@@ -14,7 +14,7 @@ ListPick::ListPick(QListWidget *list, std::function<void()> handler)
     });
     connect(list, &QListWidget::itemClicked, this, [this] {
         if (!m_ranDuringPress)
-            m_handler();
+            (m_again ? m_again : m_handler)();
     });
     list->viewport()->installEventFilter(this);
 }

@@ -12,8 +12,9 @@ namespace netvora {
 class ListPick : public QObject
 {
 public:
-    // Lives as long as the list (it becomes the list's child).
-    ListPick(QListWidget *list, std::function<void()> handler);
+    // Lives as long as the list (it becomes the list's child). A click on the row already
+    // selected runs `again` where given, else `handler`.
+    ListPick(QListWidget *list, std::function<void()> handler, std::function<void()> again = {});
 
     // Selects the row from code and runs the handler, also when the row was already selected.
     void Select(int row);
@@ -24,6 +25,7 @@ protected:
 private:
     QListWidget *m_list;
     std::function<void()> m_handler;
+    std::function<void()> m_again;
     bool m_ranDuringPress = false;
 };
 

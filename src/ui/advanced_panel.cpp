@@ -1,6 +1,7 @@
 #include "ui/advanced_panel.h"
 
 #include "ui/controls.h"
+#include "ui/covering_panel.h"
 #include "ui/twips.h"
 
 #include <QCheckBox>
@@ -80,6 +81,7 @@ ConfigurationPanel::ConfigurationPanel(QWidget *parent) : QGroupBox("Configurati
                         {120, 1200, 7600, 285});
     Frame11 = new RawBytesPanel(this);
     Frame11->hide();
+    new CoveringPanel(Frame11, {Frame8});
 }
 
 RawBytesPanel::RawBytesPanel(QWidget *parent) : QGroupBox("Advance", parent)
@@ -123,6 +125,11 @@ CommandPanel::CommandPanel(QWidget *parent) : QGroupBox("Command Panel", parent)
     constexpr int w = 1380;
     constexpr int h = 420;
     auto at = [](int column, int row) { return TwipsRect{120 + column * 1470, 300 + row * 540, w, h}; };
+    // Commands on the first row, fill buttons on the second. The reduced panel hides "More..>",
+    // the view buttons and four fill buttons, and moves "Close" to the column of
+    // "Fill Kyra-820", "Fill LinkPuck" to that of "Fill Kyra-840" and "Fill Upgrade" to the
+    // place of "Fill Kyra-2400": so "Fill Kyra-820" stands below a button the reduced panel
+    // hides, and the remaining buttons close up without gaps.
     Command1 = MakeButton(this, "Command1", "Search (1)", at(0, 0));
     Command9 = MakeButton(this, "Command9", "Update (7)", at(1, 0));
     Command3 = MakeButton(this, "Command3", "Reset", at(2, 0));
@@ -131,11 +138,11 @@ CommandPanel::CommandPanel(QWidget *parent) : QGroupBox("Command Panel", parent)
     Command24 = MakeButton(this, "Command24", "Simple 1...", at(5, 0));
     Command35 = MakeButton(this, "Command35", "Simple 2...", at(6, 0));
     Command12 = MakeButton(this, "Command12", "Close", at(7, 0));
-    Command20 = MakeButton(this, "Command20", "Fill LinkPuck", at(0, 1));
-    Command7 = MakeButton(this, "Command7", "Fill Kyra-840", at(1, 1));
-    Command37 = MakeButton(this, "Command37", "Fill Kyra-820", at(2, 1));
-    Command36 = MakeButton(this, "Command36", "Fill Kyra-2400", at(3, 1));
-    Command38 = MakeButton(this, "Command38", "Fill Kyra-2200", at(4, 1));
+    Command7 = MakeButton(this, "Command7", "Fill Kyra-840", at(0, 1));
+    Command36 = MakeButton(this, "Command36", "Fill Kyra-2400", at(1, 1));
+    Command38 = MakeButton(this, "Command38", "Fill Kyra-2200", at(2, 1));
+    Command20 = MakeButton(this, "Command20", "Fill LinkPuck", at(3, 1));
+    Command37 = MakeButton(this, "Command37", "Fill Kyra-820", at(4, 1));
     Command28 = MakeButton(this, "Command28", "Fill LAN Upgrade", at(5, 1));
     Command25 = MakeButton(this, "Command25", "Fill WIFI", at(6, 1));
     Command26 = MakeButton(this, "Command26", "Misc.", at(7, 1));
@@ -155,6 +162,7 @@ AdvancedPanel::AdvancedPanel(QWidget *parent) : QGroupBox(parent)
     Frame6 = new CommandPanel(this);
     Frame10 = new MorePanel(this);
     Frame10->hide();
+    new CoveringPanel(Frame10, {Frame1});
     Frame9 = MakeFrame(this, "Frame9", "Serial Port Details", {3960, 120, 8145, 3000});
     Frame9->hide();
 }

@@ -14,9 +14,25 @@ bool LogoImage::LoadLogo(const QString &path)
     const QPixmap picture(path);
     if (picture.isNull())
         return false;
-    setPixmap(picture.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_picture = picture;
     m_showsBanner = false;
+    ShowPicture();
     return true;
+}
+
+void LogoImage::ShowPicture()
+{
+    setPixmap(m_picture.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void LogoImage::resizeEvent(QResizeEvent *event)
+{
+    // The picture follows the control's size (the Simple 2 view is narrower than the banner).
+    if (m_showsBanner)
+        setPixmap(QPixmap()); // drawn again at the next paint
+    else
+        ShowPicture();
+    QLabel::resizeEvent(event);
 }
 
 void LogoImage::paintEvent(QPaintEvent *event)

@@ -3,6 +3,7 @@
 // drawn when the control is first painted (not at start-up).
 
 #include <QLabel>
+#include <QPixmap>
 
 namespace netvora {
 
@@ -17,9 +18,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void ShowPicture();
+
     bool m_showsBanner = true;
+    QPixmap m_picture; // the loaded logo, as read
 };
 
 } // namespace netvora

@@ -1,6 +1,7 @@
 #include "ui/simple_panels.h"
 
 #include "ui/controls.h"
+#include "ui/covering_panel.h"
 #include "ui/logo_image.h"
 #include "ui/twips.h"
 
@@ -93,6 +94,7 @@ Simple1Panel::Simple1Panel(QWidget *parent) : QGroupBox(parent)
     MakeLabel(Frame16, "Label55", "Note: UDP Port 8880~8890 is used for the utility.",
               {120, 120, 5100, 285});
     Label46 = MakeLabel(Frame16, "Label46", "", {120, 420, 5100, 285});
+    new CoveringPanel(Frame16, {Label43_4, List6});
     Frame13 = new DeviceSettingsPanel(this, Text6);
     Frame18 = new SerialComposerPanel(this);
     Frame18->hide();
@@ -106,16 +108,18 @@ Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
     Combo4 = MakeCombo(Frame21, "Combo4", {1920, 360, 1680, 315});
     Combo5 = MakeCombo(Frame21, "Combo5", {1920, 360, 1680, 315});
     Combo6 = MakeCombo(Frame21, "Combo6", {1920, 360, 1680, 315});
-    List7 = MakeList(Frame21, "List7", {120, 360, 3480, 2160});
-    Text12[11] = MakeTextField(Frame21, ArrayName("Text12", 11), "", {120, 2580, 3480, 315});
+    // The note label Label57 sits 375 above the frame's bottom: the list and the field end above it.
+    List7 = MakeList(Frame21, "List7", {120, 360, 3480, 1800});
+    Text12[11] = MakeTextField(Frame21, ArrayName("Text12", 11), "", {120, 2220, 3480, 315});
     Frame27 = MakeFrame(Frame21, "Frame27", "", {120, 360, 1700, 700});
     Frame27->hide();
     Label57 = MakeLabel(Frame21, "Label57", "", {120, 2760, 3480, 285});
 
     Frame22 = MakeFrame(this, "Frame22", "Configuration", {3960, 0, 5460, 3135});
-    Text11 = MakeTextField(Frame22, "Text11", "", {1800, 240, 3500, 315});
-    Label53[6] = MakeLabel(Frame22, ArrayName("Label53", 6), "Name", {120, 630, 1600, 285});
-    Text12[6] = MakeTextField(Frame22, ArrayName("Text12", 6), "", {1800, 600, 3500, 315});
+    // Labels on the left, fields from 1960 (absolute in the frame) on the right.
+    Text11 = MakeTextField(Frame22, "Text11", "", {1960, 240, 3340, 315});
+    Label53[6] = MakeLabel(Frame22, ArrayName("Label53", 6), "Name", {120, 630, 1740, 285});
+    Text12[6] = MakeTextField(Frame22, ArrayName("Text12", 6), "", {1960, 600, 3340, 315});
     Frame25 = MakeFrame(Frame22, "Frame25", "", {60, 960, 5340, 1380});
     const struct
     {
@@ -126,17 +130,17 @@ Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
     int top = 60;
     for (const auto &field : frame25Fields) {
         Label53[field.index] = MakeLabel(Frame25, ArrayName("Label53", field.index), field.caption,
-                                         {60, top + 30, 1600, 285});
+                                         {60, top + 30, 1800, 285});
         Text12[field.index] =
-            MakeTextField(Frame25, ArrayName("Text12", field.index), "", {1740, top, 3500, 315});
+            MakeTextField(Frame25, ArrayName("Text12", field.index), "", {1900, top, 3340, 315});
         top += 330;
     }
     Command39 = MakeButton(Frame25, "Command39", "Fake", {4500, 60, 800, 315});
     Command39->hide();
     Frame26 = MakeFrame(Frame22, "Frame26", "", {60, 2340, 5340, 1500});
-    Label52 = MakeLabel(Frame26, "Label52", "Boot mode", {60, 180, 1600, 285});
-    Option2[0] = MakeOption(Frame26, ArrayName("Option2", 0), "DHCP", {1740, 150, 1200, 300});
-    Option2[1] = MakeOption(Frame26, ArrayName("Option2", 1), "Static IP", {3000, 150, 1500, 300});
+    Label52 = MakeLabel(Frame26, "Label52", "Boot mode", {60, 180, 1800, 285});
+    Option2[0] = MakeOption(Frame26, ArrayName("Option2", 0), "DHCP", {1900, 150, 1100, 300});
+    Option2[1] = MakeOption(Frame26, ArrayName("Option2", 1), "Static IP", {3100, 150, 1500, 300});
     const struct
     {
         int index;
@@ -145,9 +149,9 @@ Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
     top = 480;
     for (const auto &field : addressFields) {
         Label53[field.index] = MakeLabel(Frame26, ArrayName("Label53", field.index), field.caption,
-                                         {60, top + 30, 1600, 285});
+                                         {60, top + 30, 1800, 285});
         Text12[field.index] =
-            MakeTextField(Frame26, ArrayName("Text12", field.index), "", {1740, top, 3500, 315});
+            MakeTextField(Frame26, ArrayName("Text12", field.index), "", {1900, top, 3340, 315});
         top += 330;
     }
 

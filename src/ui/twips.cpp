@@ -1,35 +1,53 @@
 #include "ui/twips.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QRect>
-#include <QScreen>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace netvora {
 namespace {
 
-constexpr double kTwipsPerInch = 1440.0;
-constexpr double kFallbackDpi = 96.0;
 constexpr const char *kTwipsProperty = "twipsGeometry";
 
-double LogicalDpi()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInch() : kFallbackDpi;
-}
+// The design font: an average character of the captions is this many twips wide, a line of text
+// this many twips high. With the common 9-point sans-serif font at 96 DPI (6.2 px per character,
+// 14 px per line) a twip becomes 0.08 px: the designed window at 1.2 times its size in inches,
+// which gives Qt's roomier controls the space the captions need.
+constexpr double kDesignCharTwips = 77.0;
+constexpr double kDesignLineTwips = 175.0;
+// Captions as the windows show them, for the average width of a character.
+constexpr const char *kSampleText = "Please select a mode, network and then click Search button.";
 
 int FromPixels(int pixels)
 {
-    return static_cast<int>(std::lround(pixels * kTwipsPerInch / LogicalDpi()));
+    return static_cast<int>(std::lround(pixels / PixelsPerTwip()));
 }
 
 } // namespace
 
+double PixelsPerTwip()
+{
+    // Measured once per application font: the font does not change while windows are arranged.
+    static QFont measuredFont;
+    static double pixelsPerTwip = 0.0;
+    const QFont font = QApplication::font();
+    if (pixelsPerTwip == 0.0 || font != measuredFont) {
+        const QFontMetricsF metrics(font);
+        const QString sample = QString::fromLatin1(kSampleText);
+        const double charWidth = metrics.horizontalAdvance(sample) / sample.size();
+        pixelsPerTwip = std::max(charWidth / kDesignCharTwips, metrics.height() / kDesignLineTwips);
+        measuredFont = font;
+    }
+    return pixelsPerTwip;
+}
+
 int Twips(int twips)
 {
-    return static_cast<int>(std::lround(twips * LogicalDpi() / kTwipsPerInch));
+    return static_cast<int>(std::lround(twips * PixelsPerTwip()));
 }
 
 void PlaceTwips(QWidget *widget, TwipsRect rect)
@@ -39,7 +57,10 @@ void PlaceTwips(QWidget *widget, TwipsRect rect)
         widget->resize(Twips(rect.width), Twips(rect.height));
         return;
     }
-    widget->setGeometry(Twips(rect.left), Twips(rect.top), Twips(rect.width), Twips(rect.height));
+    // Edges are converted, not sizes, so that widgets that touch in twips touch in pixels.
+    const int left = Twips(rect.left);
+    const int top = Twips(rect.top);
+    widget->setGeometry(left, top, Twips(rect.Right()) - left, Twips(rect.Bottom()) - top);
 }
 
 void PlaceTwips(QWidget *widget, int left, int top, int width, int height)
@@ -94,9 +115,30 @@ void SetHeightTwips(QWidget *widget, int height)
     PlaceTwips(widget, r);
 }
 
+void GrowToHoldChildren(QWidget *container, int margin)
+{
+    const TwipsRect own = GeometryTwips(container);
+    TwipsRect holding = own;
+    for (const QObject *object : container->children()) {
+        const auto *child = qobject_cast<const QWidget *>(object);
+        if (!child || child->isWindow() || child->isHidden())
+            continue;
+        const TwipsRect r = GeometryTwips(child);
+        // A child placed against the left (top) edge may also touch the right (bottom) edge.
+        holding.width = std::max(holding.width, r.Right() + std::clamp(r.left, 0, margin));
+        holding.height = std::max(holding.height, r.Bottom() + std::clamp(r.top, 0, margin));
+    }
+    if (holding.width != own.width || holding.height != own.height)
+        ResizeTwips(container, holding.width, holding.height);
+}
+
 void ResizeTwips(QWidget *widget, int width, int height)
 {
-    PlaceTwips(widget, TwipsRect{0, 0, width, height});
+    TwipsRect r = GeometryTwips(widget);
+    r.width = width;
+    r.height = height;
+    widget->setProperty(kTwipsProperty, QRect(r.left, r.top, r.width, r.height));
+    widget->resize(Twips(r.Right()) - Twips(r.left), Twips(r.Bottom()) - Twips(r.top));
 }
 
 } // namespace netvora

@@ -1,7 +1,9 @@
 #pragma once
-// Layout units: the window's positions and sizes are kept in twips (1/1440 inch) and converted
-// to device-independent pixels here, from the screen's logical DPI. Each placed widget remembers
-// its twips geometry, so layout arithmetic stays exact in twips.
+// Layout units: the windows' positions and sizes are kept in twips, as designed for a small
+// dialog font, and converted to device-independent pixels here in proportion to the application
+// font (as dialog units are): a larger font, or a wider one, makes the whole window larger, so
+// every caption keeps its room. Each placed widget remembers its twips geometry, so layout
+// arithmetic stays exact in twips.
 
 class QWidget;
 
@@ -18,7 +20,9 @@ struct TwipsRect
     int Right() const { return left + width; }
 };
 
+// Pixels for a length in twips, at the application font of the moment.
 int Twips(int twips);
+double PixelsPerTwip();
 
 // Sets position and size in twips and remembers them.
 void PlaceTwips(QWidget *widget, int left, int top, int width, int height);
@@ -31,7 +35,12 @@ void SetTopTwips(QWidget *widget, int top);
 void SetLeftTwips(QWidget *widget, int left);
 void SetWidthTwips(QWidget *widget, int width);
 void SetHeightTwips(QWidget *widget, int height);
-// For a window: its size in twips.
+// Grows the container (its size only) until it holds every child it does not hide, with up to
+// `margin` twips to spare on the right and at the bottom (no more than the child keeps on its
+// left and top). It never shrinks.
+void GrowToHoldChildren(QWidget *container, int margin);
+
+// Size only, in twips: for a window, or for content whose position its scroll area keeps.
 void ResizeTwips(QWidget *widget, int width, int height);
 
 } // namespace netvora

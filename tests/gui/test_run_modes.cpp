@@ -39,6 +39,8 @@ private slots:
     void authenticationRoom_data();
     void authenticationRoom();
     void switchingViews();
+    void kyraBoxHeightFollowsView_data();
+    void kyraBoxHeightFollowsView();
 
 private:
     MainWindow &Open(int family, const QByteArray &settings);
@@ -335,13 +337,35 @@ void TestRunModes::switchingViews()
 {
     Open(2, "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n");
     QVERIFY(Shown("Frame14"));
-    QCOMPARE(GeometryTwips(m_window.get()).height, 10350);
+    QCOMPARE(GeometryTwips(Find<QWidget>("MainCanvas")).height, 10350);
     QTest::mouseClick(Find<QPushButton>("Command13"), Qt::LeftButton); // "More..>"
     QVERIFY(Shown("Frame10"));
     QTest::mouseClick(Find<QPushButton>("Command24"), Qt::LeftButton); // "Simple 1..."
     QVERIFY(Shown("Frame19") && !Shown("Frame14") && !Shown("Command23"));
     // Pop-up panels keep their visibility across view switches.
     QVERIFY(Find<QWidget>("Frame10")->isVisibleTo(Find<QWidget>("Frame14")));
+}
+
+void TestRunModes::kyraBoxHeightFollowsView_data()
+{
+    QTest::addColumn<QByteArray>("switchButton");
+    QTest::addColumn<bool>("tall");
+    QTest::newRow("Simple 1...: still tall") << QByteArray("Command24") << true;
+    QTest::newRow("Simple 2...: as tall as the simple view") << QByteArray("Command35") << false;
+}
+
+void TestRunModes::kyraBoxHeightFollowsView()
+{
+    // A KyraBox window is 10350 twips high while the view shown is not Simple 2; the view that
+    // counts is the one shown now, not the one the settings file started with.
+    QFETCH(QByteArray, switchButton);
+    QFETCH(bool, tall);
+    Open(2, "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n");
+    QTest::mouseClick(Find<QPushButton>(switchButton.constData()), Qt::LeftButton);
+    const int height = GeometryTwips(Find<QWidget>("MainCanvas")).height;
+    const int simpleHeight = GeometryTwips(Find<QWidget>("Frame12")).height;
+    QVERIFY(simpleHeight < 10350);
+    QCOMPARE(height, tall ? 10350 : simpleHeight);
 }
 
 QTEST_MAIN(TestRunModes)

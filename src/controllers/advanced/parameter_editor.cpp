@@ -1,6 +1,7 @@
 #include "controllers/advanced/parameter_editor.h"
 
 #include "controllers/latin1.h"
+#include "controllers/list_pick.h"
 #include "core/record/parameter_encoder.h"
 #include "state/tool_state.h"
 #include "ui/advanced_panel.h"
@@ -27,7 +28,8 @@ ParameterEditor::ParameterEditor(ToolState &state, AdvancedPanel &advanced, QObj
     : QObject(parent), m_state(state), m_advanced(advanced)
 {
     ConfigurationPanel &panel = *m_advanced.Frame1;
-    connect(panel.List5, &QListWidget::currentRowChanged, this, &ParameterEditor::PrepareEditor);
+    // A click on the row already selected prepares the editor again, dropping an unapplied choice.
+    new ListPick(panel.List5, [this] { PrepareEditor(m_advanced.Frame1->List5->currentRow()); });
     connect(panel.Combo3, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             m_advanced.Frame1->Text4->setText(m_advanced.Frame1->Combo3->itemText(index));

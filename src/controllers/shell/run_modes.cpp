@@ -4,6 +4,7 @@
 #include "controllers/latin1.h"
 #include "core/service/serial_composer.h"
 #include "core/settings/settings_file.h"
+#include "core/settings/whole_number.h"
 #include "state/run_state.h"
 #include "state/tool_state.h"
 #include "ui/advanced_panel.h"
@@ -37,6 +38,9 @@ constexpr int kLowButtonsTop = 3640;
 constexpr int kLowButtonsDesignedTop = 4680;
 constexpr int kKyraBoxTallWindow = 10350;
 constexpr int kGap = 150;
+constexpr int kPanelMargin = 120; // from a panel's content to its right and bottom edges
+constexpr int kDesignedWindowWidth = 11100;
+constexpr int kDesignedWindowHeight = 6000;
 
 constexpr const char *kNotePlaceholder = "XXXX";
 
@@ -86,7 +90,7 @@ RunModes::RunModes(const Parts &parts, QObject *parent) : QObject(parent), m_(pa
         ViewLayout();
     });
     connect(panel.Command24, &QPushButton::clicked, this, [this] {
-        ResizeTwips(&m_.window, 11100, 6000);
+        ResizeTwips(&m_.canvas, 11100, 6000);
         m_viewMode = "2";
         m_.simple.show();
         m_.advanced.hide();
@@ -112,6 +116,7 @@ void RunModes::SetUp()
     simple1.Frame13->Combo2->addItems({"Enable", "Disable"});
     m_.advanced.Frame7->Label21->clear();
 
+    ResizeTwips(&m_.canvas, kDesignedWindowWidth, kDesignedWindowHeight);
     const SettingsFile settings(QDir(m_.programFolder).filePath(kSettingsFileName).toStdString());
     m_.state.runMode = settings.ReadRunMode();
     const RunModeSettings &mode = m_.state.runMode;
@@ -246,8 +251,8 @@ void RunModes::ArrangeForFamily()
 
     SetTopTwips(panel.Command34[4], GeometryTwips(panel.Line1).top + kGap);
     SetTopTwips(panel.Frame23, GeometryTwips(panel.Command34[4]).top);
-    const TwipsRect window = GeometryTwips(&m_.window);
-    ResizeTwips(&m_.window, window.width, GeometryTwips(&m_.simple).height);
+    const TwipsRect window = GeometryTwips(&m_.canvas);
+    ResizeTwips(&m_.canvas, window.width, GeometryTwips(&m_.simple).height);
 }
 
 void RunModes::FillModelList()
@@ -298,8 +303,8 @@ void RunModes::ViewLayout()
     const bool linkPuck = m_.run.deviceFamily == kFamilyLinkPuck;
     const int familyOffset = FamilyOffset();
     if (m_viewMode == "1") {
-        const TwipsRect window = GeometryTwips(&m_.window);
-        ResizeTwips(&m_.window, kAdvancedWindowWidth, window.height);
+        const TwipsRect window = GeometryTwips(&m_.canvas);
+        ResizeTwips(&m_.canvas, kAdvancedWindowWidth, window.height);
         m_.simple.hide();
         m_.advanced.show();
         simple1.show();
@@ -322,10 +327,11 @@ void RunModes::ViewLayout()
         simple1.Frame13->Command32->hide();
         simple1.Command23->hide();
         simple1.Frame15->Combo1->setCurrentIndex(0);
-        const TwipsRect window = GeometryTwips(&m_.window);
-        ResizeTwips(&m_.window, kSimple2Width, window.height);
+        const TwipsRect window = GeometryTwips(&m_.canvas);
+        ResizeTwips(&m_.canvas, kSimple2Width, window.height);
         SetWidthTwips(&m_.simple, kSimple2Width);
         SetWidthTwips(&simple2, kSimple2Width);
+        SetWidthTwips(m_.simple.Image1, kSimple2Width); // the logo fits the narrower view
         SetWidthTwips(simple2.Frame23, 5000);
         const TwipsRect line = GeometryTwips(simple2.Line1);
         PlaceTwips(simple2.Line1, line.left, line.top, 9420 - line.left, line.height);
@@ -354,16 +360,31 @@ void RunModes::ViewLayout()
     // "Scan" stands beside "Close", on the row below the separator line.
     const TwipsRect close = GeometryTwips(simple2.Command34[4]);
     MoveTwips(simple2.Command34[0], close.left - close.width - kGap, close.top);
-    const TwipsRect window = GeometryTwips(&m_.window);
+    // "Authentication" below that row, above the room left for "OK", "Help" and "DEBUG".
+    SetTopTwips(simple2.Frame24, close.Bottom() + kGap);
+    const TwipsRect window = GeometryTwips(&m_.canvas);
     int height = GeometryTwips(&m_.simple).height;
     if (!linkPuck) {
-        if (m_.state.runMode.AdvancedModeNumber() != 0)
+        // The view shown now decides, also after a switch ("Simple 2..." sets "0").
+        if (IntegerSetting(m_viewMode) != 0)
             height = kKyraBoxTallWindow;
         simple2.Text12[6]->hide();
         simple2.Label53[6]->hide();
         SetTopTwips(simple2.Frame26, GeometryTwips(simple2.Text12[6]).top);
     }
-    ResizeTwips(&m_.window, window.width, height);
+    ResizeTwips(&m_.canvas, window.width, height);
+    HoldShownPanels();
+}
+
+void RunModes::HoldShownPanels()
+{
+    // The layout values can leave a panel partly outside the one that holds it (the advanced
+    // panel is taller than a LinkPuck window's Frame12, "Authentication" lies below the Simple 2
+    // panel's designed height, Qt's controls are taller than the designed ones): the holding
+    // panels and the window grow until every panel the view shows lies inside.
+    GrowToHoldChildren(m_.simple.Frame20, kPanelMargin);
+    GrowToHoldChildren(&m_.simple, 0);
+    GrowToHoldChildren(&m_.canvas, kPanelMargin);
 }
 
 } // namespace netvora

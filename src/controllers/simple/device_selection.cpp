@@ -1,8 +1,8 @@
 #include "controllers/simple/device_selection.h"
 
 #include "controllers/advanced/details_listing.h"
-#include "controllers/list_pick.h"
 #include "controllers/latin1.h"
+#include "controllers/list_pick.h"
 #include "core/devices/device_families.h"
 #include "state/run_state.h"
 #include "state/tool_state.h"
@@ -35,13 +35,15 @@ constexpr const char *kDhcpEnabledText = "Enable";
 } // namespace
 
 DeviceSelection::DeviceSelection(RunState &run, ToolState &state, AdvancedPanel &advanced,
-                                 SimpleContainer &simple, DetailsListing &details,
-                                 QObject *parent)
+                                 SimpleContainer &simple, DetailsListing &details, QObject *parent)
     : QObject(parent), m_run(run), m_state(state), m_advanced(advanced), m_simple(simple),
       m_details(details)
 {
     Simple2Panel &panel = *m_simple.Frame20;
-    connect(panel.List7, &QListWidget::currentRowChanged, this, [this] { List7Selected(); });
+    // A click on the row already selected picks the device again (after the password is typed);
+    // a selection from code that changes nothing in the family list runs nothing.
+    new ListPick(
+        panel.List7, [this] { List7Selected(false); }, [this] { List7Selected(true); });
     connect(panel.Combo5, &QComboBox::currentIndexChanged, this,
             [this] { FamilyComboSelected(m_simple.Frame20->Combo5); });
     connect(panel.Combo6, &QComboBox::currentIndexChanged, this,
@@ -68,16 +70,21 @@ void DeviceSelection::SelectInCombo(QComboBox *combo, int index)
         FamilyComboSelected(combo);
 }
 
-void DeviceSelection::List7Selected()
+void DeviceSelection::List7Selected(bool again)
 {
     Simple2Panel &panel = *m_simple.Frame20;
     if (panel.List7->count() == 0)
         return;
     const int row = panel.List7->currentRow();
-    if (m_run.deviceFamily == kFamilyLinkPuck)
-        panel.Combo5->setCurrentIndex(row);
-    else if (m_run.deviceFamily == kFamilyKyraBox)
-        panel.Combo6->setCurrentIndex(row);
+    QComboBox *family = m_run.deviceFamily == kFamilyLinkPuck  ? panel.Combo5
+                        : m_run.deviceFamily == kFamilyKyraBox ? panel.Combo6
+                                                               : nullptr;
+    if (!family)
+        return;
+    if (again)
+        SelectInCombo(family, row); // runs the box's selection handling also when unchanged
+    else
+        family->setCurrentIndex(row);
 }
 
 void DeviceSelection::FamilyComboSelected(QComboBox *source)
@@ -85,7 +92,8 @@ void DeviceSelection::FamilyComboSelected(QComboBox *source)
     if (source->currentIndex() < 0)
         return;
     QComboBox *combo4 = m_simple.Frame20->Combo4;
-    const int hit = combo4->findText(source->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int hit =
+        combo4->findText(source->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (hit >= 0)
         SelectInCombo(combo4, hit);
 }
@@ -128,7 +136,8 @@ void DeviceSelection::DeviceSelected()
         text6[8]->setText(ParameterRow(kModelRow));
         text6[9]->setText(ParameterRow(kServerNameRow));
         text6[10]->setText(ParameterRow(kCompanyRow));
-        simple1.Frame13->Combo2->setCurrentIndex(ParameterRow(kDhcpRow) == kDhcpEnabledText ? 0 : 1);
+        simple1.Frame13->Combo2->setCurrentIndex(ParameterRow(kDhcpRow) == kDhcpEnabledText ? 0
+                                                                                            : 1);
         simple1.Frame13->setTitle(mac);
 
         auto &text12 = simple2.Text12;

@@ -32,7 +32,7 @@ public:
     void SelectInCombo(QComboBox *combo, int index);
 
 private:
-    void List7Selected();
+    void List7Selected(bool again);
     void FamilyComboSelected(QComboBox *source);
     void Combo4Selected();
     void DeviceSelected();

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kDebugWidth = 11100; // twips
 constexpr int kDebugGap = 10;      // twips between the two panels
+constexpr int kDebugMargin = 120;  // twips the window keeps beside a panel that the growth exposes
 
 } // namespace
 
@@ -87,13 +88,15 @@ void Toolbar::Debug()
     Simple1Panel &simple1 = *m_simple.Frame19;
     const TwipsRect simple2 = GeometryTwips(m_simple.Frame20);
     const int growth = GeometryTwips(&simple1).height;
-    QWidget *window = m_simple.window();
+    QWidget *window = m_simple.parentWidget(); // the window's content
     const TwipsRect frame12 = GeometryTwips(&m_simple);
     PlaceTwips(&m_simple, frame12.left, frame12.top, kDebugWidth, frame12.height + growth);
     ResizeTwips(window, kDebugWidth, GeometryTwips(window).height + growth);
     SetTopTwips(&simple1, simple2.top + simple2.height + kDebugGap);
     simple1.raise();
     simple1.show();
+    GrowToHoldChildren(&m_simple, 0);
+    GrowToHoldChildren(window, kDebugMargin);
 }
 
 } // namespace netvora
