@@ -13,14 +13,12 @@ namespace {
 
 constexpr const char *kTwipsProperty = "twipsGeometry";
 
-// The design font: an average character of the captions is this many twips wide, a line of text
-// this many twips high. With the common 9-point sans-serif font at 96 DPI (6.2 px per character,
-// 14 px per line) a twip becomes 0.08 px: the designed window at 1.2 times its size in inches,
-// which gives Qt's roomier controls the space the captions need.
-constexpr double kDesignCharTwips = 77.0;
+// The design font: an average character is this many twips wide, a line of text this many twips
+// high. With the common 9-point sans-serif font at 96 DPI (6.1 px per character, 14 px per line)
+// a twip becomes 0.08 px: the designed window at 1.2 times its size in inches, which gives Qt's
+// roomier controls the space their captions need.
+constexpr double kDesignCharTwips = 76.0;
 constexpr double kDesignLineTwips = 175.0;
-// Captions as the windows show them, for the average width of a character.
-constexpr const char *kSampleText = "Please select a mode, network and then click Search button.";
 
 int FromPixels(int pixels)
 {
@@ -36,10 +34,10 @@ double PixelsPerTwip()
     static double pixelsPerTwip = 0.0;
     const QFont font = QApplication::font();
     if (pixelsPerTwip == 0.0 || font != measuredFont) {
+        // The font's own average character (no text is laid out: cheap at start-up).
         const QFontMetricsF metrics(font);
-        const QString sample = QString::fromLatin1(kSampleText);
-        const double charWidth = metrics.horizontalAdvance(sample) / sample.size();
-        pixelsPerTwip = std::max(charWidth / kDesignCharTwips, metrics.height() / kDesignLineTwips);
+        pixelsPerTwip = std::max(metrics.averageCharWidth() / kDesignCharTwips,
+                                 metrics.height() / kDesignLineTwips);
         measuredFont = font;
     }
     return pixelsPerTwip;
