@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -25,6 +26,13 @@ using namespace netvora;
 namespace {
 
 constexpr QSize kScreenPixels(1280, 1024);
+// The longest texts of the simple view's status line (it also shows Label44's texts).
+constexpr const char *kLongestStatus[] = {
+    "Please enter password authentication for the setup device!",
+    "Please select a mode, network and then click Search button.",
+};
+constexpr const char *kLongestAdvancedStatus =
+    "C0:Failed to initial UDP connection! Please retry again.";
 
 struct Family
 {
@@ -166,6 +174,23 @@ void TestWindowGeometry::runModes()
     MainWindow *window = tool.Main();
     QVERIFY(window && window->isVisible());
     Check(window, "at start", faults);
+    {
+        // The longest texts the status lines show.
+        auto text = [&](const char *name, const char *value) {
+            auto *label = window->findChild<QLabel *>(name);
+            const QString before = label->text();
+            label->setText(value);
+            return before;
+        };
+        const QString advancedStatus = text("Label1", kLongestAdvancedStatus);
+        QString status;
+        for (const char *longest : kLongestStatus) {
+            status = text("Label54(1)", longest);
+            Check(window, QStringLiteral("status \"%1\"").arg(longest), faults);
+            text("Label54(1)", qPrintable(status));
+        }
+        text("Label1", qPrintable(advancedStatus));
+    }
 
     auto shown = [&](const char *name) {
         return window->findChild<QWidget *>(name)->isVisibleTo(window);

@@ -38,6 +38,7 @@ constexpr int kLowButtonsTop = 3640;
 constexpr int kLowButtonsDesignedTop = 4680;
 constexpr int kKyraBoxTallWindow = 10350;
 constexpr int kGap = 150;
+constexpr int kStatusMargin = 60;
 constexpr int kPanelMargin = 120; // from a panel's content to its right and bottom edges
 constexpr int kDesignedWindowWidth = 11100;
 constexpr int kDesignedWindowHeight = 6000;
@@ -360,6 +361,12 @@ void RunModes::ViewLayout()
     // "Scan" stands beside "Close", on the row below the separator line.
     const TwipsRect close = GeometryTwips(simple2.Command34[4]);
     MoveTwips(simple2.Command34[0], close.left - close.width - kGap, close.top);
+    // The status line reaches to "Scan", so the longest status texts are read whole.
+    const TwipsRect status = GeometryTwips(simple2.Frame23);
+    SetWidthTwips(simple2.Frame23, GeometryTwips(simple2.Command34[0]).left - kGap - status.left);
+    const TwipsRect statusText = GeometryTwips(simple2.Label54[1]);
+    SetWidthTwips(simple2.Label54[1],
+                  GeometryTwips(simple2.Frame23).width - statusText.left - kStatusMargin);
     // "Authentication" below that row, above the room left for "OK", "Help" and "DEBUG".
     SetTopTwips(simple2.Frame24, close.Bottom() + kGap);
     const TwipsRect window = GeometryTwips(&m_.canvas);
