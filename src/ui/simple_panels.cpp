@@ -108,7 +108,8 @@ Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
     Combo4 = MakeCombo(Frame21, "Combo4", {1920, 360, 1680, 315});
     Combo5 = MakeCombo(Frame21, "Combo5", {1920, 360, 1680, 315});
     Combo6 = MakeCombo(Frame21, "Combo6", {1920, 360, 1680, 315});
-    // The note label Label57 sits 375 above the frame's bottom: the list and the field end above it.
+    // The note label Label57 sits 375 above the frame's bottom: the list and the field end above
+    // it.
     List7 = MakeList(Frame21, "List7", {120, 360, 3480, 1800});
     Text12[11] = MakeTextField(Frame21, ArrayName("Text12", 11), "", {120, 2220, 3480, 315});
     Frame27 = MakeFrame(Frame21, "Frame27", "", {120, 360, 1700, 700});
@@ -195,6 +196,14 @@ Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
     Label54[1] = MakeLabel(Frame23, ArrayName("Label54", 1), "Ready.", {900, 120, 4000, 285});
     SetForeColour(Label54[1], kColourBlack);
     Label56 = MakeLabel(this, "Label56", "", {5200, 3780, 4000, 285});
+}
+
+void SimpleContainer::HoldShownPanels()
+{
+    constexpr int kPanelMargin = 120; // twips from a panel's content to its right and bottom edges
+    GrowToHoldChildren(Frame20, kPanelMargin);
+    GrowToHoldChildren(this, 0);
+    GrowToHoldChildren(parentWidget(), kPanelMargin);
 }
 
 SimpleContainer::SimpleContainer(QWidget *parent) : QGroupBox(parent)

@@ -32,7 +32,7 @@ class DeviceSettingsPanel : public QGroupBox
 {
 public:
     DeviceSettingsPanel(QWidget *parent, std::array<QLineEdit *, 11> &text6);
-    QComboBox *Combo2; // DHCP "Enable" / "Disable"
+    QComboBox *Combo2;      // DHCP "Enable" / "Disable"
     QPushButton *Command21; // "Update"
     QPushButton *Command22; // "Default"
     QPushButton *Command32; // ".."
@@ -43,16 +43,16 @@ class SerialComposerPanel : public QGroupBox
 {
 public:
     explicit SerialComposerPanel(QWidget *parent);
-    QLineEdit *Text7;   // model
-    QComboBox *Combo16; // device type
-    QLineEdit *Text9;   // date YYYYMMDD
-    QLineEdit *Text8;   // running number
-    QLineEdit *txSNO;   // the composed serial number
-    QLabel *Label47;    // the composed model code
-    QPushButton *Command30; // "T"
-    QPushButton *Command29; // "A"
+    QLineEdit *Text7;                         // model
+    QComboBox *Combo16;                       // device type
+    QLineEdit *Text9;                         // date YYYYMMDD
+    QLineEdit *Text8;                         // running number
+    QLineEdit *txSNO;                         // the composed serial number
+    QLabel *Label47;                          // the composed model code
+    QPushButton *Command30;                   // "T"
+    QPushButton *Command29;                   // "A"
     std::array<QPushButton *, 2> Command33{}; // "Apply", "Cancel"
-    QPushButton *Command31; // "X"
+    QPushButton *Command31;                   // "X"
 };
 
 // Frame19, the Simple 1 panel.
@@ -81,9 +81,9 @@ public:
     std::array<QLineEdit *, 12> Text12{};
     std::array<QLabel *, 12> Label53{};
     std::array<QPushButton *, 7> Command34{}; // Scan, Refresh, Save, OK, Close, Help, DEBUG
-    std::array<QLabel *, 2> Label54{};       // (0) "Status:", (1) the status line
-    std::array<QRadioButton *, 2> Option2{}; // "DHCP", "Static IP"
-    QGroupBox *Frame21;                      // device list panel
+    std::array<QLabel *, 2> Label54{};        // (0) "Status:", (1) the status line
+    std::array<QRadioButton *, 2> Option2{};  // "DHCP", "Static IP"
+    QGroupBox *Frame21;                       // device list panel
     QComboBox *Combo4;
     QComboBox *Combo5;
     QComboBox *Combo6;
@@ -95,7 +95,7 @@ public:
     QPushButton *Command39; // "Fake"
     QGroupBox *Frame26;
     QLabel *Label52;
-    QLineEdit *Text11; // model series
+    QLineEdit *Text11;  // model series
     QGroupBox *Frame24; // "Authentication"
     QGroupBox *Frame23; // status frame
     QLabel *Label56;
@@ -107,6 +107,11 @@ class SimpleContainer : public QGroupBox
 {
 public:
     explicit SimpleContainer(QWidget *parent);
+    // Grows the Simple 2 panel, this container and the window's content (the parent) until every
+    // panel they show lies inside: the layout values can leave one partly outside ("Authentication"
+    // below the Simple 2 panel's designed height, the advanced panel taller than a LinkPuck
+    // Frame12, the Simple 1 panel below after DEBUG, Qt's controls taller than the designed ones).
+    void HoldShownPanels();
     LogoImage *Image1;
     Simple1Panel *Frame19;
     Simple2Panel *Frame20;

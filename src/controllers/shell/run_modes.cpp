@@ -39,7 +39,6 @@ constexpr int kLowButtonsDesignedTop = 4680;
 constexpr int kKyraBoxTallWindow = 10350;
 constexpr int kGap = 150;
 constexpr int kStatusMargin = 60;
-constexpr int kPanelMargin = 120; // from a panel's content to its right and bottom edges
 constexpr int kDesignedWindowWidth = 11100;
 constexpr int kDesignedWindowHeight = 6000;
 
@@ -91,7 +90,7 @@ RunModes::RunModes(const Parts &parts, QObject *parent) : QObject(parent), m_(pa
         ViewLayout();
     });
     connect(panel.Command24, &QPushButton::clicked, this, [this] {
-        ResizeTwips(&m_.canvas, 11100, 6000);
+        ResizeTwips(&m_.canvas, kDesignedWindowWidth, kDesignedWindowHeight);
         m_viewMode = "2";
         m_.simple.show();
         m_.advanced.hide();
@@ -380,18 +379,7 @@ void RunModes::ViewLayout()
         SetTopTwips(simple2.Frame26, GeometryTwips(simple2.Text12[6]).top);
     }
     ResizeTwips(&m_.canvas, window.width, height);
-    HoldShownPanels();
-}
-
-void RunModes::HoldShownPanels()
-{
-    // The layout values can leave a panel partly outside the one that holds it (the advanced
-    // panel is taller than a LinkPuck window's Frame12, "Authentication" lies below the Simple 2
-    // panel's designed height, Qt's controls are taller than the designed ones): the holding
-    // panels and the window grow until every panel the view shows lies inside.
-    GrowToHoldChildren(m_.simple.Frame20, kPanelMargin);
-    GrowToHoldChildren(&m_.simple, 0);
-    GrowToHoldChildren(&m_.canvas, kPanelMargin);
+    m_.simple.HoldShownPanels();
 }
 
 } // namespace netvora

@@ -18,12 +18,11 @@ namespace {
 
 constexpr int kDebugWidth = 11100; // twips
 constexpr int kDebugGap = 10;      // twips between the two panels
-constexpr int kDebugMargin = 120;  // twips the window keeps beside a panel that the growth exposes
 
 } // namespace
 
-Toolbar::Toolbar(SimpleContainer &simple, QTimer &timer1, SearchTarget &target,
-                 SearchCycle &cycle, QObject *parent)
+Toolbar::Toolbar(SimpleContainer &simple, QTimer &timer1, SearchTarget &target, SearchCycle &cycle,
+                 QObject *parent)
     : QObject(parent), m_simple(simple), m_timer1(timer1), m_target(target), m_cycle(cycle)
 {
     Simple2Panel &panel = *m_simple.Frame20;
@@ -95,8 +94,7 @@ void Toolbar::Debug()
     SetTopTwips(&simple1, simple2.top + simple2.height + kDebugGap);
     simple1.raise();
     simple1.show();
-    GrowToHoldChildren(&m_simple, 0);
-    GrowToHoldChildren(window, kDebugMargin);
+    m_simple.HoldShownPanels();
 }
 
 } // namespace netvora
