@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const auto given = input.Take(mac.size());
         std::copy(given.begin(), given.end(), mac.begin());
         std::copy(mac.begin(), mac.end(), reply.begin() + kCompactMacAddressOffset);
-        const ReplyResult result = StoreDiscoveryReply(tables.found, reply);
+        const ReplyResult result = StoreDiscoveryReply(tables.found, tables.adapters, reply);
         if (result.kind == ReplyResultKind::Stored && result.newRow) {
             list.push_back(result.macText);
             macs.push_back(mac);

@@ -99,7 +99,11 @@ ReplyResult ModelStore(FoundDeviceTable &model, std::span<const std::uint8_t> by
         return error;
     }
     if (newRow) {
+        // A row taken anew starts empty and is named by the reply that takes it.
         model.FoundCount = static_cast<std::int16_t>(row);
+        entry = DeviceEntry{};
+        entry.allocated = true;
+        entry.MacText = mac;
     }
     ReplyResult result;
     result.kind = ReplyResultKind::Stored;
@@ -107,7 +111,7 @@ ReplyResult ModelStore(FoundDeviceTable &model, std::span<const std::uint8_t> by
     result.newRow = newRow;
     result.macText = mac;
     if (shortReply) {
-        entry.MacText = mac;
+        entry.arrived |= kShortReplyArrived;
         std::copy(bytes.begin(), bytes.end(), entry.DeviceRecord.begin());
         std::copy_n(bytes.begin() + 24, 16, entry.IdentBlock.begin());
         entry.RecordVersion = "1.2";
@@ -115,8 +119,8 @@ ReplyResult ModelStore(FoundDeviceTable &model, std::span<const std::uint8_t> by
     } else {
         std::copy_n(bytes.begin(), kFragmentBytes[fragment],
                     entry.DeviceRecord.begin() + kFragmentRecordOffsets[fragment]);
+        entry.arrived |= static_cast<std::uint8_t>(1 << fragment);
         if (fragment == 0) {
-            entry.MacText = mac;
             entry.RecordVersion = "1";
             std::copy_n(bytes.begin() + 26, 16, entry.IdentBlock.begin());
         }
@@ -147,7 +151,7 @@ bool SameEntry(const DeviceEntry &a, const DeviceEntry &b)
 {
     return a.MacText == b.MacText && a.IdentBlock == b.IdentBlock &&
            a.DeviceRecord == b.DeviceRecord && a.RecordVersion == b.RecordVersion &&
-           a.allocated == b.allocated;
+           a.allocated == b.allocated && a.arrived == b.arrived;
 }
 
 void CheckRow(const DeviceEntry &entry)
@@ -172,7 +176,14 @@ void CheckTables(const FoundDeviceTable &table, const FoundDeviceTable &model, i
         const DeviceEntry &want = model.entries[i];
         CheckRow(row);
         NETVORA_FUZZ_CHECK(row.MacText == want.MacText && row.RecordVersion == want.RecordVersion &&
-                           row.allocated == want.allocated);
+                           row.allocated == want.allocated && row.arrived == want.arrived);
+        // Within this search a MAC text names one row only.
+        if (i >= 1 && i <= table.FoundCount) {
+            NETVORA_FUZZ_CHECK(WellFormedMac(row.MacText));
+            for (int j = 1; j < i; ++j) {
+                NETVORA_FUZZ_CHECK(table.entries[j].MacText != row.MacText);
+            }
+        }
         if (i <= highestRow + 1) {
             NETVORA_FUZZ_CHECK(SameEntry(row, want));
         }
@@ -181,10 +192,10 @@ void CheckTables(const FoundDeviceTable &table, const FoundDeviceTable &model, i
 
 int highestRow = 0; // the highest row written since the run began
 
-void StoreOne(FoundDeviceTable &table, FoundDeviceTable &model,
+void StoreOne(FoundDeviceTable &table, AdapterTable &adapters, FoundDeviceTable &model,
               std::span<const std::uint8_t> datagram)
 {
-    const ReplyResult got = StoreDiscoveryReply(table, datagram);
+    const ReplyResult got = StoreDiscoveryReply(table, adapters, datagram);
     const ReplyResult want = ModelStore(model, datagram);
     NETVORA_FUZZ_CHECK(got.kind == want.kind);
     NETVORA_FUZZ_CHECK(table.FoundCount >= 0 && table.FoundCount <= kMaxRows);
@@ -203,7 +214,7 @@ void StoreOne(FoundDeviceTable &table, FoundDeviceTable &model,
     NETVORA_FUZZ_CHECK(SameEntry(row, model.entries[want.rowIndex]));
 }
 
-void StoreBurst(FoundDeviceTable &table, FoundDeviceTable &model, int count,
+void StoreBurst(FoundDeviceTable &table, AdapterTable &adapters, FoundDeviceTable &model, int count,
                 std::span<const std::uint8_t> datagram)
 {
     Bytes copy(datagram.begin(), datagram.end());
@@ -213,7 +224,7 @@ void StoreBurst(FoundDeviceTable &table, FoundDeviceTable &model, int count,
             copy[macAt + 4] = static_cast<std::uint8_t>(datagram[macAt + 4] ^ (i >> 8));
             copy[macAt + 5] = static_cast<std::uint8_t>(datagram[macAt + 5] ^ (i & 0xFF));
         }
-        StoreOne(table, model, copy);
+        StoreOne(table, adapters, model, copy);
     }
 }
 
@@ -288,7 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         case 8:
         case 9: {
             const int count = 1 + input.Byte() + ((op & 0x10) ? 256 : 0);
-            StoreBurst(table, model, count, input.Chunk());
+            StoreBurst(table, adapters, model, count, input.Chunk());
             break;
         }
         case 10:
@@ -312,7 +323,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         }
         default:
-            StoreOne(table, model, input.Chunk());
+            StoreOne(table, adapters, model, input.Chunk());
             break;
         }
     }

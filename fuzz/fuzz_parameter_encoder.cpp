@@ -124,9 +124,7 @@ void CheckAccepted(const DeviceRecord &before, const DeviceRecord &after, const 
     const std::string shown = ShownAfterDecode(after, field);
     switch (field.kind) {
     case Kind::Text: {
-        std::string kept(text.substr(0, field.size));
-        std::erase(kept, '\0');
-        NETVORA_FUZZ_CHECK(shown == kept);
+        NETVORA_FUZZ_CHECK(shown == text.substr(0, field.size));
         break;
     }
     case Kind::Choice: {
@@ -193,6 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         valid = AllDigits(text) && CappedValue(text) >= 1 && CappedValue(text) <= 256;
     } else if (field->kind == Kind::Address) {
         valid = Address(text).has_value();
+    } else if (field->kind == Kind::Text) {
+        // Texts take every byte but the control characters.
+        valid = std::none_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) == 127;
+        });
     }
     NETVORA_FUZZ_CHECK(result.ok == valid);
     if (!result.ok) {

@@ -36,7 +36,12 @@ constexpr std::size_t kIcmpIdentifierAt = 4; // byte offset in the ICMP header
 constexpr std::size_t kIcmpSequenceAt = 6;   // byte offset in the ICMP header
 constexpr std::size_t kMinIpHeaderSize = 20; // bytes
 constexpr std::size_t kIpProtocolAt = 9;     // byte offset in the IP header
+constexpr std::size_t kIpSourceAt = 12;      // byte offset in the IP header
+constexpr std::size_t kIpDestinationAt = 16; // byte offset in the IP header
 constexpr std::uint8_t kIpProtocolIcmp = 1;
+
+// 0.0.0.0: what an address text that is not four parts converts to; never a destination.
+constexpr Ipv4Address kNoDestination = {0, 0, 0, 0};
 
 constexpr const char *kLoopbackOnlyRefusal =
     "not sent: NETVORA_LOOPBACK_ONLY=1 allows echoes to loopback addresses (127.x.x.x) only";
@@ -44,6 +49,14 @@ constexpr const char *kLoopbackOnlyRefusal =
 std::uint16_t ReadBigEndian16(std::span<const std::uint8_t> bytes, std::size_t at)
 {
     return static_cast<std::uint16_t>((bytes[at] << 8) | bytes[at + 1]);
+}
+
+// The four bytes of an address field; the caller has checked that they are there.
+Ipv4Address AddressAt(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    Ipv4Address address{};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), address.size(), address.begin());
+    return address;
 }
 
 // The payload of an IPv4 packet carrying ICMP, or nothing when the header is not a sound IPv4
@@ -107,14 +120,17 @@ std::uint32_t IcmpErrorStatus(int type, int code)
 
 std::optional<std::uint32_t> MatchIcmpPacket(std::span<const std::uint8_t> packet,
                                              bool withIpHeader, std::uint16_t identifier,
-                                             std::uint16_t sequence)
+                                             std::uint16_t sequence, const Ipv4Address &destination,
+                                             const Ipv4Address &sender)
 {
     std::span<const std::uint8_t> icmp = packet;
+    Ipv4Address source = sender;
     if (withIpHeader) {
         const auto payload = IcmpOfIpPacket(packet);
         if (!payload)
             return std::nullopt;
         icmp = *payload;
+        source = AddressAt(packet, kIpSourceAt);
     }
     if (icmp.size() < kIcmpHeaderSize)
         return std::nullopt;
@@ -125,25 +141,23 @@ std::optional<std::uint32_t> MatchIcmpPacket(std::span<const std::uint8_t> packe
     };
     const std::uint8_t type = icmp[0];
     if (type == kIcmpEchoReplyType) {
-        if (!ours(icmp) || !IsEchoData(icmp.subspan(kIcmpHeaderSize)))
+        // Only the pinged device answers: another host's reply would make it look present.
+        if (source != destination || !ours(icmp) || !IsEchoData(icmp.subspan(kIcmpHeaderSize)))
             return std::nullopt;
         return kEchoSuccess;
     }
     if (type == kIcmpDestUnreachableType || type == kIcmpSourceQuenchType ||
         type == kIcmpTimeExceededType || type == kIcmpParamProblemType) {
-        // The error quotes the IP header and the first 8 bytes of the request it is about.
-        const auto quoted = IcmpOfIpPacket(icmp.subspan(kIcmpHeaderSize));
+        // The error comes from whichever router met the request, so it is known by what it
+        // quotes: the IP header and the first 8 bytes of the request it is about.
+        const auto quotedPacket = icmp.subspan(kIcmpHeaderSize);
+        const auto quoted = IcmpOfIpPacket(quotedPacket);
         if (!quoted || quoted->size() < kIcmpHeaderSize || (*quoted)[0] != kIcmpEchoRequestType ||
-            !ours(*quoted))
+            !ours(*quoted) || AddressAt(quotedPacket, kIpDestinationAt) != destination)
             return std::nullopt;
         return IcmpErrorStatus(type, icmp[1]);
     }
     return std::nullopt;
-}
-
-EchoReply Ping(std::string_view address, const EchoOptions &options)
-{
-    return Ping(PingDestination(address), options);
 }
 
 #if defined(__linux__)
@@ -301,20 +315,33 @@ std::uint32_t SendErrorStatus(int error)
     }
 }
 
+enum class QueueEntry
+{
+    None,  // the error queue is empty
+    Ours,  // an error about our request, now in the reply
+    Other, // an error about a request to another destination, skipped
+};
+
 // Reads one entry of the error queue (a datagram socket's ICMP errors and local delivery
-// failures). False when there was none.
-bool ReadErrorQueue(int fd, EchoReply &reply)
+// failures). The system gives the destination of the request the error is about as the
+// entry's address: an error from a router quoting a request to elsewhere is not ours.
+QueueEntry ReadErrorQueue(int fd, const Ipv4Address &destination, EchoReply &reply)
 {
     std::array<std::uint8_t, kReceiveBufferSize> data{};
     alignas(cmsghdr) std::array<char, kControlBufferSize> control{};
     iovec io{data.data(), data.size()};
+    sockaddr_in original{};
     msghdr message{};
+    message.msg_name = &original;
+    message.msg_namelen = sizeof original;
     message.msg_iov = &io;
     message.msg_iovlen = 1;
     message.msg_control = control.data();
     message.msg_controllen = control.size();
     if (::recvmsg(fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
-        return false;
+        return QueueEntry::None;
+    if (original.sin_family != AF_INET || AddressOf(original) != destination)
+        return QueueEntry::Other;
     for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
         if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR)
             continue;
@@ -330,18 +357,26 @@ bool ReadErrorQueue(int fd, EchoReply &reply)
         } else {
             reply.status = SendErrorStatus(static_cast<int>(error.ee_errno));
         }
-        return true;
+        return QueueEntry::Ours;
     }
-    return false;
+    return QueueEntry::Other;
 }
 
 // The error the socket reports: an entry of its error queue, else its pending error (read, so
-// that poll() does not report it again). The socket carries our request only, so the error is
-// about it. False when there was none.
-bool ReadSocketError(int fd, EchoReply &reply)
+// that poll() does not report it again). The socket carries our request only, so a pending error
+// without an entry is about it. False when there was none about our request; the next entry, if
+// any, is read when poll() reports it.
+bool ReadSocketError(int fd, const Ipv4Address &destination, EchoReply &reply)
 {
-    if (ReadErrorQueue(fd, reply))
+    switch (ReadErrorQueue(fd, destination, reply)) {
+    case QueueEntry::Ours:
         return true;
+    case QueueEntry::Other:
+        // Reading the entry has also taken its pending error, which must not count as ours.
+        return false;
+    case QueueEntry::None:
+        break;
+    }
     int error = 0;
     socklen_t size = sizeof error;
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) < 0 || error == 0)
@@ -350,49 +385,41 @@ bool ReadSocketError(int fd, EchoReply &reply)
     return true;
 }
 
-// Reads pending packets until one is about our echo. False when none was.
+// Reads one pending packet. False when there was none or it was not about our echo (someone
+// else's ICMP traffic); the next one is read when poll() reports it.
 bool ReadAnswer(int fd, bool withIpHeader, std::uint16_t identifier, std::uint16_t sequence,
-                EchoReply &reply)
+                const Ipv4Address &destination, EchoReply &reply)
 {
     std::array<std::uint8_t, kReceiveBufferSize> buffer{};
-    for (;;) {
-        sockaddr_in from{};
-        socklen_t fromSize = sizeof from;
-        const ssize_t size = ::recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                        reinterpret_cast<sockaddr *>(&from), &fromSize);
-        if (size < 0)
-            return false;
-        const std::span<const std::uint8_t> packet(buffer.data(), static_cast<std::size_t>(size));
-        const auto status = MatchIcmpPacket(packet, withIpHeader, identifier, sequence);
-        if (!status)
-            continue; // someone else's ICMP traffic
-        reply.status = *status;
-        reply.address = AddressOf(from);
-        if (*status == kEchoSuccess) {
-            const auto icmp = withIpHeader ? *IcmpOfIpPacket(packet) : packet;
-            const auto data = icmp.subspan(kIcmpHeaderSize);
-            reply.data.assign(data.begin(), data.end());
-        }
-        return true;
+    sockaddr_in from{};
+    socklen_t fromSize = sizeof from;
+    const ssize_t size = ::recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                    reinterpret_cast<sockaddr *>(&from), &fromSize);
+    if (size < 0)
+        return false;
+    const std::span<const std::uint8_t> packet(buffer.data(), static_cast<std::size_t>(size));
+    const auto status =
+        MatchIcmpPacket(packet, withIpHeader, identifier, sequence, destination, AddressOf(from));
+    if (!status)
+        return false;
+    reply.status = *status;
+    reply.address = AddressOf(from);
+    if (*status == kEchoSuccess) {
+        const auto icmp = withIpHeader ? *IcmpOfIpPacket(packet) : packet;
+        const auto data = icmp.subspan(kIcmpHeaderSize);
+        reply.data.assign(data.begin(), data.end());
     }
+    return true;
 }
 
-} // namespace
-
-EchoReply Ping(const Ipv4Address &destination, const EchoOptions &options)
+// Sends the echo request to an allowed destination and waits for its answer.
+void SendEcho(const Ipv4Address &destination, const EchoOptions &options, EchoReply &reply)
 {
-    EchoReply reply;
-    reply.destination = destination;
-    if (!EchoAllowed(destination, LoopbackOnly())) {
-        reply.status = kIpBadDestination;
-        reply.diagnostic = kLoopbackOnlyRefusal;
-        return reply;
-    }
     const OpenedSocket opened = OpenIcmpSocket(ChosenKind(options.socket));
     if (opened.fd < 0) {
         reply.status = kIpGeneralFailure;
         reply.diagnostic = opened.failure;
-        return reply;
+        return;
     }
     const SocketHandle socket(opened.fd);
     const bool raw = opened.kind == IcmpSocketKind::Raw;
@@ -414,7 +441,7 @@ EchoReply Ping(const Ipv4Address &destination, const EchoOptions &options)
         reply.status = SendErrorStatus(error);
         if (reply.status == kIpGeneralFailure)
             reply.diagnostic = "echo request refused: " + ErrnoText(error);
-        return reply;
+        return;
     }
 
     pollfd waiting{socket.Fd(), POLLIN, 0};
@@ -426,36 +453,63 @@ EchoReply Ping(const Ipv4Address &destination, const EchoOptions &options)
         if (ready < 0 && errno != EINTR) {
             reply.status = kIpGeneralFailure;
             reply.diagnostic = "waiting for the echo reply failed: " + ErrnoText(errno);
-            return reply;
+            return;
         }
         const bool answered =
-            ready > 0 && (((waiting.revents & POLLERR) && ReadSocketError(socket.Fd(), reply)) ||
-                          ((waiting.revents & POLLIN) &&
-                           ReadAnswer(socket.Fd(), raw, identifier, sequence, reply)));
+            ready > 0 &&
+            (((waiting.revents & POLLERR) && ReadSocketError(socket.Fd(), destination, reply)) ||
+             ((waiting.revents & POLLIN) &&
+              ReadAnswer(socket.Fd(), raw, identifier, sequence, destination, reply)));
         if (answered) {
             reply.roundTripMs = static_cast<std::uint32_t>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)
                     .count());
-            return reply;
+            return;
         }
         if (Clock::now() >= deadline) {
             reply.status = kIpReqTimedOut;
-            return reply;
+            return;
         }
     }
 }
 
+} // namespace
+
 #else
 
-EchoReply Ping(const Ipv4Address &destination, const EchoOptions &)
+namespace {
+
+void SendEcho(const Ipv4Address &, const EchoOptions &, EchoReply &reply)
+{
+    reply.status = kIpGeneralFailure;
+    reply.diagnostic = "Ping is not possible here: the ICMP echo is implemented for Linux only";
+}
+
+} // namespace
+
+#endif
+
+EchoReply Ping(std::string_view address, const EchoOptions &options)
+{
+    return Ping(PingDestination(address), options);
+}
+
+EchoReply Ping(const Ipv4Address &destination, const EchoOptions &options)
 {
     EchoReply reply;
     reply.destination = destination;
-    reply.status = kIpGeneralFailure;
-    reply.diagnostic = "Ping is not possible here: the ICMP echo is implemented for Linux only";
+    if (!EchoAllowed(destination, LoopbackOnly())) {
+        reply.status = kIpBadDestination;
+        reply.diagnostic = kLoopbackOnlyRefusal;
+        return reply;
+    }
+    if (destination == kNoDestination) {
+        // A mistyped address (or 0.0.0.0 itself): the status says what is wrong.
+        reply.status = kIpBadDestination;
+        return reply;
+    }
+    SendEcho(destination, options, reply);
     return reply;
 }
-
-#endif
 
 } // namespace netvora

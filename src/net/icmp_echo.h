@@ -68,8 +68,11 @@ struct EchoReply
     std::string diagnostic; // why no request could be sent (no socket, refused); empty otherwise
 };
 
-// Pings a dotted address text (converted as PingDestination does: anything but four parts is
-// 0.0.0.0) and waits at most options.timeoutMs for the answer.
+// Pings a dotted address text (converted as PingDestination does) and waits at most
+// options.timeoutMs for the answer. Only the destination itself may answer; a router on the way
+// may report an error about the request. 0.0.0.0, which every text but four parts converts to,
+// is no destination (Linux would deliver the echo to this host, which answers it): its status is
+// kIpBadDestination and nothing is sent.
 EchoReply Ping(std::string_view address, const EchoOptions &options = {});
 EchoReply Ping(const Ipv4Address &destination, const EchoOptions &options = {});
 
@@ -82,14 +85,18 @@ bool EchoAllowed(const Ipv4Address &destination, bool loopbackOnly);
 // general failure.
 std::uint32_t IcmpErrorStatus(int type, int code);
 
-// What one received ICMP packet means for the echo with this identifier and sequence number:
-// its status (0 for our answer, an error status for an error message about our request), or
-// nothing when the packet is about something else. withIpHeader: the packet starts with its IP
-// header and the identifier is checked (raw sockets); without it (datagram sockets, where the
-// system chooses the identifier) the data must be the echo data instead. Short or malformed
-// packets are unrelated.
+// What one received ICMP packet means for the echo to destination with this identifier and
+// sequence number: its status (0 for our answer, an error status for an error message about our
+// request), or nothing when the packet is about something else. withIpHeader: the packet starts
+// with its IP header and the identifier is checked (raw sockets); without it (datagram sockets,
+// where the system chooses the identifier) the data must be the echo data instead. An echo reply
+// counts only when it comes from the destination: from the IP header's source address with
+// withIpHeader, else from sender (the address the socket received it from). An error message
+// may come from any router on the way, so it counts by the request it quotes, which must have
+// gone to the destination. Short or malformed packets are unrelated.
 std::optional<std::uint32_t> MatchIcmpPacket(std::span<const std::uint8_t> packet,
                                              bool withIpHeader, std::uint16_t identifier,
-                                             std::uint16_t sequence);
+                                             std::uint16_t sequence, const Ipv4Address &destination,
+                                             const Ipv4Address &sender);
 
 } // namespace netvora

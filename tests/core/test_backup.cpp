@@ -69,7 +69,8 @@ private slots:
     void noDeviceWritesNothing();
     void unwritableFolderFails_data();
     void unwritableFolderFails();
-    void unreadableFileIsKept();
+    void existingFileKept_data();
+    void existingFileKept();
 };
 
 void TestBackup::proposedName_data()
@@ -224,7 +225,7 @@ void TestBackup::goldenFile()
     QCOMPARE(QByteArray::fromStdString(ReadFile(result.path)), QByteArray::fromStdString(golden));
 
     // The keys are found as BackupLines names them.
-    const IniDocument written = IniDocument::Load(result.path);
+    const IniDocument written(ReadFile(result.path));
     QCOMPARE(written.Read("NDX", "Bytes"), std::string("3000"));
     QCOMPARE(written.Read(kMac, "188) Hx00000BB0  "), std::string("B0B1B2B3B4B5B6B7B8"));
 }
@@ -255,7 +256,7 @@ void TestBackup::secondRunReplacesKeysAndKeepsOtherDevices()
 
     const std::string text = ReadFile(path);
     QVERIFY(text.starts_with(otherDevice));
-    const IniDocument written = IniDocument::Load(path);
+    const IniDocument written(ReadFile(path));
     QCOMPARE(written.Read("02:00:5E:00:00:01", "001) Hx00000000"), std::string("FFFF"));
     QCOMPARE(written.Read(kMac, "001) Hx00000000"), std::string(32, '2'));
     QCOMPARE(written.Read(kMac, "188) Hx00000BB0"), std::string(16, '2') + "AB");
@@ -305,23 +306,56 @@ void TestBackup::unwritableFolderFails()
     if (readOnlyFolder)
         ::chmod(folder.c_str(), 0755);
     QCOMPARE(result.status, BackupStatus::NotWritten);
-    QCOMPARE(result.message, std::string(kBackupNotWritten) + result.path);
+    QVERIFY(!result.reason.empty());
+    QCOMPARE(result.message,
+             std::string(kBackupNotWritten) + result.path + ": " + result.reason + ".");
     QVERIFY(!std::filesystem::exists(result.path));
 }
 
-void TestBackup::unreadableFileIsKept()
+void TestBackup::existingFileKept_data()
 {
-    if (::geteuid() == 0)
-        QSKIP("running as root: file permissions do not stop reads");
+    QTest::addColumn<int>("mode");    // of the existing file; 0 for a named pipe
+    QTest::addColumn<qint64>("size"); // grown to this size with zero bytes; 0: as written
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("unreadable") << 0200 << qint64(0) << QByteArray("Permission denied");
+    QTest::newRow("read-only") << 0444 << qint64(0) << QByteArray("the file is read-only");
+    QTest::newRow("larger than 1 MiB")
+        << 0644 << qint64(kBackupFileMaxBytes + 1) << QByteArray("it is larger than 1 MiB");
+    QTest::newRow("named pipe") << 0 << qint64(0) << QByteArray("it is a named pipe, not a file");
+}
+
+void TestBackup::existingFileKept()
+{
+    QFETCH(int, mode);
+    QFETCH(qint64, size);
+    QFETCH(QByteArray, reason);
+    if ((mode & 0600) != 0600 && mode != 0 && ::geteuid() == 0)
+        QSKIP("running as root: file permissions do not stop reads and writes");
     QTemporaryDir dir;
     const std::string path = dir.filePath("box1.ini").toStdString();
-    const std::string before = "[NDX]\r\nMAC=02:00:5E:00:00:01\r\n";
-    WriteFile(path, before);
-    ::chmod(path.c_str(), 0200);
+    std::string before = "[NDX]\r\nMAC=02:00:5E:00:00:01\r\n";
+    if (mode == 0) {
+        QCOMPARE(::mkfifo(path.c_str(), 0644), 0);
+    } else {
+        WriteFile(path, before);
+        if (size > 0) {
+            QCOMPARE(::truncate(path.c_str(), size), 0);
+            before.resize(static_cast<std::size_t>(size));
+        }
+        ::chmod(path.c_str(), static_cast<mode_t>(mode));
+    }
+
     const auto result = WriteBackup(dir.path().toStdString(), "box1", kMac, CountingRecord());
-    ::chmod(path.c_str(), 0600);
     QCOMPARE(result.status, BackupStatus::NotWritten);
-    QCOMPARE(ReadFile(path), before);
+    QCOMPARE(QByteArray::fromStdString(result.reason), reason);
+    QCOMPARE(result.message, std::string(kBackupNotWritten) + path + ": " + result.reason + ".");
+    QCOMPARE(FolderEntries(dir), std::vector<std::string>{"box1.ini"});
+    if (mode == 0) {
+        QVERIFY(std::filesystem::is_fifo(path));
+    } else {
+        ::chmod(path.c_str(), 0600);
+        QVERIFY(ReadFile(path) == before);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestBackup)

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <algorithm>
 #include <fstream>
+#include <unistd.h>
 
 using namespace netvora;
 
@@ -41,6 +42,8 @@ private slots:
     void missingFile();
     void fullSetInSlotOrder();
     void fillKyra820();
+    void sizeBound_data();
+    void sizeBound();
 };
 
 void TestDataSets::fileName_data()
@@ -134,7 +137,9 @@ void TestDataSets::fullSetInSlotOrder()
     QTemporaryDir dir;
     const std::string path = dir.filePath("FillDataSet2.ini").toStdString();
     std::ofstream(path, std::ios::binary) << "[Default]\r\n7=last\r\n0=first\r\n3=\r\n";
-    const auto values = ReadDataSetValues(IniDocument::Load(path), 2, 9, kMacSlot);
+    const LoadedIni file = LoadDataSet(path);
+    QVERIFY(file.document);
+    const auto values = ReadDataSetValues(*file.document, 2, 9, kMacSlot);
     const std::vector<SlotValue> expected = {
         {0, "first"}, {1, "0"}, {2, "0"}, {4, "0"}, {5, "0"}, {6, "0"}, {7, "last"}, {8, "0"},
     };
@@ -158,6 +163,32 @@ void TestDataSets::fillKyra820()
     QCOMPARE(values[kServerNameSlot], (SlotValue{kServerNameSlot, "02005E123456"}));
     QCOMPARE(values[kModelNumberSlot], (SlotValue{kModelNumberSlot, "File-Model"}));
     QCOMPARE(values.back(), (SlotValue{32, "v32"}));
+}
+
+void TestDataSets::sizeBound_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("1 MiB is read") << qint64(kDataSetMaxBytes) << QByteArray();
+    QTest::newRow("one byte more is refused")
+        << qint64(kDataSetMaxBytes + 1) << QByteArray("it is larger than 1 MiB");
+}
+
+void TestDataSets::sizeBound()
+{
+    QFETCH(qint64, size);
+    QFETCH(QByteArray, reason);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("FillDataSet2.ini").toStdString();
+    std::ofstream(path, std::ios::binary) << "[Default]\r\n5=value\r\n";
+    QCOMPARE(::truncate(path.c_str(), size), 0); // the rest is zero bytes, without disk blocks
+
+    const LoadedIni file = LoadDataSet(path);
+    QCOMPARE(QByteArray::fromStdString(file.reason), reason);
+    QCOMPARE(file.document.has_value(), reason.isEmpty());
+    // The path form reads a refused file as a missing one.
+    const std::string expected = reason.isEmpty() ? "value" : "0";
+    QCOMPARE(ReadDataSetValue(path, 2, 5, kMacSlot), std::optional<std::string>(expected));
 }
 
 QTEST_APPLESS_MAIN(TestDataSets)

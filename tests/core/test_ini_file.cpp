@@ -225,7 +225,11 @@ void TestIniFile::writeKeepsUnreadableFile()
 void TestIniFile::writeIntoMissingFolderFails()
 {
     QTemporaryDir dir;
-    QCOMPARE(WriteIniValue("a", "k", "1", dir.filePath("no/such/folder/x.ini").toStdString()), 0);
+    std::string reason;
+    QCOMPARE(
+        WriteIniValue("a", "k", "1", dir.filePath("no/such/folder/x.ini").toStdString(), &reason),
+        0);
+    QCOMPARE(reason, std::string("No such file or directory"));
 }
 
 QTEST_APPLESS_MAIN(TestIniFile)

@@ -15,6 +15,8 @@
 using namespace netvora;
 
 Q_DECLARE_METATYPE(netvora::ReplyResultKind)
+Q_DECLARE_METATYPE(netvora::RowCheck)
+Q_DECLARE_METATYPE(netvora::CommandKind)
 
 namespace {
 
@@ -88,14 +90,15 @@ QByteArray Acknowledgement()
 
 ReplyResult Store(FoundDeviceTable &table, const QByteArray &datagram)
 {
-    return StoreDiscoveryReply(table, ToBytes(datagram));
+    AdapterTable adapters;
+    return StoreDiscoveryReply(table, adapters, ToBytes(datagram));
 }
 
 bool SameEntry(const DeviceEntry &a, const DeviceEntry &b)
 {
     return a.MacText == b.MacText && a.IdentBlock == b.IdentBlock &&
            a.DeviceRecord == b.DeviceRecord && a.RecordVersion == b.RecordVersion &&
-           a.allocated == b.allocated;
+           a.allocated == b.allocated && a.arrived == b.arrived;
 }
 
 bool SameTable(const FoundDeviceTable &a, const FoundDeviceTable &b)
@@ -137,6 +140,11 @@ private slots:
     void tooShortFragmentChangesNothing_data();
     void tooShortFragmentChangesNothing();
     void rediscoveryReusesRows();
+    void arrivalOrders_data();
+    void arrivalOrders();
+    void rowCheck_data();
+    void rowCheck();
+    void rowCheckAdapter();
     void rowZeroTakesPartInLookup();
     void fullTableRefusesNewDevice();
     void unallocatedTableRefuses_data();
@@ -205,8 +213,8 @@ void TestReception::singleDatagram()
         QCOMPARE(result.rowIndex, 1);
         QVERIFY(result.newRow);
         QCOMPARE(QString::fromStdString(result.macText), macText);
-        QCOMPARE(QString::fromStdString(table.entries[1].MacText).isEmpty(),
-                 datagram.size() != 98 && datagram[7] != 0);
+        // Whatever reply takes the row names it.
+        QCOMPARE(QString::fromStdString(table.entries[1].MacText), macText);
     } else {
         QVERIFY(!result.newRow);
         QVERIFY(!result.label21.has_value());
@@ -237,11 +245,11 @@ void TestReception::sequence_data()
         << QList<QByteArray>{FullFragment(0x5E, 0), FullFragment(0x5E, 1), FullFragment(0x5E, 2)}
         << QList<int>{1, 1, 1} << QList<bool>{true, false, false} << QStringList{"-", "-", "-"}
         << QStringList{"", MacText(0x5E), "", ""};
-    // Fragment 1 first takes a row without a MAC text, so fragment 0 cannot find it.
+    // Fragment 1 first takes the row and names it, so fragment 0 finds it.
     QTest::newRow("fragment 1 before fragment 0")
         << QList<QByteArray>{FullFragment(0x5E, 1), FullFragment(0x5E, 0), FullFragment(0x5E, 2)}
-        << QList<int>{1, 2, 2} << QList<bool>{true, true, false} << QStringList{"-", "-", "-"}
-        << QStringList{"", "", MacText(0x5E), ""};
+        << QList<int>{1, 1, 1} << QList<bool>{true, false, false} << QStringList{"-", "-", "-"}
+        << QStringList{"", MacText(0x5E), "", ""};
     QTest::newRow("short reply and fragments of one MAC share the row")
         << QList<QByteArray>{ShortReply(0x5E), FullFragment(0x5E, 0)} << QList<int>{1, 1}
         << QList<bool>{true, false} << QStringList{"2", "-"}
@@ -282,7 +290,7 @@ void TestReception::sequence()
 void TestReception::shortReplyFillsRow()
 {
     FoundDeviceTable table = FreshTable();
-    table.entries[1].DeviceRecord.fill(0x77); // left over from an earlier record
+    table.entries[1].DeviceRecord.fill(0x77); // left over from an earlier search
     const QByteArray reply = ShortReply(0x5E, '\x33', 'P');
     const ReplyResult result = Store(table, reply);
 
@@ -290,7 +298,7 @@ void TestReception::shortReplyFillsRow()
     const DeviceEntry &entry = table.entries[1];
     QCOMPARE(QString::fromStdString(entry.MacText), MacText(0x5E));
     QCOMPARE(RecordSlice(entry, 0, 97), reply);
-    QCOMPARE(RecordSlice(entry, 98, 3000), QByteArray(2903, '\x77'));
+    QCOMPARE(RecordSlice(entry, 98, 3000), QByteArray(2903, '\0')); // the new row starts empty
     QCOMPARE(Q(entry.IdentBlock), QByteArray("SN-SHORT-REPLY-1"));
     QCOMPARE(QByteArray::fromStdString(entry.RecordVersion), QByteArray("1.2"));
 }
@@ -376,6 +384,164 @@ void TestReception::rediscoveryReusesRows()
     QCOMPARE(int(table.FoundCount), 1);
     QCOMPARE(QString::fromStdString(table.entries[1].MacText), MacText(0x60));
     QCOMPARE(QString::fromStdString(table.entries[2].MacText), MacText(0x60));
+}
+
+// Fragments of two devices in any order, after an earlier search left other devices' bytes in
+// every row: one row per MAC, holding exactly the fragments that arrived and nothing else.
+// Datagrams are written "A1" (device A, fragment 1).
+void TestReception::arrivalOrders_data()
+{
+    QTest::addColumn<QStringList>("datagrams");
+    QTest::newRow("2-1-0") << QStringList{"A2", "A1", "A0"};
+    QTest::newRow("1-0-2") << QStringList{"A1", "A0", "A2"};
+    QTest::newRow("1 only") << QStringList{"A1"};
+    QTest::newRow("2 only") << QStringList{"A2"};
+    QTest::newRow("0 lost") << QStringList{"A1", "A2"};
+    QTest::newRow("duplicates") << QStringList{"A1", "A1", "A0", "A2", "A0", "A1"};
+    QTest::newRow("two devices interleaved")
+        << QStringList{"A1", "B2", "A0", "B0", "A2", "B1"};
+    QTest::newRow("second device loses fragment 1") << QStringList{"B2", "A0", "B0", "A1"};
+}
+
+void TestReception::arrivalOrders()
+{
+    QFETCH(QStringList, datagrams);
+    const auto macOf = [](QChar device) { return std::uint8_t(device == 'A' ? 0x5E : 0x60); };
+
+    FoundDeviceTable table = FreshTable();
+    AdapterTable adapters;
+    // An earlier search: device C in rows 1..3, with an adapter answer beside row 1.
+    for (int row = 1; row <= 3; ++row) {
+        table.entries[row].MacText = MacText(0x70).toStdString();
+        table.entries[row].DeviceRecord.fill(0x77);
+        table.entries[row].IdentBlock.fill(0x77);
+        table.entries[row].RecordVersion = "2";
+        table.entries[row].arrived = 0x0F;
+    }
+    adapters.entries[1].MacText = MacText(0x70).toStdString();
+    adapters.entries[1].AdapterRecord.fill(0x77);
+    table.FoundCount = 0; // the rediscovery after an update keeps the rows
+
+    QList<QChar> listed;
+    for (const QString &d : datagrams) {
+        const ReplyResult result = StoreDiscoveryReply(
+            table, adapters, ToBytes(FullFragment(macOf(d[0]), d[1].digitValue())));
+        QCOMPARE(result.kind, ReplyResultKind::Stored);
+        QCOMPARE(result.newRow, !listed.contains(d[0]));
+        if (result.newRow) {
+            listed << d[0];
+            QCOMPARE(result.rowIndex, int(listed.size()));
+        }
+    }
+    QCOMPARE(int(table.FoundCount), int(listed.size()));
+
+    for (int row = 1; row <= table.FoundCount; ++row) {
+        const QChar device = listed[row - 1];
+        const DeviceEntry &entry = table.entries[row];
+        QCOMPARE(QString::fromStdString(entry.MacText), MacText(macOf(device)));
+        DeviceRecord expected{};
+        std::uint8_t arrived = 0;
+        for (int number = 0; number < 3; ++number) {
+            if (!datagrams.contains(QString(device) + QString::number(number)))
+                continue;
+            const QByteArray f = FullFragment(macOf(device), number);
+            std::copy(f.begin(), f.end(), expected.begin() + kFragmentPlacements[number].recordOffset);
+            arrived |= std::uint8_t(1 << number);
+        }
+        QVERIFY2(entry.DeviceRecord == expected, qPrintable(QString("row %1").arg(row)));
+        QCOMPARE(int(entry.arrived), int(arrived));
+        const bool hasFragment0 = arrived & kFragment0Arrived;
+        QCOMPARE(QByteArray::fromStdString(entry.RecordVersion), hasFragment0 ? "1" : "");
+        QCOMPARE(Q(entry.IdentBlock),
+                 hasFragment0 ? QByteArray("SN-FRAGMENT-0001") : QByteArray(16, '\0'));
+        QVERIFY(adapters.entries[row].MacText.empty());
+        QVERIFY(adapters.entries[row].AdapterRecord == AdapterRecord{});
+    }
+}
+
+// Before a command is sent from a row: the row must be of this search, hold the listed MAC,
+// and have received what the command sends back.
+void TestReception::rowCheck_data()
+{
+    QTest::addColumn<QStringList>("datagrams"); // "S" a short reply of A, else as above
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<CommandKind>("kind");
+    QTest::addColumn<RowCheck>("expected");
+
+    const QString a = MacText(0x5E);
+    const QString b = MacText(0x60);
+    const auto write = CommandKind::WriteRecord;
+    const auto reset = CommandKind::ResetDevice;
+    const auto clear = CommandKind::ClearConfigBuffer;
+    const auto adapter = CommandKind::AdapterUpdate;
+
+    QTest::newRow("write, fragments 0 and 1") << QStringList{"A1", "A0"} << 1 << a << write
+                                              << RowCheck::Ready;
+    QTest::newRow("write, short reply") << QStringList{"S"} << 1 << a << write << RowCheck::Ready;
+    QTest::newRow("write, fragment 1 lost")
+        << QStringList{"A0", "A2"} << 1 << a << write << RowCheck::Incomplete;
+    QTest::newRow("write, fragment 0 lost")
+        << QStringList{"A1", "A2"} << 1 << a << write << RowCheck::Incomplete;
+    QTest::newRow("reset, fragment 1 lost") << QStringList{"A0"} << 1 << a << reset
+                                            << RowCheck::Ready;
+    QTest::newRow("clear, fragment 0 lost")
+        << QStringList{"A1"} << 1 << a << clear << RowCheck::Incomplete;
+    QTest::newRow("row listed as another device")
+        << QStringList{"A0", "A1", "B0", "B1"} << 1 << b << write << RowCheck::OtherDevice;
+    QTest::newRow("row beyond this search")
+        << QStringList{"A0", "A1"} << 2 << a << write << RowCheck::NoDevice;
+    QTest::newRow("row 0") << QStringList{"A0", "A1"} << 0 << a << reset << RowCheck::NoDevice;
+    QTest::newRow("nothing listed") << QStringList{"A0", "A1"} << 1 << "" << write
+                                    << RowCheck::NoDevice;
+    QTest::newRow("adapter update without the adapter's answer")
+        << QStringList{"S"} << 1 << a << adapter << RowCheck::Incomplete;
+}
+
+void TestReception::rowCheck()
+{
+    QFETCH(QStringList, datagrams);
+    QFETCH(int, index);
+    QFETCH(QString, listed);
+    QFETCH(CommandKind, kind);
+    QFETCH(RowCheck, expected);
+
+    FoundDeviceTable table = FreshTable();
+    AdapterTable adapters;
+    for (const QString &d : datagrams) {
+        const QByteArray datagram =
+            d == "S" ? ShortReply(0x5E)
+                     : FullFragment(d[0] == 'A' ? 0x5E : 0x60, d[1].digitValue());
+        StoreDiscoveryReply(table, adapters, ToBytes(datagram));
+    }
+    const RowCheck check = CheckDeviceRow(table, adapters, index, listed.toStdString(), kind);
+    QCOMPARE(check, expected);
+    QCOMPARE(RowRefusalText(check, listed.toStdString()).empty(), expected == RowCheck::Ready);
+}
+
+// The adapter update sends the adapter's own record: only when its answer names the listed MAC.
+void TestReception::rowCheckAdapter()
+{
+    FoundDeviceTable table = FreshTable();
+    AdapterTable adapters;
+    StoreDiscoveryReply(table, adapters, ToBytes(ShortReply(0x5E)));
+    StoreDiscoveryReply(table, adapters, ToBytes(ShortReply(0x60)));
+    Bytes answer(kAdapterRecordSize, 0);
+    answer[0] = kAdapterAnswerTag;
+    const QByteArray mac = Mac(0x5E);
+    std::copy(mac.begin(), mac.end(), answer.begin() + kAdapterRecordMacOffset);
+    const std::vector<std::string> list{MacText(0x5E).toStdString(), MacText(0x60).toStdString()};
+    QCOMPARE(StoreAdapterAnswer(adapters, table, list, answer), 1);
+
+    const std::string a = MacText(0x5E).toStdString();
+    QCOMPARE(CheckDeviceRow(table, adapters, 1, a, CommandKind::AdapterUpdate), RowCheck::Ready);
+    QCOMPARE(CheckDeviceRow(table, adapters, 2, MacText(0x60).toStdString(),
+                            CommandKind::AdapterUpdate),
+             RowCheck::Incomplete);
+    // An adapter record whose own MAC no longer is the listed one (a stale answer) is refused.
+    adapters.entries[1].AdapterRecord[kAdapterRecordMacOffset] ^= 0xFF;
+    QCOMPARE(CheckDeviceRow(table, adapters, 1, a, CommandKind::AdapterUpdate),
+             RowCheck::OtherDevice);
 }
 
 void TestReception::rowZeroTakesPartInLookup()

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace netvora;
 
@@ -32,6 +34,8 @@ private slots:
     void modelSelection_data();
     void modelSelection();
     void defaultNetworkAndDeviceSetting();
+    void unusableFileReadsAsMissing_data();
+    void unusableFileReadsAsMissing();
 };
 
 void TestSettingsFile::wholeNumber_data()
@@ -164,6 +168,35 @@ void TestSettingsFile::defaultNetworkAndDeviceSetting()
     QCOMPARE(device.ip, std::string(" 10.0.0.5 "));
     QCOMPARE(device.subnet, std::string("0"));
     QCOMPARE(device.password, std::string(""));
+}
+
+void TestSettingsFile::unusableFileReadsAsMissing_data()
+{
+    QTest::addColumn<qint64>("size"); // grown with zero bytes to this size; -1: a named pipe
+    QTest::addColumn<QByteArray>("problem");
+    QTest::newRow("64 MiB is read") << qint64(64) * 1024 * 1024 << QByteArray();
+    QTest::newRow("one byte more reads as missing")
+        << qint64(64) * 1024 * 1024 + 1
+        << QByteArray("Setting.ini not read: it is larger than 64 MiB.");
+    QTest::newRow("named pipe reads as missing, without waiting for a writer")
+        << qint64(-1) << QByteArray("Setting.ini not read: it is a named pipe, not a file.");
+}
+
+void TestSettingsFile::unusableFileReadsAsMissing()
+{
+    QFETCH(qint64, size);
+    QFETCH(QByteArray, problem);
+    QTemporaryDir dir;
+    std::string path = dir.filePath("Setting.ini").toStdString();
+    if (size < 0) {
+        QCOMPARE(::mkfifo(path.c_str(), 0644), 0);
+    } else {
+        path = WriteSettings(dir, "[RunMode]\nAdvancedMode=1\n");
+        QCOMPARE(::truncate(path.c_str(), size), 0); // sparse: no disk blocks for the zeros
+    }
+    const SettingsFile settings(path);
+    QCOMPARE(settings.ReadRunMode().advancedMode, std::string(problem.isEmpty() ? "1" : "0"));
+    QCOMPARE(QByteArray::fromStdString(settings.ReadProblem()), problem);
 }
 
 QTEST_APPLESS_MAIN(TestSettingsFile)

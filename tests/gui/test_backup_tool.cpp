@@ -313,8 +313,9 @@ void TestBackupTool::failedWriteIsTold()
     Backup(QString("box1"));
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QString("Backup setting"));
-    QCOMPARE(boxes.boxes[0].text,
-             "The backup could not be saved to " + QDir(Folder()).filePath("box1.ini") + ".");
+    QCOMPARE(boxes.boxes[0].text, "The backup could not be saved to " +
+                                      QDir(Folder()).filePath("box1.ini") +
+                                      ": it is a folder, not a file.");
     QCOMPARE(boxes.boxes[0].icon, QMessageBox::Warning);
     QCOMPARE(Entries(Folder()), folder); // no half-written file is left behind
     QVERIFY(QFileInfo(QDir(Folder()).filePath("box1.ini")).isDir());

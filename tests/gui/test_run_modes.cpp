@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace netvora;
 
@@ -41,9 +42,11 @@ private slots:
     void switchingViews();
     void kyraBoxHeightFollowsView_data();
     void kyraBoxHeightFollowsView();
+    void unusableSettingsTold();
 
 private:
-    MainWindow &Open(int family, const QByteArray &settings);
+    // A null settings array: no "Setting.ini"; settingsPipe: a named pipe in its place.
+    MainWindow &Open(int family, const QByteArray &settings, bool settingsPipe = false);
     template <typename T> T *Find(const char *name)
     {
         T *widget = m_window->findChild<T *>(name);
@@ -58,10 +61,12 @@ private:
     std::unique_ptr<MainWindow> m_window;
 };
 
-MainWindow &TestRunModes::Open(int family, const QByteArray &settings)
+MainWindow &TestRunModes::Open(int family, const QByteArray &settings, bool settingsPipe)
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    if (!settings.isNull()) {
+    if (settingsPipe) {
+        ::mkfifo(QFile::encodeName(m_dir->filePath("Setting.ini")).constData(), 0644);
+    } else if (!settings.isNull()) {
         QFile file(m_dir->filePath("Setting.ini"));
         if (file.open(QIODevice::WriteOnly))
             file.write(settings);
@@ -366,6 +371,16 @@ void TestRunModes::kyraBoxHeightFollowsView()
     const int simpleHeight = GeometryTwips(Find<QWidget>("Frame12")).height;
     QVERIFY(simpleHeight < 10350);
     QCOMPARE(height, tall ? 10350 : simpleHeight);
+}
+
+void TestRunModes::unusableSettingsTold()
+{
+    // The window opens without waiting for a writer, arranged as without the file, and tells why
+    // where "Ready" would be.
+    Open(2, QByteArray(), true);
+    QVERIFY(Shown("Frame20"));
+    QCOMPARE(Find<QLabel>("Label54(1)")->text(),
+             QString("Setting.ini not read: it is a named pipe, not a file."));
 }
 
 QTEST_MAIN(TestRunModes)

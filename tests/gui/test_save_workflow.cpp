@@ -11,6 +11,8 @@
 #include "support/replies.h"
 #include "support/tool_window.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,6 +56,8 @@ private slots:
     void cancelChangesNothing();
     void okAsksForTheDevice();
     void confirmationFieldRule();
+    void confirmationRuleOnlyBetweenFields_data();
+    void confirmationRuleOnlyBetweenFields();
 
 private:
     void Open(int family, const QByteArray &settings);
@@ -264,5 +268,48 @@ void TestSaveWorkflow::confirmationFieldRule()
     QCOMPARE(answerer.boxes.size(), 1);
 }
 
+// The confirmation rule is about the user moving to another field of the window: the focus
+// leaving for another application, a context menu or a box raises nothing.
+void TestSaveWorkflow::confirmationRuleOnlyBetweenFields_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("toOtherWindow");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("another application") << int(Qt::ActiveWindowFocusReason) << false << 0;
+    QTest::newRow("context menu") << int(Qt::PopupFocusReason) << false << 0;
+    QTest::newRow("another window of the tool") << int(Qt::OtherFocusReason) << true << 0;
+    QTest::newRow("tab to the next field") << int(Qt::TabFocusReason) << false << 1;
+}
+
+void TestSaveWorkflow::confirmationRuleOnlyBetweenFields()
+{
+    QFETCH(int, reason);
+    QFETCH(bool, toOtherWindow);
+    QFETCH(int, boxes);
+    Open(kFamilyKyraBox, "[RunMode]\nShowPassword=1\n");
+    m_tool.Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_tool.Window()));
+    Field(4)->setText("newpass1");
+    Field(5)->setFocus();
+    Field(5)->setText("newpass2");
+    QWidget other;
+    QLineEdit otherField(&other);
+    ModalAnswerer answerer;
+    if (toOtherWindow) {
+        otherField.setFocus();
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    } else if (reason == Qt::TabFocusReason) {
+        Field(0)->setFocus(Qt::TabFocusReason);
+    } else {
+        QFocusEvent out(QEvent::FocusOut, static_cast<Qt::FocusReason>(reason));
+        QApplication::sendEvent(Field(5), &out);
+    }
+    QTest::qWait(100);
+    QCOMPARE(int(answerer.boxes.size()), boxes);
+}
+
 QTEST_MAIN(TestSaveWorkflow)
 #include "test_save_workflow.moc"
+

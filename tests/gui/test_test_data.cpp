@@ -13,8 +13,11 @@
 #include <QListWidget>
 #include <QMap>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace netvora;
 using namespace netvora::test;
@@ -84,6 +87,7 @@ private slots:
     void emptyAndAbsentKeys();
     void refusalsReported_data();
     void refusalsReported();
+    void unusableDataSetTold();
     void noSelectedDevice();
     void fakeOnce();
 
@@ -227,30 +231,29 @@ void TestTestData::emptyAndAbsentKeys()
     QCOMPARE(Find<QLabel>("Label1")->text().startsWith("Filled"), false);
 }
 
+// A fill applies whole or not at all: with one value refused, every row and every record byte
+// stays as it was, and the status line names the first refused value, its key and why.
 void TestTestData::refusalsReported_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("dataSet");
     QTest::addColumn<QByteArray>("content"); // empty: no file
-    QTest::addColumn<QList<int>>("refused");
     QTest::addColumn<QString>("status");
 
+    const QString address = "Enter an address of four numbers from 0 to 255, such as 192.168.1.10.";
     QTest::newRow("absent keys give address slots a refused 0")
         << "Command20"
         << "FillDataSet2.ini" << QByteArray("[Default]\n0=Name\n4=10.9.9.9\n")
-        << QList<int>{5, 6, 27, 28}
-        << "Filled: 4 values refused and left unchanged (keys 5, 6, 27, 28 of "
-           "FillDataSet2.ini).";
+        << "Nothing was filled: Netmask (key 5 of FillDataSet2.ini) - " + address;
     QTest::newRow("missing file") << "Command28"
                                   << "FillDataSet4.ini" << QByteArray()
-                                  << QList<int>{4, 5, 6, 27, 28}
-                                  << "Filled: 5 values refused and left unchanged (keys 4, 5, "
-                                     "6, 27, 28 of FillDataSet4.ini).";
+                                  << "Nothing was filled: IP address (key 4 of FillDataSet4.ini) - " +
+                                         address;
     QTest::newRow("one value refused")
         << "Command37"
         << "FillDataSet1.ini" << QByteArray(kFullDataSet).replace("27=4\n", "27=300\n")
-        << QList<int>{27}
-        << "Filled: 1 value refused and left unchanged (key 27 of FillDataSet1.ini).";
+        << "Nothing was filled: Maximum connection (key 27 of FillDataSet1.ini) - Enter a whole "
+           "number from 1 to 256.";
 }
 
 void TestTestData::refusalsReported()
@@ -258,32 +261,47 @@ void TestTestData::refusalsReported()
     QFETCH(QString, button);
     QFETCH(QString, dataSet);
     QFETCH(QByteArray, content);
-    QFETCH(QList<int>, refused);
     QFETCH(QString, status);
 
     if (!content.isEmpty())
         WriteDataSet(dataSet, content);
+    QListWidget *values = Find<QListWidget>("List5");
     QStringList rows;
-    for (int slot : refused)
-        rows << Row(slot);
+    for (int i = 0; i < values->count(); ++i)
+        rows << values->item(i)->text();
     const DeviceRecord before = Record();
+    const ParameterTexts textsBefore = m_tool.Window().State().parameterTexts;
+    const int selected = values->currentRow();
     Find<QPushButton>(qPrintable(button))->click();
 
     QCOMPARE(Find<QLabel>("Label1")->text(), status);
-    // A refused value is not stored: its row and its bytes stay as they were.
-    const QMap<int, QPair<int, int>> bytesOf = {{kIpAddressSlot, {kIpAddressOffset, 4}},
-                                                {kNetmaskSlot, {kNetmaskOffset, 4}},
-                                                {kGatewaySlot, {kGatewayOffset, 4}},
-                                                {kMaxConnectionsSlot, {kMaxConnectionsOffset, 1}},
-                                                {kRemoteIpSlot, {kRemoteIpOffset, 4}}};
-    for (int k = 0; k < refused.size(); ++k) {
-        QCOMPARE(Row(refused[k]), rows[k]);
-        const auto [offset, size] = bytesOf.value(refused[k]);
-        QVERIFY(size > 0);
-        QCOMPARE(Field(Record(), offset, size), Field(before, offset, size));
-    }
-    // ... and the values after them still arrive.
-    QCOMPARE(Row(kMakerSerialSlot), QString(content.contains("31=") ? "MS-77" : "0"));
+    QStringList after;
+    for (int i = 0; i < values->count(); ++i)
+        after << values->item(i)->text();
+    QCOMPARE(after, rows);
+    QVERIFY(Record() == before);
+    QVERIFY(m_tool.Window().State().parameterTexts == textsBefore);
+    QCOMPARE(values->currentRow(), selected);
+}
+
+void TestTestData::unusableDataSetTold()
+{
+    // A named pipe under the data set's name: the fill neither waits for a writer nor applies
+    // anything, the model stamp included.
+    const QByteArray pipe = QFile::encodeName(m_tool.FilePath("FillDataSet1.ini"));
+    QCOMPARE(::mkfifo(pipe.constData(), 0644), 0);
+    const auto removePipe = qScopeGuard([&] { ::unlink(pipe.constData()); });
+    const DeviceRecord before = Record();
+    QStringList rows;
+    for (int row = 0; row < 33; ++row)
+        rows << Row(row);
+    Find<QPushButton>("Command37")->click(); // "Fill Kyra-820"
+
+    QCOMPARE(Find<QLabel>("Label1")->text(),
+             QString("FillDataSet1.ini not read: it is a named pipe, not a file."));
+    QVERIFY(Record() == before);
+    for (int row = 0; row < 33; ++row)
+        QCOMPARE(Row(row), rows[row]);
 }
 
 void TestTestData::noSelectedDevice()

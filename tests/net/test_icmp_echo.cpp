@@ -1,6 +1,7 @@
 // The ICMP echo on this machine's loopback: an echo to 127.0.0.1 is answered through either kind
 // of ICMP socket; in loopback-only mode nothing goes to another address; received packets that
-// are not about our request are skipped; ICMP errors map onto the echo status codes.
+// are not about our request (or are replies from another host) are skipped; ICMP errors map onto
+// the echo status codes.
 
 #include "net/icmp_echo.h"
 #include "net/udp_endpoint.h"
@@ -22,13 +23,30 @@ Bytes Truncated(Bytes bytes, std::size_t size)
 
 constexpr std::uint16_t kId = 0x1234;
 constexpr std::uint16_t kSeq = 0x0102;
+// Addresses only written into crafted packets: nothing is sent to them.
+constexpr Ipv4Address kThisHost = {192, 168, 1, 250};
+constexpr Ipv4Address kDestination = {192, 168, 1, 5}; // the pinged device
+constexpr Ipv4Address kOtherHost = {192, 168, 1, 6};
+constexpr Ipv4Address kRouter = {10, 0, 0, 1};
 
-// An IPv4 header of 20 bytes (or more, with options) around an ICMP message.
-Bytes IpPacket(const Bytes &icmp, int headerWords = 5, std::uint8_t protocol = 1)
+struct IpHeader
 {
-    Bytes packet(static_cast<std::size_t>(headerWords) * 4, 0);
-    packet[0] = static_cast<std::uint8_t>(0x40 | headerWords);
-    packet[9] = protocol;
+    int words = 5; // 20 bytes, more with options
+    std::uint8_t protocol = 1;
+    Ipv4Address source = kDestination;
+    Ipv4Address destination = kThisHost;
+};
+
+// An IPv4 header around an ICMP message: by default a packet from the pinged device to us.
+Bytes IpPacket(const Bytes &icmp, const IpHeader &header = {})
+{
+    Bytes packet(static_cast<std::size_t>(header.words) * 4, 0);
+    packet[0] = static_cast<std::uint8_t>(0x40 | header.words);
+    packet[9] = header.protocol;
+    if (header.words >= 5) { // room for the addresses
+        std::copy(header.source.begin(), header.source.end(), packet.begin() + 12);
+        std::copy(header.destination.begin(), header.destination.end(), packet.begin() + 16);
+    }
     packet.insert(packet.end(), icmp.begin(), icmp.end());
     return packet;
 }
@@ -49,11 +67,13 @@ Bytes Echo(std::uint8_t type, std::uint16_t id, std::uint16_t seq, const char *d
     return icmp;
 }
 
-// An ICMP error quoting the IP header and the first 8 bytes of a request.
-Bytes Error(std::uint8_t type, std::uint8_t code, const Bytes &quotedRequest)
+// An ICMP error quoting the IP header and the first 8 bytes of a request from us to requestedOf.
+Bytes Error(std::uint8_t type, std::uint8_t code, const Bytes &quotedRequest,
+            const Ipv4Address &requestedOf = kDestination)
 {
     Bytes icmp{type, code, 0, 0, 0, 0, 0, 0};
-    const Bytes quoted = IpPacket(Bytes(quotedRequest.begin(), quotedRequest.begin() + 8));
+    const Bytes quoted = IpPacket(Bytes(quotedRequest.begin(), quotedRequest.begin() + 8),
+                                  {.source = kThisHost, .destination = requestedOf});
     icmp.insert(icmp.end(), quoted.begin(), quoted.end());
     return icmp;
 }
@@ -74,6 +94,7 @@ const char *KindName(IcmpSocketKind kind)
 
 Q_DECLARE_METATYPE(IcmpSocketKind)
 Q_DECLARE_METATYPE(Bytes)
+Q_DECLARE_METATYPE(Ipv4Address)
 
 class TestIcmpEcho : public QObject
 {
@@ -119,8 +140,8 @@ void TestIcmpEcho::loopbackAnswers()
 
 void TestIcmpEcho::loopbackOnlySendsNothingElsewhere_data()
 {
-    // Only 0.0.0.0 is used here: if the guard failed, the request would still stay on this
-    // machine (Linux delivers it locally) and be answered, which the test would catch.
+    // Only 0.0.0.0 is used here: if the guard failed, the request would still not be sent (0.0.0.0
+    // is no destination), and the refusal would not name the guard, which the test would catch.
     QTest::addColumn<QString>("address");
     QTest::newRow("0.0.0.0") << "0.0.0.0";
     QTest::newRow("three parts give 0.0.0.0") << "127.0.1";
@@ -169,65 +190,73 @@ void TestIcmpEcho::matchPacket_data()
 {
     QTest::addColumn<Bytes>("packet");
     QTest::addColumn<bool>("withIpHeader");
+    QTest::addColumn<Ipv4Address>("sender"); // as the socket reports it
     QTest::addColumn<bool>("related");
     QTest::addColumn<uint>("status");
+    const auto raw = [](const char *name, const Bytes &packet, bool related, uint status = 0) {
+        // The sender the socket reports stays the destination: only the IP header's source
+        // address can tell a reply from another host.
+        QTest::newRow(name) << packet << true << kDestination << related << status;
+    };
+    const auto datagram = [](const char *name, const Bytes &packet, const Ipv4Address &sender,
+                             bool related) {
+        QTest::newRow(name) << packet << false << sender << related << 0u;
+    };
 
     const Bytes ourRequest = Echo(8, kId, kSeq);
-    QTest::newRow("raw: our reply") << IpPacket(Echo(0, kId, kSeq)) << true << true << 0u;
-    QTest::newRow("raw: our reply after IP options")
-        << IpPacket(Echo(0, kId, kSeq), 7) << true << true << 0u;
-    QTest::newRow("raw: other identifier")
-        << IpPacket(Echo(0, kId + 1, kSeq)) << true << false << 0u;
-    QTest::newRow("raw: other sequence") << IpPacket(Echo(0, kId, kSeq + 1)) << true << false << 0u;
-    QTest::newRow("raw: other data")
-        << IpPacket(Echo(0, kId, kSeq, "Hellx")) << true << false << 0u;
-    QTest::newRow("raw: our own request looped back")
-        << IpPacket(ourRequest) << true << false << 0u;
-    QTest::newRow("raw: not ICMP") << IpPacket(Echo(0, kId, kSeq), 5, 17) << true << false << 0u;
-    QTest::newRow("raw: IP header longer than the packet")
-        << Bytes{0x4F, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0} << true << false
-        << 0u;
-    QTest::newRow("raw: IP header length below 20")
-        << IpPacket(Echo(0, kId, kSeq), 4) << true << false << 0u;
-    QTest::newRow("raw: IPv6 version") << [] {
-        Bytes p = IpPacket(Echo(0, kId, kSeq));
-        p[0] = 0x65;
-        return p;
-    }() << true << false << 0u;
-    QTest::newRow("raw: truncated reply")
-        << Truncated(IpPacket(Echo(0, kId, kSeq)), 25) << true << false << 0u;
-    QTest::newRow("empty") << Bytes{} << true << false << 0u;
-    QTest::newRow("raw: host unreachable about our request")
-        << IpPacket(Error(3, 1, ourRequest)) << true << true << 11003u;
-    QTest::newRow("raw: port unreachable about our request")
-        << IpPacket(Error(3, 3, ourRequest)) << true << true << 11005u;
-    QTest::newRow("raw: time exceeded about our request")
-        << IpPacket(Error(11, 0, ourRequest)) << true << true << 11013u;
-    QTest::newRow("raw: unreachable about another request")
-        << IpPacket(Error(3, 1, Echo(8, kId + 1, kSeq))) << true << false << 0u;
-    QTest::newRow("raw: unreachable about a reply, not a request")
-        << IpPacket(Error(3, 1, Echo(0, kId, kSeq))) << true << false << 0u;
-    QTest::newRow("raw: unreachable quoting too little")
-        << IpPacket(Truncated(Error(3, 1, ourRequest), 8 + 20 + 7)) << true << false << 0u;
-    QTest::newRow("raw: redirect") << IpPacket(Error(5, 1, ourRequest)) << true << false << 0u;
+    raw("raw: our reply", IpPacket(Echo(0, kId, kSeq)), true);
+    raw("raw: our reply after IP options", IpPacket(Echo(0, kId, kSeq), {.words = 7}), true);
+    raw("raw: reply from another host", IpPacket(Echo(0, kId, kSeq), {.source = kOtherHost}),
+        false);
+    raw("raw: other identifier", IpPacket(Echo(0, kId + 1, kSeq)), false);
+    raw("raw: other sequence", IpPacket(Echo(0, kId, kSeq + 1)), false);
+    raw("raw: other data", IpPacket(Echo(0, kId, kSeq, "Hellx")), false);
+    raw("raw: our own request looped back", IpPacket(ourRequest), false);
+    raw("raw: not ICMP", IpPacket(Echo(0, kId, kSeq), {.protocol = 17}), false);
+    raw("raw: IP header longer than the packet",
+        Bytes{0x4F, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false);
+    raw("raw: IP header length below 20", IpPacket(Echo(0, kId, kSeq), {.words = 4}), false);
+    Bytes ipv6 = IpPacket(Echo(0, kId, kSeq));
+    ipv6[0] = 0x65;
+    raw("raw: IPv6 version", ipv6, false);
+    raw("raw: truncated reply", Truncated(IpPacket(Echo(0, kId, kSeq)), 25), false);
+    raw("empty", Bytes{}, false);
+    raw("raw: host unreachable about our request", IpPacket(Error(3, 1, ourRequest)), true, 11003);
+    raw("raw: port unreachable about our request", IpPacket(Error(3, 3, ourRequest)), true, 11005);
+    raw("raw: time exceeded about our request", IpPacket(Error(11, 0, ourRequest)), true, 11013);
+    // Errors come from the router that met the request, not from the destination.
+    raw("raw: net unreachable from a router about our request",
+        IpPacket(Error(3, 0, ourRequest), {.source = kRouter}), true, 11002);
+    raw("raw: time exceeded from a router about our request",
+        IpPacket(Error(11, 0, ourRequest), {.source = kRouter}), true, 11013);
+    raw("raw: unreachable about a request to another host",
+        IpPacket(Error(3, 1, ourRequest, kOtherHost), {.source = kRouter}), false);
+    raw("raw: unreachable about another request", IpPacket(Error(3, 1, Echo(8, kId + 1, kSeq))),
+        false);
+    raw("raw: unreachable about a reply, not a request", IpPacket(Error(3, 1, Echo(0, kId, kSeq))),
+        false);
+    raw("raw: unreachable quoting too little",
+        IpPacket(Truncated(Error(3, 1, ourRequest), 8 + 20 + 7)), false);
+    raw("raw: redirect", IpPacket(Error(5, 1, ourRequest)), false);
 
     // Datagram sockets: no IP header, and the system chooses the identifier.
-    QTest::newRow("datagram: our reply, identifier rewritten")
-        << Echo(0, 0x7777, kSeq) << false << true << 0u;
-    QTest::newRow("datagram: other sequence") << Echo(0, kId, kSeq + 1) << false << false << 0u;
-    QTest::newRow("datagram: other data") << Echo(0, kId, kSeq, "Hello!") << false << false << 0u;
-    QTest::newRow("datagram: header only")
-        << Truncated(Echo(0, kId, kSeq), 8) << false << false << 0u;
-    QTest::newRow("datagram: seven bytes") << Bytes(7, 0) << false << false << 0u;
+    datagram("datagram: our reply, identifier rewritten", Echo(0, 0x7777, kSeq), kDestination,
+             true);
+    datagram("datagram: reply from another host", Echo(0, 0x7777, kSeq), kOtherHost, false);
+    datagram("datagram: other sequence", Echo(0, kId, kSeq + 1), kDestination, false);
+    datagram("datagram: other data", Echo(0, kId, kSeq, "Hello!"), kDestination, false);
+    datagram("datagram: header only", Truncated(Echo(0, kId, kSeq), 8), kDestination, false);
+    datagram("datagram: seven bytes", Bytes(7, 0), kDestination, false);
 }
 
 void TestIcmpEcho::matchPacket()
 {
     QFETCH(Bytes, packet);
     QFETCH(bool, withIpHeader);
+    QFETCH(Ipv4Address, sender);
     QFETCH(bool, related);
     QFETCH(uint, status);
-    const auto result = MatchIcmpPacket(packet, withIpHeader, kId, kSeq);
+    const auto result = MatchIcmpPacket(packet, withIpHeader, kId, kSeq, kDestination, sender);
     QCOMPARE(result.has_value(), related);
     if (related)
         QCOMPARE(*result, status);

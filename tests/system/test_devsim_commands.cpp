@@ -136,7 +136,7 @@ struct ToolTables
         found.FoundCount = 0;
         listTexts.clear();
         for (const Answer &a : answers) {
-            const auto result = netvora::StoreDiscoveryReply(found, BytesOf(a.data));
+            const auto result = netvora::StoreDiscoveryReply(found, adapters, BytesOf(a.data));
             if (result.newRow)
                 listTexts.push_back(result.macText);
         }

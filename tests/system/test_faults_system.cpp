@@ -8,6 +8,7 @@
 #include "tool_on_lan.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QUdpSocket>
@@ -82,7 +83,7 @@ void TestFaultsSystem::misbehavingDevices()
         QSKIP("runs with the misbehaving devices' simulator");
     const QStringList found = SearchOne();
     QCOMPARE(found.count(Mac(1)), 1);
-    QCOMPARE(found.count(Mac(2)), 3); // fragments 2 and 1 find no row with its MAC text yet
+    QCOMPARE(found.count(Mac(2)), 1); // fragment 2 names its row, so 1 and 0 find it
     QCOMPARE(found.count(Mac(3)), 1); // a repeated answer updates its row
     QCOMPARE(found.count(Mac(4)), 1);
     QCOMPARE(found.count(Mac(5)), 1);
@@ -95,8 +96,22 @@ void TestFaultsSystem::misbehavingDevices()
     QCOMPARE(Find<QLabel>("Label9x")->text(), QString(" & "));
     QCOMPARE(Find<QLabel>("Label15")->text(), QString("Not Connected"));
 
-    // The backwards device's row from its fragment 0 lists it completely.
-    list1->setCurrentRow(int(found.lastIndexOf(Mac(2))));
+    // Its fragment 1 never came: the record's bytes 1016..1989 are not the device's, so an
+    // edited record is not written back over them. Nothing reaches the device.
+    const QString logPath = qEnvironmentVariable("NETVORA_DEVSIM_LOG");
+    const qsizetype logBefore = ReadLog(logPath).size();
+    Find<QListWidget>("List5")->setCurrentRow(0);
+    Find<QLineEdit>("Text4")->setText("Renamed");
+    QTest::mouseClick(Find<QPushButton>("Command6"), Qt::LeftButton); // "Apply (6)"
+    QCOMPARE(Find<QListWidget>("List5")->item(0)->text(), QString("Renamed"));
+    QTest::mouseClick(Find<QPushButton>("Command9"), Qt::LeftButton); // "Update (7)"
+    QVERIFY2(Find<QLabel>("Label1")->text().contains("incomplete"),
+             qPrintable(Find<QLabel>("Label1")->text()));
+    QTest::qWait(500);
+    QCOMPARE(ReadLog(logPath).size(), logBefore);
+
+    // The backwards device's row lists it completely.
+    list1->setCurrentRow(int(found.indexOf(Mac(2))));
     QCOMPARE(Find<QListWidget>("List5")->item(0)->text(), QString("Backwards"));
 
     // A device that stays silent after "reset": it is simply not found again.

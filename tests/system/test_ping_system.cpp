@@ -1,7 +1,8 @@
 // The advanced view's pings on the test LAN, where 192.168.1.2 .. 192.168.1.9 answer and every
 // other address is silent: the "FreeIP" range scan sorts 192.168.1.1 .. 100 into the answered
 // and the silent list, "Stop" and closing the window end a scan after its current address, and
-// the single ping beside the parameter editor reports the status and decides on "Apply (6)".
+// the single ping beside the parameter editor reports the status and decides on "Apply (6)"; a
+// mistyped address sends nothing; an error reported by a router on the way is the echo's status.
 // Everything runs through the ICMP datagram socket and through the raw socket in turn, chosen
 // by net.ipv4.ping_group_range of the test namespace. Runs only inside scripts/test-lan (see
 // CMakeLists.txt).
@@ -37,6 +38,9 @@ constexpr const char *kNoGroup = "1 0";  // nobody may open ICMP datagram socket
 constexpr int kGenerousTimeoutMs = 1000; // only bounds the echoes that check the test LAN
 constexpr int kWatchIntervalMs = 1;      // how often a scan is watched from outside
 constexpr int kStopAfter = 5;            // addresses scanned before Stop is pressed
+// Beyond the test LAN, reached through the first device, which routes but knows no route there.
+constexpr const char *kBeyondRouter = "10.9.9.9";
+constexpr const char *kRouterAddress = "192.168.1.2";
 
 enum class Path
 {
@@ -72,6 +76,29 @@ bool IsDevice(int n)
     return n >= 2 && n <= 9;
 }
 
+// Echo requests this namespace has sent so far ("OutEchos" of the ICMP counters); -1 when the
+// counters cannot be read.
+qlonglong EchoRequestsSent()
+{
+    QFile file("/proc/net/snmp");
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // Two "Icmp:" lines: the names, then the values. (The file's size reads as 0: read it whole.)
+    QList<QByteArray> names;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.startsWith("Icmp: "))
+            continue;
+        if (names.isEmpty()) {
+            names = line.simplified().split(' ');
+            continue;
+        }
+        const qsizetype at = names.indexOf("OutEchos");
+        const QList<QByteArray> values = line.simplified().split(' ');
+        return at > 0 && at < values.size() ? values[at].toLongLong() : -1;
+    }
+    return -1;
+}
+
 const char *PathName(Path path)
 {
     switch (path) {
@@ -104,6 +131,8 @@ private slots:
     void closingEndsScan();
     void singlePing_data();
     void singlePing();
+    void routerErrorIsTheStatus_data();
+    void routerErrorIsTheStatus();
     void lateAnswerIsSilent();
 
 private:
@@ -333,29 +362,33 @@ void TestPingSystem::singlePing_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("label");
     QTest::addColumn<bool>("apply");
+    QTest::addColumn<bool>("sent"); // whether an echo request left
 
     // The listed device's own address is 192.168.1.5.
     for (Path path : {Path::Datagram, Path::Raw}) {
         QTest::addRow("%s: own address answers: Apply enabled", PathName(path))
             << path << "192.168.1.5"
-            << "Scanning...Done. IP=192.168.1.5, status=0 [ ip success ]" << true;
+            << "Scanning...Done. IP=192.168.1.5, status=0 [ ip success ]" << true << true;
         QTest::addRow("%s: another address answers: Apply disabled", PathName(path))
             << path << "192.168.1.7"
-            << "Scanning...Done. IP=192.168.1.7, status=0 [ ip success ]" << false;
+            << "Scanning...Done. IP=192.168.1.7, status=0 [ ip success ]" << false << true;
         QTest::addRow("%s: silent address: Apply enabled", PathName(path))
             << path << "192.168.1.50"
-            << "Scanning...Done. IP=192.168.1.50, status=11010 [ ip req timed out ]" << true;
-        // Three parts ping 0.0.0.0, which this host answers itself (192.168.1.0 or .1 would be
-        // silent here).
-        QTest::addRow("%s: three parts ping 0.0.0.0", PathName(path))
-            << path << "192.168.1"
-            << "Scanning...Done. IP=192.168.1, status=0 [ ip success ]" << false;
+            << "Scanning...Done. IP=192.168.1.50, status=11010 [ ip req timed out ]" << true
+            << true;
+        // Anything but four parts converts to 0.0.0.0, which this host would answer itself: a
+        // mistyped address must not look present.
+        for (const char *text : {"192.168.1", "192.168.1.2.3", "", "0.0.0.0"})
+            QTest::addRow("%s: \"%s\" is a bad destination: Apply enabled", PathName(path), text)
+                << path << text
+                << QString("Scanning...Done. IP=%1, status=11018 [ ip bad destination ]").arg(text)
+                << true << false;
     }
     QTest::addRow("no socket allowed: says why, Apply enabled")
         << Path::None << "192.168.1.5"
         << "Scanning...Done. IP=192.168.1.5, status=11050 [ ip general failure ] - Ping is not "
            "possible here: no ICMP datagram socket"
-        << true;
+        << true << false;
 }
 
 void TestPingSystem::singlePing()
@@ -364,6 +397,7 @@ void TestPingSystem::singlePing()
     QFETCH(QString, text);
     QFETCH(QString, label);
     QFETCH(bool, apply);
+    QFETCH(bool, sent);
     UsePath(path);
 
     // A listed device whose address is 192.168.1.5; its address row shows "Ping".
@@ -382,7 +416,10 @@ void TestPingSystem::singlePing()
     Find<QLineEdit>("Text4")->setText(text);
     auto *applyButton = Find<QPushButton>("Command6");
     applyButton->setEnabled(!apply); // the ping must set it either way
+    const qlonglong requestsBefore = EchoRequestsSent();
+    QVERIFY2(requestsBefore >= 0, "cannot read the ICMP counters of /proc/net/snmp");
     ClickWatching(ping, {});
+    QCOMPARE(EchoRequestsSent() > requestsBefore, sent);
 
     QVERIFY2(m_labelTexts.contains("Scanning..." + text), qPrintable(m_labelTexts.join('\n')));
     if (path == Path::None)
@@ -391,6 +428,39 @@ void TestPingSystem::singlePing()
     else
         QCOMPARE(Find<QLabel>("Label1")->text(), label);
     QCOMPARE(applyButton->isEnabled(), apply);
+}
+
+void TestPingSystem::routerErrorIsTheStatus_data()
+{
+    QTest::addColumn<Path>("path");
+    QTest::newRow("datagram socket") << Path::Datagram;
+    QTest::newRow("raw socket") << Path::Raw;
+}
+
+void TestPingSystem::routerErrorIsTheStatus()
+{
+    // The first device forwards, so an echo to an address beyond it gets "network unreachable"
+    // from it, not from the address pinged.
+    QFETCH(Path, path);
+    QStringList device = QProcess::splitCommand(qEnvironmentVariable("TEST_LAN_DEV_EXEC"));
+    QVERIFY(!device.isEmpty());
+    const QString program = device.takeFirst();
+    const auto forwarding = [&](const char *on) {
+        return QProcess::execute(
+            program, device + QStringList{"sysctl", "-qw", QString("net.ipv4.ip_forward=") + on});
+    };
+    const QStringList route = {"10.9.0.0/16", "via", kRouterAddress};
+    QCOMPARE(forwarding("1"), 0);
+    QCOMPARE(QProcess::execute("ip", QStringList{"route", "add"} + route), 0);
+    const auto restore = qScopeGuard([&] {
+        QProcess::execute("ip", QStringList{"route", "del"} + route);
+        forwarding("0");
+    });
+    UsePath(path);
+    const EchoReply reply = Ping(kBeyondRouter, EchoOptions{kGenerousTimeoutMs});
+    QVERIFY2(reply.socket, reply.diagnostic.c_str());
+    QCOMPARE(reply.status, kIpDestNetUnreachable);
+    QCOMPARE(reply.address, PingDestination(kRouterAddress));
 }
 
 void TestPingSystem::lateAnswerIsSilent()

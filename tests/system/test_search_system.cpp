@@ -123,16 +123,16 @@ void TestSearchSystem::broadcastSearchFindsEveryDevice()
     }
     QVERIFY2(seen == progress, qPrintable(seen.join(", ")));
 
-    // Every device is listed. The device whose fragments arrive in the order 2, 1, 0 takes a
-    // row per fragment: its fragments 2 and 1 find no row with its MAC text yet.
+    // Every device is listed once, also the one whose fragments arrive in the order 2, 1, 0:
+    // its fragment 2 takes its row and names it, so fragments 1 and 0 find it.
     QListWidget *list1 = Find<QListWidget>("List1");
     const QStringList found = Items(list1);
     QCOMPARE(QSet<QString>(found.begin(), found.end()).size(), 8);
-    QCOMPARE(found.count(Mac(6)), 3);
-    QCOMPARE(list1->count(), 10);
-    QCOMPARE(Find<QListWidget>("List6")->count(), 10); // no model filter
-    QCOMPARE(Find<QLabel>("Label44")->text(), QString("Found...10 device(s)"));
-    QCOMPARE(Find<QLabel>("Label46")->text(), QString("Found...10 device(s)"));
+    QCOMPARE(found.count(Mac(6)), 1);
+    QCOMPARE(list1->count(), 8);
+    QCOMPARE(Find<QListWidget>("List6")->count(), 8); // no model filter
+    QCOMPARE(Find<QLabel>("Label44")->text(), QString("Found...8 device(s)"));
+    QCOMPARE(Find<QLabel>("Label46")->text(), QString("Found...8 device(s)"));
 
     // Families by hardware ID, for the devices that answered with their record. Short replies
     // carry no MAC text in the slot the classification compares with, so they are in neither.

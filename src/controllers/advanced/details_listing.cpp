@@ -84,9 +84,16 @@ void DetailsListing::ListCompact(int index)
 {
     ConfigurationPanel &panel = *m_advanced.Frame1;
     FillNames(panel.List4, kCompactSlotLabels);
-    DeviceRecord &record = m_state.found.entries[static_cast<std::size_t>(index)].DeviceRecord;
-    // Nothing left over from an earlier segmented record of this row may show.
-    ClearBeyondCompactRecord(record);
+    DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(index)];
+    DeviceRecord &record = entry.DeviceRecord;
+    // Nothing left over from an earlier segmented record of this row may show once a short
+    // reply holds it. A row still waiting for its fragment 0 lists as compact too, but keeps
+    // the fragments that came: they are the device's own and a later fragment 0 completes them.
+    constexpr std::uint8_t kFragments = kFragment0Arrived | kFragment1Arrived | kFragment2Arrived;
+    if ((entry.arrived & kShortReplyArrived) || !(entry.arrived & kFragments)) {
+        ClearBeyondCompactRecord(record);
+        entry.arrived &= static_cast<std::uint8_t>(~kFragments);
+    }
     DecodeCompactRecord(record, m_state.parameterTexts);
     FillValues(kCompactSlotCount);
     const ParameterTexts &texts = m_state.parameterTexts;

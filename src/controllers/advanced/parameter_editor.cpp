@@ -17,10 +17,6 @@ namespace {
 
 constexpr const char *kPingTag = "tag";
 
-bool FitsLatin1(const QString &text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-}
 
 } // namespace
 
@@ -91,6 +87,29 @@ bool ParameterEditor::EditRow(int row, const QString &text)
     return Apply();
 }
 
+std::optional<EditRefusal> ParameterEditor::ApplyAll(std::span<const ParameterEdit> edits)
+{
+    QListWidget *values = m_advanced.Frame1->List5;
+    // The edits go into copies first, so a refusal half-way leaves the device's state as it was.
+    FoundDeviceTable found = m_state.found;
+    AdapterTable adapters = m_state.adapters;
+    ParameterTexts texts = m_state.parameterTexts;
+    for (const ParameterEdit &edit : edits) {
+        if (edit.position < 0 || edit.position >= values->count())
+            return EditRefusal{edit.position, kNoSuchParameterMessage};
+        const ApplyResult result = ApplyParameter(found, adapters, texts, edit.position,
+                                                  edit.text, found.SelectedDeviceIndex);
+        if (!result.ok)
+            return EditRefusal{edit.position, Latin1(result.message)};
+    }
+    m_state.found = std::move(found);
+    m_state.adapters = std::move(adapters);
+    m_state.parameterTexts = std::move(texts);
+    for (const ParameterEdit &edit : edits)
+        values->item(edit.position)->setText(Latin1(edit.text));
+    return std::nullopt;
+}
+
 bool ParameterEditor::Apply()
 {
     ConfigurationPanel &panel = *m_advanced.Frame1;
@@ -98,13 +117,14 @@ bool ParameterEditor::Apply()
     if (row < 0)
         return false;
     const QString text = panel.Text4->text();
-    if (!FitsLatin1(text)) {
+    const std::optional<std::string> bytes = ExactLatin1(text);
+    if (!bytes) {
         m_advanced.Label1->setText(kNotLatin1Message);
         return false;
     }
     const ApplyResult result =
-        ApplyParameter(m_state.found, m_state.adapters, m_state.parameterTexts, row,
-                       ToLatin1(text), m_state.found.SelectedDeviceIndex);
+        ApplyParameter(m_state.found, m_state.adapters, m_state.parameterTexts, row, *bytes,
+                       m_state.found.SelectedDeviceIndex);
     if (!result.ok) {
         m_advanced.Label1->setText(Latin1(result.message));
         return false;

@@ -2,7 +2,12 @@
 // The parameter editor ("Set Value"): picking a value row prepares the text field or the choice
 // list for it; "Apply (6)" encodes the value into the selected device's record.
 
+#include "core/devices/simple_setup.h"
+
 #include <QObject>
+#include <QString>
+#include <optional>
+#include <span>
 
 namespace netvora {
 
@@ -11,6 +16,15 @@ struct ToolState;
 
 // Shown when a typed character has no single-byte code.
 constexpr const char *kNotLatin1Message = "Use only characters of the Latin-1 character set.";
+// Why an edit of a parameter row that the selected device does not list was refused.
+constexpr const char *kNoSuchParameterMessage = "this device has no such parameter";
+
+// What stopped a set of edits: the value row and the reason.
+struct EditRefusal
+{
+    int row = 0;
+    QString reason;
+};
 
 class ParameterEditor : public QObject
 {
@@ -23,6 +37,10 @@ public:
     bool Apply();
     // One parameter edit as the user makes it: picks the value row, types the text, applies.
     bool EditRow(int row, const QString &text);
+    // Applies every edit (row and record bytes) to the selected device, or none: the record,
+    // the value rows and the parameter texts change only when every edit is accepted. The
+    // selection and the editor stay as they are.
+    std::optional<EditRefusal> ApplyAll(std::span<const ParameterEdit> edits);
 
 private:
     void PrepareEditor(int row);

@@ -20,11 +20,6 @@ constexpr const char *kUpdateOk = "OK";
 constexpr const char *kUpdateLengthMismatch = "Error!";
 constexpr int kLastRecordOffset = kRecordSize - 1; // 3000
 
-bool FitsOneByte(const QString &text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-}
-
 } // namespace
 
 RawBytes::RawBytes(ToolState &state, AdvancedPanel &advanced, QObject *parent)
@@ -83,13 +78,14 @@ void RawBytes::Update()
     if (!stretch)
         return;
     const QString edited = panel.Text5->text();
-    if (!FitsOneByte(edited)) {
+    const std::optional<std::string> typed = ExactLatin1(edited);
+    if (!typed) {
         panel.Label41->setText(kNotLatin1Message);
         return;
     }
     // The edited field takes plain characters and escapes: an escape typed as "<0D>" becomes the
     // byte it names, and the escaped field shows what was applied.
-    const std::string escaped = EncodeHexEscapes(ToLatin1(edited));
+    const std::string escaped = EncodeHexEscapes(*typed);
     panel.Text3->setText(Latin1(escaped));
     const std::string bytes = DecodeHexEscapes(escaped);
     if (static_cast<int>(bytes.size()) != stretch->size) {

@@ -44,7 +44,7 @@ void Reception::discoveryStarting(CommandKind kind)
 
 void Reception::discoveryReplyReceived(const QByteArray &data)
 {
-    const ReplyResult result = StoreDiscoveryReply(m_state.found, BytesOf(data));
+    const ReplyResult result = StoreDiscoveryReply(m_state.found, m_state.adapters, BytesOf(data));
     switch (result.kind) {
     case ReplyResultKind::Ignored:
         return;

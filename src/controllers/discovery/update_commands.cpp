@@ -1,6 +1,7 @@
 #include "controllers/discovery/update_commands.h"
 
 #include "controllers/discovery/search_cycle.h"
+#include "controllers/latin1.h"
 #include "core/protocol/found_devices.h"
 #include "net/device_transport.h"
 #include "net/wait_seconds.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
@@ -49,6 +51,36 @@ bool UpdateCommands::Send(std::int16_t kind, bool startCycle)
                                           connection.txtRemotePort->text()) == SendOutcome::Sent;
 }
 
+QString SelectedRowRefusal(const ToolState &state, const QListWidget &list1, CommandKind kind)
+{
+    const int index = state.found.SelectedDeviceIndex;
+    const QListWidgetItem *listed = list1.item(index - 1);
+    const std::string listedMac = listed ? ToLatin1(listed->text()) : std::string();
+    return Latin1(RowRefusalText(
+        CheckDeviceRow(state.found, state.adapters, index, listedMac, kind), listedMac));
+}
+
+QString UpdateCommands::Refusal(CommandKind kind) const
+{
+    return SelectedRowRefusal(m_.state, *m_.advanced.Frame7->List1, kind);
+}
+
+QString UpdateCommands::WriteRefusal() const
+{
+    const DeviceEntry *entry = UsableEntry(m_.state.found, m_.state.found.SelectedDeviceIndex);
+    const bool adapter = entry && entry->RecordVersion == kAdapterVersion;
+    return Refusal(adapter ? CommandKind::AdapterUpdate : CommandKind::WriteRecord);
+}
+
+bool UpdateCommands::Refused(CommandKind kind)
+{
+    const QString refusal = Refusal(kind);
+    if (refusal.isEmpty())
+        return false;
+    m_.advanced.Label1->setText(refusal);
+    return true;
+}
+
 bool UpdateCommands::Wait(double seconds)
 {
     WaitSeconds(seconds);
@@ -70,13 +102,16 @@ void UpdateCommands::Update()
     // The sequence waits while the window keeps running: a second press cannot start another.
     if (m_running)
         return;
+    const DeviceEntry *entry = UsableEntry(m_.state.found, m_.state.found.SelectedDeviceIndex);
+    const bool adapter = entry && entry->RecordVersion == kAdapterVersion;
+    if (Refused(adapter ? CommandKind::AdapterUpdate : CommandKind::WriteRecord))
+        return;
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });
     QWidget *commandPanel = m_.advanced.Frame6;
     m_.run.mainReadyFlag = false;
 
-    const DeviceEntry *entry = UsableEntry(m_.state.found, m_.state.found.SelectedDeviceIndex);
-    if (entry && entry->RecordVersion == kAdapterVersion) {
+    if (adapter) {
         m_.timer1.stop();
         m_.advanced.Label1->setText(kSendingCommandText);
         commandPanel->setEnabled(false);
@@ -113,7 +148,7 @@ void UpdateCommands::Update()
 
 void UpdateCommands::Reset()
 {
-    if (m_running)
+    if (m_running || Refused(CommandKind::ResetDevice))
         return;
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });
@@ -132,6 +167,8 @@ void UpdateCommands::Reset()
 
 void UpdateCommands::Clear()
 {
+    if (Refused(CommandKind::ClearConfigBuffer))
+        return;
     m_.advanced.Label1->setText(kSendingCommandText);
     m_.advanced.Frame6->setEnabled(false);
     m_.cycle.EndCycleIfNotStarted(

@@ -3,8 +3,12 @@
 // and restarts the device, "Reset" restarts it, "Clear NDX" clears its configuration buffer.
 // Update and Reset end with a new discovery, so the restarted device is found again.
 
-#include <QObject>
+#include "core/protocol/packets.h"
 
+#include <QObject>
+#include <QString>
+
+class QListWidget;
 class QTimer;
 
 namespace netvora {
@@ -15,6 +19,11 @@ class SearchCycle;
 class SimpleContainer;
 struct RunState;
 struct ToolState;
+
+// Why a command of the kind may not be sent from the selected device's row (its row holds another
+// device than the one list1 shows for it, or replies of this search were lost); empty when it
+// may.
+QString SelectedRowRefusal(const ToolState &state, const QListWidget &list1, CommandKind kind);
 
 class UpdateCommands : public QObject
 {
@@ -36,6 +45,10 @@ public:
     void Reset();  // "Reset"
     void Clear();  // "Clear NDX"
 
+    // Why the selected device's record may not be written now (its row holds another device
+    // than the one listed, or replies of this search were lost); empty when it may.
+    QString WriteRefusal() const;
+
 private:
     // Sends one command of the kind to the selected device at the connection panel's address;
     // false when nothing was sent (no endpoint prepared, or no device to build it for).
@@ -44,6 +57,10 @@ private:
     // sequence (nothing more is sent from a closing window).
     bool Wait(double seconds);
     bool CountDown(const QString &text, int from, double secondsPerStep);
+    // Why a command of the kind may not be sent from the selected row; empty when it may.
+    QString Refusal(CommandKind kind) const;
+    // Refuses the command when Refusal gives a reason: shown in the status label, nothing sent.
+    bool Refused(CommandKind kind);
 
     Parts m_;
     bool m_running = false;

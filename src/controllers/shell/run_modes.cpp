@@ -153,7 +153,12 @@ void RunModes::SetUp()
         simple2.Frame24->hide();
     simple1.Label44->setText("Please select a mode, network and then click Search button.");
     SetForeColour(simple2.Label54[1], kColourBlack);
-    simple2.Label54[1]->setText("Ready");
+    // A settings file that is there but cannot be used is told where "Ready" would be; the
+    // window is arranged as without the file. The reason is in the locale's encoding when the
+    // system gives it.
+    const std::string &settingsProblem = settings.ReadProblem();
+    simple2.Label54[1]->setText(settingsProblem.empty() ? QString("Ready")
+                                                        : QString::fromLocal8Bit(settingsProblem));
 
     FillModelList();
     PresetSearchTarget();

@@ -4,7 +4,9 @@
 #include "ui/controls.h"
 #include "ui/simple_panels.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,11 +34,22 @@ bool FieldRules::ConfirmationMatches()
     return false;
 }
 
+bool FieldRules::MovedToAnotherField(const QFocusEvent &event) const
+{
+    // Switching to another application, a context menu or a box of the tool's own takes the
+    // focus away from the window, not to another of its fields.
+    if (event.reason() == Qt::ActiveWindowFocusReason || event.reason() == Qt::PopupFocusReason)
+        return false;
+    const QWidget *next = QApplication::focusWidget();
+    return next && next != m_panel.Text12[5] && next->window() == m_panel.window();
+}
+
 bool FieldRules::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::FocusOut || m_reporting)
         return false;
-    if (watched == m_panel.Text12[5] && !ConfirmationMatches()) {
+    if (watched == m_panel.Text12[5] && MovedToAnotherField(*static_cast<QFocusEvent *>(event)) &&
+        !ConfirmationMatches()) {
         // The focus stays in the confirmation field until the two agree.
         QTimer::singleShot(0, m_panel.Text12[5], [field = m_panel.Text12[5]] { field->setFocus(); });
     } else if (watched == m_panel.Text12[0]) {

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+class QFocusEvent;
+
 namespace netvora {
 
 class Simple2Panel;
@@ -22,6 +24,8 @@ protected:
 private:
     // False (after saying so) while the confirmation differs from the new password.
     bool ConfirmationMatches();
+    // Whether the confirmation field lost the focus to another field of the same window.
+    bool MovedToAnotherField(const QFocusEvent &event) const;
 
     Simple2Panel &m_panel;
     bool m_reporting = false;

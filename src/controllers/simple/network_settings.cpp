@@ -5,6 +5,7 @@
 #include "controllers/discovery/update_commands.h"
 #include "controllers/latin1.h"
 #include "core/devices/simple_setup.h"
+#include "core/record/record_decoder.h"
 #include "core/settings/settings_file.h"
 #include "state/tool_state.h"
 #include "ui/advanced_panel.h"
@@ -27,21 +28,72 @@ NetworkSettings::NetworkSettings(const Parts &parts, QObject *parent) : QObject(
     connect(panel.Command22, &QPushButton::clicked, this, &NetworkSettings::Default);
 }
 
+namespace {
+
+// The panel's fields by their captions, with the parameter slot each one edits.
+struct PanelField
+{
+    int text6; // index of the Text6 field; -1 for the DHCP box
+    int slot;
+    const char *name;
+};
+constexpr PanelField kPanelFields[] = {
+    {0, kIpAddressSlot, "IP Address"},
+    {1, kNetmaskSlot, "Subnet"},
+    {2, kGatewaySlot, "Gateway"},
+    {3, kPasswordSlot, "Password"},
+    {6, kPasswordSlot, "Confirm Password"},
+    {7, kMakerSerialSlot, "Serial No."},
+    {9, kServerNameSlot, "Device name"},
+    {10, kCompanyNameSlot, "Company name/location"},
+    {-1, kDhcpSlot, "DHCP"},
+};
+
+QString SlotFieldName(int slot)
+{
+    for (const PanelField &field : kPanelFields) {
+        if (field.slot == slot)
+            return QString::fromLatin1(field.name);
+    }
+    return QString::number(slot);
+}
+
+} // namespace
+
+std::optional<DeviceSettingsFields> NetworkSettings::ReadPanel()
+{
+    Simple1Panel &simple1 = *m_.simple.Frame19;
+    const auto &text6 = simple1.Text6;
+    DeviceSettingsFields fields;
+    std::string *const targets[] = {&fields.ipAddress, &fields.subnet,   &fields.gateway,
+                                    &fields.password,  &fields.confirmPassword,
+                                    &fields.serialNumber, &fields.deviceName, &fields.location,
+                                    &fields.dhcp};
+    for (std::size_t i = 0; i < std::size(kPanelFields); ++i) {
+        const PanelField &field = kPanelFields[i];
+        const QString typed = field.text6 >= 0 ? text6[static_cast<std::size_t>(field.text6)]->text()
+                                               : simple1.Frame13->Combo2->currentText();
+        const std::optional<std::string> bytes = ExactLatin1(typed);
+        if (!bytes) {
+            Refuse(Latin1(InvalidNetworkSettingsText(field.name, kNotLatin1Message)));
+            return std::nullopt;
+        }
+        *targets[i] = *bytes;
+    }
+    return fields;
+}
+
 void NetworkSettings::Update()
 {
     Simple1Panel &simple1 = *m_.simple.Frame19;
-    QLabel *status = m_.simple.Frame20->Label54[1];
-    const auto &text6 = simple1.Text6;
-    const DeviceSettingsFields fields{ToLatin1(text6[0]->text()),  ToLatin1(text6[1]->text()),
-                                      ToLatin1(text6[2]->text()),  ToLatin1(text6[3]->text()),
-                                      ToLatin1(text6[6]->text()),  ToLatin1(text6[7]->text()),
-                                      ToLatin1(text6[9]->text()),  ToLatin1(text6[10]->text()),
-                                      ToLatin1(simple1.Frame13->Combo2->currentText())};
+    // Every field as the bytes the record will hold; a character without a single-byte code
+    // refuses the whole update before anything changes.
+    const std::optional<DeviceSettingsFields> read = ReadPanel();
+    if (!read)
+        return;
+    const DeviceSettingsFields &fields = *read;
     if (!ValidateNetworkSettings(fields.ipAddress, fields.subnet, fields.gateway)) {
-        simple1.Label44->setText(Latin1(kInvalidNetworkSettingsMessage));
-        SetForeColour(status, kColourRed);
-        status->setText(Latin1(kInvalidNetworkSettingsMessage));
-        Finish();
+        Refuse(Latin1(kInvalidNetworkSettingsMessage));
         return;
     }
 
@@ -50,23 +102,27 @@ void NetworkSettings::Update()
     for (int row = 0; row < values->count(); ++row)
         parameters.push_back(ToLatin1(values->item(row)->text()));
     const std::vector<ParameterEdit> edits = PlanParameterEdits(fields, parameters);
-    for (const ParameterEdit &edit : edits) {
-        if (!m_.editor.EditRow(edit.position, Latin1(edit.text))) {
-            // The editor refused a value: nothing is sent; its reason is in the status line.
-            SetForeColour(status, kColourRed);
-            status->setText(m_.advanced.Label1->text());
-            Finish();
-            return;
-        }
-    }
     if (edits.empty()) {
         simple1.Label44->setText(Latin1(kNoChangeMessage));
+        QLabel *status = m_.simple.Frame20->Label54[1];
         SetForeColour(status, kColourBlack);
         status->setText(Latin1(kNoChangeMessage));
         Finish();
         return;
     }
+    // A record that is not wholly this device's own (a lost reply) is not written back.
+    if (const QString refusal = m_.update.WriteRefusal(); !refusal.isEmpty()) {
+        Refuse(refusal);
+        return;
+    }
+    // All edits or none: a refused one leaves the record, the rows and the slots as they were.
+    if (const auto refused = m_.editor.ApplyAll(edits)) {
+        Refuse(Latin1(InvalidNetworkSettingsText(SlotFieldName(refused->row).toStdString(),
+                                                 refused->reason.toStdString())));
+        return;
+    }
 
+    QLabel *status = m_.simple.Frame20->Label54[1];
     simple1.Label44->setText(Latin1(kUpdatingMessage));
     SetForeColour(status, kColourBlack);
     status->setText(Latin1(kUpdatingMessage));
@@ -77,6 +133,15 @@ void NetworkSettings::Update()
         w->setEnabled(false);
     m_.timer3.start();
     m_.update.Update(); // the update cycle's watch gives the controls back when it ends
+}
+
+void NetworkSettings::Refuse(const QString &text)
+{
+    QLabel *status = m_.simple.Frame20->Label54[1];
+    m_.simple.Frame19->Label44->setText(text);
+    SetForeColour(status, kColourRed);
+    status->setText(text);
+    Finish();
 }
 
 void NetworkSettings::Finish()

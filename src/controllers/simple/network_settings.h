@@ -2,8 +2,11 @@
 // The device settings panel ("MAC"): its Update turns every changed value into one parameter
 // edit and writes the record to the device; its Default fills the panel from "Setting.ini".
 
+#include "core/devices/simple_setup.h"
+
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QTimer;
 
@@ -36,8 +39,15 @@ public:
     void Update();  // "Update" (Command21), also the end of the simple view's save step
     void Default(); // "Default" (Command22)
 
+    // The panel's fields as the bytes the record will hold. Nothing, with the refusal shown
+    // ("Invalid network settings: <field> (...)"), when a field holds a character that has no
+    // single-byte code.
+    std::optional<DeviceSettingsFields> ReadPanel();
+
 private:
     void Finish();
+    // Shows why the update was refused in the panel and, in red, in the status line.
+    void Refuse(const QString &text);
 
     Parts m_;
 };

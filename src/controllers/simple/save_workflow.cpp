@@ -16,15 +16,37 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <variant>
 
 namespace netvora {
 namespace {
 
-SimpleFields ReadSimpleFields(const Simple2Panel &panel)
+constexpr int kSuperPasswordField = 3; // Text12(3): compared with the device's password
+constexpr int kPasswordField = 8;      // Text12(8): compared too (and a new KyraBox password)
+
+// The simple fields as the bytes the record will hold, or the index of the first field holding
+// a character without a single-byte code. The two password fields that are compared with the
+// device's password never equal it with such a character: they read as a text that differs from
+// it, so the comparison refuses them with its own message.
+std::variant<SimpleFields, int> ReadSimpleFields(const Simple2Panel &panel,
+                                                 const std::string &devicePassword)
 {
-    auto text = [&panel](int i) { return ToLatin1(panel.Text12[static_cast<std::size_t>(i)]->text()); };
-    return {text(0), text(1), text(2), text(3), text(4), text(5),
-            text(6), text(7), text(8), text(9), text(10)};
+    SimpleFields fields;
+    std::string *const targets[] = {
+        &fields.ipAddress, &fields.subnetMask,       &fields.gateway,
+        &fields.superPassword, &fields.newSuperPassword, &fields.confirmSuperPassword,
+        &fields.name,      &fields.location,         &fields.password,
+        &fields.newPassword,   &fields.confirmNewPassword};
+    for (int i = 0; i < static_cast<int>(std::size(targets)); ++i) {
+        const auto bytes = ExactLatin1(panel.Text12[static_cast<std::size_t>(i)]->text());
+        if (bytes)
+            *targets[i] = *bytes;
+        else if (i == kSuperPasswordField || i == kPasswordField)
+            *targets[i] = devicePassword + '\x01';
+        else
+            return i;
+    }
+    return fields;
 }
 
 } // namespace
@@ -69,12 +91,28 @@ void SaveWorkflow::Show(const Rejection &rejection)
     }
 }
 
+std::optional<SimpleFields> SaveWorkflow::ReadFields(const std::string &devicePassword)
+{
+    const auto read = ReadSimpleFields(*m_simple.Frame20, devicePassword);
+    if (const int *field = std::get_if<int>(&read)) {
+        Show(UnencodableFieldRejection(*field));
+        return std::nullopt;
+    }
+    return std::get<SimpleFields>(read);
+}
+
 void SaveWorkflow::Save()
 {
     Simple2Panel &panel = *m_simple.Frame20;
+    // Text that a record cannot hold is refused before any confirmation.
+    const std::optional<DeviceSettingsFields> settings = m_settings.ReadPanel();
+    if (!settings)
+        return;
+    const std::optional<SimpleFields> fields = ReadFields(settings->password);
+    if (!fields)
+        return;
     if (m_run.deviceFamily == kFamilyLinkPuck) {
-        const auto rejection = CheckLinkPuckSaveInput(
-            ReadSimpleFields(panel), ToLatin1(m_simple.Frame19->Text6[3]->text()));
+        const auto rejection = CheckLinkPuckSaveInput(*fields, settings->password);
         if (rejection) {
             Show(*rejection);
             return;
@@ -92,6 +130,9 @@ void SaveWorkflow::Save()
 void SaveWorkflow::Ok()
 {
     Simple2Panel &panel = *m_simple.Frame20;
+    const std::optional<DeviceSettingsFields> settings = m_settings.ReadPanel();
+    if (!settings || !ReadFields(settings->password))
+        return;
     if (m_run.deviceFamily == kFamilyLinkPuck) {
         if (panel.Text12[8]->text() != m_simple.Frame19->Text6[3]->text()) {
             Show({kEnterPasswordMessage, kPasswordAuthenticationTitle,
@@ -131,9 +172,17 @@ void SaveWorkflow::ApplySimpleSetup()
 {
     Simple2Panel &panel = *m_simple.Frame20;
     Simple1Panel &simple1 = *m_simple.Frame19;
-    const SimpleFields fields = ReadSimpleFields(panel);
+    std::optional<DeviceSettingsFields> panelFields = m_settings.ReadPanel();
+    if (!panelFields)
+        return;
+    DeviceSettingsFields &settings = *panelFields;
+    const std::optional<SimpleFields> read = ReadFields(settings.password);
+    if (!read)
+        return;
+    const SimpleFields &fields = *read;
+    // The device's password as the panel holds it, compared byte for byte with what was typed.
     const auto rejection =
-        CheckApplySimpleSetup(fields, ToLatin1(simple1.Text6[3]->text()),
+        CheckApplySimpleSetup(fields, settings.password,
                               m_state.runMode.ShowPasswordIsOne(), panel.Combo4->currentIndex() >= 0);
     if (rejection) {
         Show(*rejection);
@@ -147,11 +196,6 @@ void SaveWorkflow::ApplySimpleSetup()
     panel.Frame22->setEnabled(false);
 
     auto &text6 = simple1.Text6;
-    DeviceSettingsFields settings{ToLatin1(text6[0]->text()), ToLatin1(text6[1]->text()),
-                                  ToLatin1(text6[2]->text()), ToLatin1(text6[3]->text()),
-                                  ToLatin1(text6[6]->text()), ToLatin1(text6[7]->text()),
-                                  ToLatin1(text6[9]->text()), ToLatin1(text6[10]->text()),
-                                  ToLatin1(simple1.Frame13->Combo2->currentText())};
     CopySimpleFieldsToPanel(fields, panel.Option2[0]->isChecked(), settings);
     simple1.Frame13->Combo2->setCurrentIndex(Latin1(settings.dhcp) == "Enable" ? 0 : 1);
     text6[0]->setText(Latin1(settings.ipAddress));

@@ -3,6 +3,8 @@
 // ask for confirmation, copy the simple fields into the device settings and run their Update.
 
 #include <QObject>
+#include <optional>
+#include <string>
 
 namespace netvora {
 
@@ -11,6 +13,7 @@ class SimpleContainer;
 struct RunState;
 struct ToolState;
 struct Rejection;
+struct SimpleFields;
 
 class SaveWorkflow : public QObject
 {
@@ -27,6 +30,9 @@ public:
 private:
     bool Confirm(const QString &text, const QString &title);
     void Show(const Rejection &rejection);
+    // The simple fields as record bytes; nothing, with the field's refusal shown, when one holds
+    // a character without a single-byte code.
+    std::optional<SimpleFields> ReadFields(const std::string &devicePassword);
 
     RunState &m_run;
     ToolState &m_state;

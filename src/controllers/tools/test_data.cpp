@@ -3,6 +3,7 @@
 #include "controllers/advanced/parameter_editor.h"
 #include "controllers/latin1.h"
 #include "core/service/data_sets.h"
+#include "core/settings/safe_file.h"
 #include "state/tool_state.h"
 #include "ui/advanced_panel.h"
 #include "ui/simple_panels.h"
@@ -18,17 +19,15 @@
 namespace netvora {
 namespace {
 
-// A fill goes on past a value the editor refuses, so the other values still arrive; the refused
-// ones are named once at the end, by their keys in the data-set file, where they can be mended.
-QString RefusedSummary(const QList<int> &refused, int dataSet)
+// A fill applies whole or not at all; a refused value is named by its row and by its key in the
+// data-set file, where it can be mended.
+QString RefusalText(const EditRefusal &refusal, const QString &rowName, int dataSet)
 {
-    QStringList keys;
-    for (int slot : refused)
-        keys << QString::number(slot);
-    const bool one = refused.size() == 1;
-    return QString("Filled: %1 %2 refused and left unchanged (%3 %4 of %5).")
-        .arg(QString::number(refused.size()), one ? "value" : "values", one ? "key" : "keys",
-             keys.join(", "), Latin1(DataSetFileName(dataSet)));
+    QString name = rowName;
+    if (name.endsWith(':'))
+        name.chop(1);
+    return QString("Nothing was filled: %1 (key %2 of %3) - %4")
+        .arg(name, QString::number(refusal.row), Latin1(DataSetFileName(dataSet)), refusal.reason);
 }
 
 } // namespace
@@ -48,26 +47,35 @@ void TestData::Fill(int dataSet, std::string_view modelText)
 {
     if (m_.advanced.Frame7->List1->currentRow() < 0)
         return;
-    const QList<int> refused = FillFromDataSet(dataSet);
-    // The model stamp is applied like a typed value, whatever the data set gave that row.
-    if (!modelText.empty())
-        m_.editor.EditRow(kModelNumberSlot, Latin1(modelText));
-    if (!refused.isEmpty())
-        m_.advanced.Label1->setText(RefusedSummary(refused, dataSet));
-}
-
-QList<int> TestData::FillFromDataSet(int dataSet)
-{
     const QString path = QDir(m_.programFolder).filePath(Latin1(DataSetFileName(dataSet)));
-    const IniDocument file = IniDocument::Load(QFile::encodeName(path).toStdString());
-    const int rows = m_.advanced.Frame1->List5->count();
-    QList<int> refused;
-    for (const SlotValue &value :
-         ReadDataSetValues(file, dataSet, rows, m_.state.parameterTexts[kMacAddressSlot])) {
-        if (!m_.editor.EditRow(value.slot, Latin1(value.text)))
-            refused << value.slot;
+    const LoadedIni file = LoadDataSet(QFile::encodeName(path).toStdString());
+    if (!file.document) {
+        // A data set that cannot be read fills nothing, model stamp included; the reason is in
+        // the locale's encoding when the system gives it.
+        m_.advanced.Label1->setText(
+            QString::fromLocal8Bit(NotReadText(DataSetFileName(dataSet), file.reason)));
+        return;
     }
-    return refused;
+    QListWidget *values = m_.advanced.Frame1->List5;
+    std::vector<ParameterEdit> edits;
+    for (const SlotValue &value : ReadDataSetValues(*file.document, dataSet, values->count(),
+                                                    m_.state.parameterTexts[kMacAddressSlot]))
+        edits.push_back({value.slot, value.text});
+    // The model stamp is applied like a typed value, whatever the data set gave that row.
+    const bool stamp = !modelText.empty() && kModelNumberSlot < values->count();
+    if (stamp)
+        edits.push_back({kModelNumberSlot, std::string(modelText)});
+    if (const auto refused = m_.editor.ApplyAll(edits)) {
+        const QListWidgetItem *row = m_.advanced.Frame1->List4->item(refused->row);
+        m_.advanced.Label1->setText(
+            RefusalText(*refused, row ? row->text() : QString(), dataSet));
+        return;
+    }
+    if (stamp) {
+        // The stamp is typed into the model number row, which stays selected.
+        values->setCurrentRow(kModelNumberSlot);
+        m_.advanced.Frame1->Text4->setText(Latin1(modelText));
+    }
 }
 
 void TestData::Fake()

@@ -33,10 +33,6 @@ public:
     void Fake(); // "Fake" (Command39)
 
 private:
-    // Every value of the data set, slot by slot, through the parameter editor. Returns the slots
-    // whose value the editor refused (those rows are left as they were).
-    QList<int> FillFromDataSet(int dataSet);
-
     Parts m_;
 };
 

@@ -43,6 +43,23 @@ std::string_view ParameterAt(std::span<const std::string> parameters, int positi
 
 } // namespace
 
+Rejection UnencodableFieldRejection(int field)
+{
+    switch (field) {
+    case 0:
+        return InvalidInput(kInvalidIpMessage);
+    case 1:
+        return InvalidInput(kInvalidSubnetMessage);
+    case 2:
+        return InvalidInput(kInvalidGatewayMessage);
+    case 6:
+    case 7:
+        return InvalidInput(kNameCharactersMessage);
+    default:
+        return InvalidInput(kNewPasswordCharactersMessage);
+    }
+}
+
 std::optional<Rejection> CheckLinkPuckSaveInput(const SimpleFields &fields,
                                                 std::string_view devicePassword)
 {
@@ -126,6 +143,15 @@ bool ValidateNetworkSettings(std::string_view ipAddress, std::string_view subnet
     }
     return !ipAddress.ends_with(kBroadcastEnding) && !ipAddress.ends_with(kNetworkEnding) &&
            ipAddress != kLoopbackAddress;
+}
+
+std::string InvalidNetworkSettingsText(std::string_view field, std::string_view reason)
+{
+    std::string text = std::string(kInvalidNetworkSettingsMessage) + ": " + std::string(field);
+    if (!reason.empty()) {
+        text += " (" + std::string(reason) + ")";
+    }
+    return text;
 }
 
 std::vector<ParameterEdit> PlanParameterEdits(const DeviceSettingsFields &panel,

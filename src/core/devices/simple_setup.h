@@ -109,6 +109,13 @@ struct Rejection
 
 // --- Save checks ----------------------------------------------------------------------------
 
+// The refusal of a simple-view field, by its index in SimpleFields' order (Text12(index)), that
+// holds a character the record cannot hold (one without a single-byte code): the field's own
+// message under "Invalid Input". Address fields get their invalid-address message, name and
+// location the characters message for <Name>, <Location>, every password field the one for
+// <New password>, <Confirm new password>.
+Rejection UnencodableFieldRejection(int field);
+
 // The LinkPuck Save check, run before the save confirmation. devicePassword is the password
 // stored in the selected device (Text6(3)). Gives the first failure, or nothing when Save may go
 // on. The new password is not compared with its confirmation here; the save step does that.
@@ -134,6 +141,10 @@ void CopySimpleFieldsToPanel(const SimpleFields &fields, bool dhcpOption,
 // ".0", or is exactly "127.0.0.1". Only the IP address is held to the last three rules.
 bool ValidateNetworkSettings(std::string_view ipAddress, std::string_view subnet,
                              std::string_view gateway);
+
+// kInvalidNetworkSettingsMessage naming the field, and the reason when there is one:
+// "Invalid network settings: Device name (...)".
+std::string InvalidNetworkSettingsText(std::string_view field, std::string_view reason = {});
 
 // One change to apply with the parameter editor: parameter-list position and its new text.
 struct ParameterEdit

@@ -104,7 +104,8 @@ ReplyFormat ClassifyReply(std::span<const std::uint8_t> bytes)
     return ReplyFormat::RecordFragment;
 }
 
-ReplyResult StoreDiscoveryReply(FoundDeviceTable &table, std::span<const std::uint8_t> bytes)
+ReplyResult StoreDiscoveryReply(FoundDeviceTable &table, AdapterTable &adapters,
+                                std::span<const std::uint8_t> bytes)
 {
     const ReplyFormat format = ClassifyReply(bytes);
     if (format == ReplyFormat::Ignored) {
@@ -136,13 +137,19 @@ ReplyResult StoreDiscoveryReply(FoundDeviceTable &table, std::span<const std::ui
     if (!UsableEntry(table, result.rowIndex)) {
         return ErrorResult();
     }
+    DeviceEntry &entry = table.entries[result.rowIndex];
     if (result.newRow) {
         table.FoundCount = static_cast<std::int16_t>(result.rowIndex);
+        entry = DeviceEntry{};
+        entry.allocated = true;
+        entry.MacText = result.macText;
+        if (result.rowIndex < static_cast<int>(adapters.entries.size())) {
+            adapters.entries[result.rowIndex] = AdapterEntry{};
+        }
     }
 
-    DeviceEntry &entry = table.entries[result.rowIndex];
     if (shortReply) {
-        entry.MacText = result.macText;
+        entry.arrived |= kShortReplyArrived;
         CopyInto(entry.DeviceRecord, 0, reader.Slice(0, kShortReplySize));
         CopyIdentBlock(entry.IdentBlock, reader, kIdentBlockInShortReply);
         entry.RecordVersion = kShortReplyVersion;
@@ -151,8 +158,8 @@ ReplyResult StoreDiscoveryReply(FoundDeviceTable &table, std::span<const std::ui
         const int number = reader.At(kFragmentNumberOffset).value_or(0);
         const FragmentPlacement &placement = kFragmentPlacements[number];
         CopyInto(entry.DeviceRecord, placement.recordOffset, reader.Slice(0, placement.replyBytes));
+        entry.arrived |= static_cast<std::uint8_t>(kFragment0Arrived << number);
         if (number == 0) {
-            entry.MacText = result.macText;
             entry.RecordVersion = kFragmentVersion;
             CopyIdentBlock(entry.IdentBlock, reader, kIdentBlockInFragment);
         }
@@ -169,6 +176,63 @@ bool IsAcknowledgement(std::span<const std::uint8_t> bytes)
            reader.At(kFragmentTagOffset) == kSegmentedKindTag &&
            reader.At(kFragmentNumberOffset) == 0 && text &&
            std::equal(text->begin(), text->end(), kAcknowledgementText.begin());
+}
+
+RowCheck CheckDeviceRow(const FoundDeviceTable &table, const AdapterTable &adapters, int index,
+                        std::string_view listedMac, CommandKind kind)
+{
+    const DeviceEntry *entry = UsableEntry(table, index);
+    if (!entry || index < 1 || index > table.FoundCount || listedMac.empty()) {
+        return RowCheck::NoDevice;
+    }
+    if (entry->MacText != listedMac) {
+        return RowCheck::OtherDevice;
+    }
+    const bool shortReply = (entry->arrived & kShortReplyArrived) != 0;
+    const bool fragment0 = (entry->arrived & kFragment0Arrived) != 0;
+    const bool fragment1 = (entry->arrived & kFragment1Arrived) != 0;
+    switch (kind) {
+    case CommandKind::WriteRecord:
+        return shortReply || (fragment0 && fragment1) ? RowCheck::Ready : RowCheck::Incomplete;
+    case CommandKind::ResetDevice:
+    case CommandKind::ClearConfigBuffer:
+    case CommandKind::SetBaud:
+        return shortReply || fragment0 ? RowCheck::Ready : RowCheck::Incomplete;
+    case CommandKind::AdapterUpdate: {
+        if (index >= static_cast<int>(adapters.entries.size()) ||
+            entry->RecordVersion != kAdapterVersion) {
+            return RowCheck::Incomplete;
+        }
+        const AdapterEntry &adapter = adapters.entries[index];
+        const std::string recordMac = MacTextFromBytes(
+            std::span(adapter.AdapterRecord).subspan<kAdapterRecordMacOffset, kMacSize>());
+        if (adapter.MacText.empty()) {
+            return RowCheck::Incomplete;
+        }
+        return adapter.MacText == listedMac && recordMac == listedMac ? RowCheck::Ready
+                                                                       : RowCheck::OtherDevice;
+    }
+    default:
+        return RowCheck::Ready;
+    }
+}
+
+std::string RowRefusalText(RowCheck check, std::string_view listedMac)
+{
+    const std::string mac(listedMac);
+    switch (check) {
+    case RowCheck::Ready:
+        return {};
+    case RowCheck::NoDevice:
+        return "No device of this search is selected: nothing was sent. Please search again.";
+    case RowCheck::OtherDevice:
+        return "The record held for " + mac +
+               " belongs to another device: nothing was sent. Please search again.";
+    case RowCheck::Incomplete:
+        return "The record of " + mac +
+               " is incomplete (a reply was lost): nothing was sent. Please search again.";
+    }
+    return {};
 }
 
 std::optional<std::vector<Bytes>> BuildEntryCommand(const FoundDeviceTable &table, CommandKind kind,

@@ -36,6 +36,17 @@ struct DeviceEntry
     std::string RecordVersion;
     // False until the first search resets the table; such a row cannot receive data.
     bool allocated = false;
+    // The replies of this search that filled the row (ReplyArrival bits).
+    std::uint8_t arrived = 0;
+};
+
+// Bits of DeviceEntry::arrived.
+enum ReplyArrival : std::uint8_t
+{
+    kFragment0Arrived = 1 << 0,
+    kFragment1Arrived = 1 << 1,
+    kFragment2Arrived = 1 << 2,
+    kShortReplyArrived = 1 << 3,
 };
 
 // Every device found by the current search, rows 1..FoundCount in order of first reply; list
@@ -95,9 +106,11 @@ struct ReplyResult
 // Stores one datagram of the discovery endpoint in the row of its MAC text, taking the next row
 // for a MAC text not yet in rows 0..FoundCount. Errors change nothing at all: a datagram too
 // short for its format, a new device with rows 1..255 in use, a row that was never allocated.
-// A fragment 1 or 2 from an unknown device takes a new row but leaves its MacText empty, so
-// that device's fragment 0 later takes yet another row.
-ReplyResult StoreDiscoveryReply(FoundDeviceTable &table, std::span<const std::uint8_t> bytes);
+// A row taken anew is emptied first (device row and adapter entry: nothing of an earlier search
+// stays in it) and gets the MAC text at once, whichever reply takes it, so every later reply of
+// that device finds the same row, in any order of arrival.
+ReplyResult StoreDiscoveryReply(FoundDeviceTable &table, AdapterTable &adapters,
+                                std::span<const std::uint8_t> bytes);
 
 // --- Acknowledgement on the command endpoint -----------------------------------------------------
 
@@ -106,6 +119,27 @@ inline constexpr int kAcknowledgementTextOffset = 8;
 inline constexpr int kAcknowledgementMinSize = 16; // bytes 16 and later may hold anything
 
 bool IsAcknowledgement(std::span<const std::uint8_t> bytes);
+
+// --- Whether a row may be sent to its device ----------------------------------------------------
+
+enum class RowCheck
+{
+    Ready,
+    NoDevice,    // no row of this search at the index: nothing to send
+    OtherDevice, // the row holds another device than the one listed for it
+    Incomplete,  // replies whose bytes the command sends back have not arrived in this search
+};
+
+// Checks the row at index before a command of the kind is sent from it, for the device listed
+// as listedMac. The row must belong to this search (1..FoundCount), hold that MAC text, and have
+// received what the command sends back: a record write the bytes of fragments 0 and 1 (or a
+// short reply, complete by itself); reset, clear and setbaud the ident block and identifier of
+// fragment 0 or the short reply; the adapter update the adapter's own answer for that MAC.
+RowCheck CheckDeviceRow(const FoundDeviceTable &table, const AdapterTable &adapters, int index,
+                        std::string_view listedMac, CommandKind kind);
+
+// The status text for a refusal (empty for Ready): what is wrong and that nothing was sent.
+std::string RowRefusalText(RowCheck check, std::string_view listedMac);
 
 // --- Commands built from table rows --------------------------------------------------------------
 

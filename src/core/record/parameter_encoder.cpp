@@ -225,6 +225,15 @@ std::vector<std::uint8_t> LowByteFirst(unsigned long value, int size)
 
 Encoded EncodeText(std::string_view text, int size)
 {
+    // Names, passwords and serial numbers are shown and typed on the device's own pages: a
+    // control character would be stored unseen.
+    const auto control = [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return code < 32 || code == 127;
+    };
+    if (std::any_of(text.begin(), text.end(), control)) {
+        return Rejected(kTextControlMessage);
+    }
     const std::string_view kept = text.substr(0, size);
     std::vector<std::uint8_t> bytes(size, 0);
     std::transform(kept.begin(), kept.end(), bytes.begin(),

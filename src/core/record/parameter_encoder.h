@@ -49,6 +49,8 @@ inline constexpr std::string_view kMaxConnectionsMessage = "Enter a whole number
 inline constexpr std::string_view kAddressMessage =
     "Enter an address of four numbers from 0 to 255, such as 192.168.1.10.";
 inline constexpr std::string_view kNoDeviceMessage = "Select a device first.";
+inline constexpr std::string_view kTextControlMessage =
+    "A text parameter cannot hold control characters.";
 
 // Whether a value was taken. A rejected value carries its message; an accepted one none.
 struct ApplyResult

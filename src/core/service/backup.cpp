@@ -56,10 +56,10 @@ bool IsReservedName(std::string_view name)
     return false;
 }
 
-// Replaces the file in one step: a failure leaves the old file (or no file) as it was.
-BackupResult NotWritten(const std::string &path)
+BackupResult NotWritten(const std::string &path, std::string reason)
 {
-    return {BackupStatus::NotWritten, path, std::string(kBackupNotWritten) + path};
+    return {BackupStatus::NotWritten, path,
+            std::string(kBackupNotWritten) + path + ": " + reason + ".", std::move(reason)};
 }
 
 } // namespace
@@ -127,22 +127,25 @@ BackupResult WriteBackup(const std::string &folder, std::string_view name, std::
                          const DeviceRecord &record)
 {
     if (const auto refusal = CheckBackupName(name))
-        return {BackupStatus::NameRefused, {}, std::string(*refusal)};
+        return {BackupStatus::NameRefused, {}, std::string(*refusal), {}};
     const std::string path = BackupFilePath(folder, name);
     if (TrimSpaces(macText).empty())
-        return {BackupStatus::NotWritten, path, std::string(kBackupNoDevice)};
+        return {BackupStatus::NotWritten, path, std::string(kBackupNoDevice), {}};
 
-    std::optional<IniDocument> loaded = IniDocument::LoadForUpdate(path);
-    if (!loaded)
-        return NotWritten(path);
-    IniDocument &document = *loaded;
+    LoadedIni loaded = IniDocument::Load(path, kBackupFileMaxBytes);
+    if (!loaded.document)
+        return NotWritten(path, std::move(loaded.reason));
+    IniDocument &document = *loaded.document;
     bool complete = document.Set(kBackupSection, kBackupMacKey, macText) &&
                     document.Set(kBackupSection, kBackupBytesKey, std::to_string(kRecordSize - 1));
     for (const auto &line : BackupLines(record))
         complete = complete && document.Set(macText, line.key, line.value);
-    if (!complete || !document.Save(path))
-        return NotWritten(path);
-    return {BackupStatus::Written, path, {}};
+    if (!complete)
+        return NotWritten(path, "the device's address cannot name a section of the file");
+    // Replaces the file in one step: a failure leaves the old file (or no file) as it was.
+    if (auto error = document.Save(path))
+        return NotWritten(path, std::move(*error));
+    return {BackupStatus::Written, path, {}, {}};
 }
 
 } // namespace netvora

@@ -28,9 +28,11 @@ inline constexpr std::string_view kBackupExtension = ".ini";
 inline constexpr int kBackupLineBytes = 16;
 
 // Longest file name accepted (without ".ini"). The file is first written under the name plus
-// ".ini.tmp" and a process number; 200 keeps that below the 255-byte name limit of the usual file
-// systems.
+// ".ini." and six random characters; 200 keeps that below the 255-byte name limit of the usual
+// file systems.
 inline constexpr std::size_t kBackupNameMaxLength = 200;
+// Largest backup file read when a backup is added to it: one device takes about 10 KiB.
+inline constexpr std::uint64_t kBackupFileMaxBytes = 1024 * 1024;
 
 // Refusals of a typed file name, and of a backup that did not reach the disk.
 inline constexpr std::string_view kBackupNameEmpty = "Please enter a file name for the backup.";
@@ -108,14 +110,17 @@ struct BackupResult
     BackupStatus status = BackupStatus::NotWritten;
     std::string path;    // the backup file (empty when the name was refused)
     std::string message; // what to tell the user; empty when written
+    std::string reason;  // why the file was not written, when it was tried; else empty
 };
 
 // Writes section "NDX" (keys "MAC" and "Bytes" = highest byte index, 3000) and the section named
 // by the MAC text with one key per dump line into folder/name.ini, with the private-profile rules
 // of ini_file.h: other sections and keys of an existing file stay, these keys are replaced.
 // All keys go into the file in one atomic replacement, so the backup is either complete or not
-// written at all. A MAC text that cannot name a section (empty, or holding "]" or a line break)
-// writes nothing: that is the case of no selected device.
+// written at all. An existing file that cannot be read (not a regular file, larger than
+// kBackupFileMaxBytes, unreadable) or replaced (read-only) is left as it is: not written, with
+// the message kBackupNotWritten + path + ": " + reason + ".". A MAC text that cannot name a section
+// (empty, or holding "]" or a line break) writes nothing: that is the case of no selected device.
 BackupResult WriteBackup(const std::string &folder, std::string_view name, std::string_view macText,
                          const DeviceRecord &record);
 

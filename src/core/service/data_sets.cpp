@@ -18,6 +18,11 @@ bool DataSetTakesMacAsServerName(int set)
     return set == 1 || set == 3 || set == 4;
 }
 
+LoadedIni LoadDataSet(const std::string &path)
+{
+    return IniDocument::Load(path, kDataSetMaxBytes);
+}
+
 std::optional<std::string> ReadDataSetValue(const IniDocument &dataSet, int set, int slot,
                                             std::string_view macSlotText)
 {
@@ -39,7 +44,8 @@ std::optional<std::string> ReadDataSetValue(const IniDocument &dataSet, int set,
 std::optional<std::string> ReadDataSetValue(const std::string &path, int set, int slot,
                                             std::string_view macSlotText)
 {
-    return ReadDataSetValue(IniDocument::Load(path), set, slot, macSlotText);
+    return ReadDataSetValue(LoadDataSet(path).document.value_or(IniDocument()), set, slot,
+                            macSlotText);
 }
 
 std::vector<SlotValue> ReadDataSetValues(const IniDocument &dataSet, int set, int slotCount,

@@ -4,6 +4,7 @@
 #include "core/settings/ini_file.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@ namespace netvora {
 
 inline constexpr int kDataSetCount = 4; // "FillDataSet1.ini" .. "FillDataSet4.ini"
 inline constexpr std::string_view kDataSetSection = "Default";
+// Largest data-set file read: a set holds a few dozen short values.
+inline constexpr std::uint64_t kDataSetMaxBytes = 1024 * 1024;
 
 // A fill button of the advanced command panel: its data set and the model text it stamps into the
 // model number slot afterwards (empty: no stamp).
@@ -58,10 +61,16 @@ std::string DataSetFileName(int set);
 // Sets 1, 3 and 4 take the server name (slot 0) from the device's MAC address, not from the file.
 bool DataSetTakesMacAsServerName(int set);
 
+// Loads a data-set file of at most kDataSetMaxBytes: a missing file gives an empty document (every
+// key then reads "0"); a file that cannot be used gives no document and the reason to tell
+// (NotReadText of safe_file.h).
+LoadedIni LoadDataSet(const std::string &path);
+
 // The value a data set gives one parameter slot, or nothing when the slot is to be left alone.
 // Slot 0 of sets 1, 3 and 4: macSlotText (the MAC address slot's text) with every ":" removed.
 // Any other slot: key "<slot>" of section "Default", trimmed of spaces; a missing file, section
-// or key gives "0" (the INI rule); a value that is empty after trimming gives nothing.
+// or key gives "0" (the INI rule); a value that is empty after trimming gives nothing. The path
+// form takes a file that LoadDataSet refuses as missing.
 std::optional<std::string> ReadDataSetValue(const IniDocument &dataSet, int set, int slot,
                                             std::string_view macSlotText);
 std::optional<std::string> ReadDataSetValue(const std::string &path, int set, int slot,

@@ -89,7 +89,8 @@ std::string ScanAddress(std::string_view prefix, int n);
 // --- Destination ---------------------------------------------------------------------------------
 
 // The echo destination of a dotted address text, first part first (network order). A text that
-// is not exactly four parts separated by "." gives 0.0.0.0. Each part gives the low 8 bits of its
+// is not exactly four parts separated by "." gives 0.0.0.0, which is no destination: such a ping
+// reports "ip bad destination" and sends nothing. Each part gives the low 8 bits of its
 // decimal value ("300" gives 44). A part that is not a decimal number (spaces around the digits
 // are allowed; a sign, a hexadecimal prefix or any other character is not) gives 0, as an empty
 // part does.

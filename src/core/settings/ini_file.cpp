@@ -1,9 +1,6 @@
 #include "core/settings/ini_file.h"
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
+#include "core/settings/safe_file.h"
 
 namespace netvora {
 namespace {
@@ -79,42 +76,19 @@ IniDocument::IniDocument(std::string_view content)
     }
 }
 
-IniDocument IniDocument::Load(const std::string &path)
+LoadedIni IniDocument::Load(const std::string &path, std::uint64_t maxBytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::ostringstream content;
-    content << in.rdbuf();
-    return IniDocument(content.str());
+    FileRead file = ReadWholeFile(path, maxBytes);
+    if (file.Missing())
+        return {IniDocument(), {}};
+    if (!file.content)
+        return {std::nullopt, std::move(file.reason)};
+    return {IniDocument(*file.content), {}};
 }
 
-std::optional<IniDocument> IniDocument::LoadForUpdate(const std::string &path)
+std::optional<std::string> IniDocument::Save(const std::string &path) const
 {
-    if (::access(path.c_str(), F_OK) == 0 && !std::ifstream(path, std::ios::binary))
-        return std::nullopt;
-    return Load(path);
-}
-
-bool IniDocument::Save(const std::string &path) const
-{
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << Text();
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFile(path, Text());
 }
 
 std::optional<std::size_t> IniDocument::FindSectionLine(std::string_view section) const
@@ -227,14 +201,27 @@ std::string IniDocument::Text() const
 std::string ReadIniValue(std::string_view section, std::string_view key, const std::string &path,
                          int size)
 {
-    return IniDocument::Load(path).Read(section, key, size);
+    return IniDocument::Load(path, kIniFileMaxBytes)
+        .document.value_or(IniDocument())
+        .Read(section, key, size);
 }
 
 int WriteIniValue(std::string_view section, std::string_view key, std::string_view value,
-                  const std::string &path)
+                  const std::string &path, std::string *reason)
 {
-    std::optional<IniDocument> doc = IniDocument::LoadForUpdate(path);
-    return doc && doc->Set(section, key, value) && doc->Save(path) ? 1 : 0;
+    std::string failure;
+    LoadedIni loaded = IniDocument::Load(path, kIniFileMaxBytes);
+    if (!loaded.document)
+        failure = std::move(loaded.reason);
+    else if (!loaded.document->Set(section, key, value))
+        failure = "the section, key or value cannot be written to an INI file";
+    else if (auto error = loaded.document->Save(path))
+        failure = std::move(*error);
+    else
+        return 1;
+    if (reason)
+        *reason = std::move(failure);
+    return 0;
 }
 
 } // namespace netvora

@@ -11,7 +11,9 @@
 // - a write creates the file, the section and the key as needed, replaces an existing value and
 //   keeps every other line of the file byte for byte.
 // Texts are byte strings (one char per byte, the 8-bit code page of the files).
+// Files are read and replaced as safe_file.h describes.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,11 @@ namespace netvora {
 
 constexpr int kIniDefaultBufferSize = 1000; // characters, including the terminator
 constexpr const char *kIniMissingText = "0";
+// Largest INI file read by ReadIniValue, WriteIniValue and the settings file: "Setting.ini" may
+// list 32767 models. The data sets and the backups have bounds of their own.
+constexpr std::uint64_t kIniFileMaxBytes = 64 * 1024 * 1024;
+
+struct LoadedIni;
 
 // One INI file held in memory: parse once, look up many keys.
 class IniDocument
@@ -29,16 +36,15 @@ public:
     IniDocument() = default;
     explicit IniDocument(std::string_view content);
 
-    // Loads a file; a missing or unreadable file gives an empty document.
-    static IniDocument Load(const std::string &path);
-    // Loads a file that is about to be changed: a missing file gives an empty document, but an
-    // existing file that cannot be read gives nothing, so that it is never replaced by a file
-    // holding only the new keys.
-    static std::optional<IniDocument> LoadForUpdate(const std::string &path);
+    // Loads a file of at most maxBytes bytes (ReadWholeFile). A missing file gives an empty
+    // document. A file that is there but refused gives no document and the reason: a reader
+    // takes it as missing or tells the user, and a file about to be changed is then never
+    // replaced by one holding only the new keys.
+    static LoadedIni Load(const std::string &path, std::uint64_t maxBytes);
 
-    // Writes the document to the file through a temporary file that replaces it, so a failed
-    // write leaves the old file as it was. False on failure.
-    bool Save(const std::string &path) const;
+    // Writes the document to the file (ReplaceFile): a failed write leaves the old file as it
+    // was. Nothing on success, else why the file was not written.
+    std::optional<std::string> Save(const std::string &path) const;
 
     // The raw value of the key, or nothing when the section or the key is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
@@ -67,14 +73,22 @@ private:
     std::vector<Line> m_lines;
 };
 
+// A file loaded by IniDocument::Load.
+struct LoadedIni
+{
+    std::optional<IniDocument> document; // nothing when the file was refused
+    std::string reason;                  // why it was refused; empty otherwise
+};
+
 // Reads one value: at most size - 1 characters (size 0 means 1000); "0" when the file,
-// section or key is missing.
+// section or key is missing, and when the file is refused.
 std::string ReadIniValue(std::string_view section, std::string_view key, const std::string &path,
                          int size = 0);
 
 // Writes one value, keeping the rest of the file. Non-zero on success. The file is replaced
-// atomically, so a failed write leaves the old file as it was.
+// atomically, so a failed write leaves the old file as it was; reason, when given, then says
+// why.
 int WriteIniValue(std::string_view section, std::string_view key, std::string_view value,
-                  const std::string &path);
+                  const std::string &path, std::string *reason = nullptr);
 
 } // namespace netvora

@@ -1,6 +1,7 @@
 #include "core/settings/settings_file.h"
 
 #include "core/settings/ini_file.h"
+#include "core/settings/safe_file.h"
 #include "core/settings/whole_number.h"
 
 namespace netvora {
@@ -33,14 +34,21 @@ bool RunModeSettings::ShowPasswordIsOne() const
     return IntegerSetting(showPassword) == 1;
 }
 
+IniDocument SettingsFile::Document() const
+{
+    LoadedIni loaded = IniDocument::Load(m_path, kIniFileMaxBytes);
+    m_readProblem = loaded.document ? std::string() : NotReadText(kSettingsFileName, loaded.reason);
+    return std::move(loaded.document).value_or(IniDocument());
+}
+
 std::int16_t SettingsFile::ReadStartupAutoDeviceType() const
 {
-    return Integer(IniDocument::Load(m_path), kRunMode, "StartupAutoDeviceType");
+    return Integer(Document(), kRunMode, "StartupAutoDeviceType");
 }
 
 RunModeSettings SettingsFile::ReadRunMode() const
 {
-    const IniDocument doc = IniDocument::Load(m_path);
+    const IniDocument doc = Document();
     RunModeSettings s;
     s.startupAutoDeviceType = Integer(doc, kRunMode, "StartupAutoDeviceType");
     s.kyraCoolMode = Trimmed(doc, kRunMode, "KyraCoolMode");
@@ -55,7 +63,7 @@ RunModeSettings SettingsFile::ReadRunMode() const
 
 ModelSelection SettingsFile::ReadModelSelection() const
 {
-    const IniDocument doc = IniDocument::Load(m_path);
+    const IniDocument doc = Document();
     ModelSelection s;
     const std::int16_t count = Integer(doc, kModelSelection, "Count");
     if (count <= 0)
@@ -71,7 +79,7 @@ ModelSelection SettingsFile::ReadModelSelection() const
 
 DefaultNetwork SettingsFile::ReadDefaultNetwork() const
 {
-    const IniDocument doc = IniDocument::Load(m_path);
+    const IniDocument doc = Document();
     DefaultNetwork s;
     s.mode = Integer(doc, kDefaultNetwork, "Mode");
     s.parameter = Trimmed(doc, kDefaultNetwork, "Parameter");
@@ -80,7 +88,7 @@ DefaultNetwork SettingsFile::ReadDefaultNetwork() const
 
 DefaultDeviceSetting SettingsFile::ReadDefaultDeviceSetting() const
 {
-    const IniDocument doc = IniDocument::Load(m_path);
+    const IniDocument doc = Document();
     DefaultDeviceSetting s;
     s.dhcp = doc.Read(kDefaultDeviceSetting, "DHCP");
     s.ip = doc.Read(kDefaultDeviceSetting, "IP");

@@ -7,6 +7,8 @@
 
 namespace netvora {
 
+class IniDocument;
+
 constexpr const char *kSettingsFileName = "Setting.ini";
 
 // Section "RunMode" (every value trimmed).
@@ -55,13 +57,19 @@ struct DefaultDeviceSetting
 };
 
 // Reads the settings file; every call reads the file afresh, so edits made while the tool runs
-// are seen by the next read.
+// are seen by the next read. A file that is there but cannot be used (not a regular file, larger
+// than kIniFileMaxBytes = 64 MiB, unreadable) reads as a missing file does: every key at its
+// default.
 class SettingsFile
 {
 public:
     explicit SettingsFile(std::string path) : m_path(std::move(path)) {}
 
     const std::string &Path() const { return m_path; }
+
+    // What to tell the user when the last read took the file as missing although it is there
+    // ("Setting.ini not read: <reason>."); empty when the file was read or is missing.
+    const std::string &ReadProblem() const { return m_readProblem; }
 
     std::int16_t ReadStartupAutoDeviceType() const;
     RunModeSettings ReadRunMode() const;
@@ -70,7 +78,10 @@ public:
     DefaultDeviceSetting ReadDefaultDeviceSetting() const;
 
 private:
+    IniDocument Document() const;
+
     std::string m_path;
+    mutable std::string m_readProblem;
 };
 
 } // namespace netvora
