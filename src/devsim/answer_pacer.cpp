@@ -77,6 +77,12 @@ void AnswerPacer::Enqueue(QUdpSocket *socket, QNetworkDatagram datagram)
     }
 }
 
+void AnswerPacer::SetLoss(int percent, quint32 seed)
+{
+    m_lossPercent = percent;
+    m_lossRandom.seed(seed);
+}
+
 void AnswerPacer::Clear()
 {
     m_queue.clear();
@@ -100,6 +106,13 @@ void AnswerPacer::sendDue()
 
 void AnswerPacer::Send(const Outgoing &item)
 {
+    if (m_lossPercent > 0 && static_cast<int>(m_lossRandom.bounded(100U)) < m_lossPercent) {
+        m_log.Note(QStringLiteral("lost %1 bytes to %2:%3")
+                       .arg(item.datagram.data().size())
+                       .arg(item.datagram.destinationAddress().toString())
+                       .arg(item.datagram.destinationPort()));
+        return;
+    }
     // Logged before sending, so the line is in the log when the receiver holds the datagram.
     m_log.Sent(item.socket->localPort(), item.datagram);
     QString error;

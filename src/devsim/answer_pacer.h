@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <deque>
 
@@ -29,6 +30,9 @@ public:
     // The socket must stay alive until the pacer is destroyed or Clear() has run.
     void Enqueue(QUdpSocket *socket, QNetworkDatagram datagram);
     void Clear();
+    // Drops each answer with this chance (0..100 percent), as a lossy network would; the seed
+    // makes a run repeatable. Dropped answers are noted in the log.
+    void SetLoss(int percent, quint32 seed);
 
 private slots:
     void sendDue();
@@ -48,6 +52,8 @@ private:
     QElapsedTimer m_burstClock; // runs from the first datagram of the current burst
     qint64 m_sentInBurst = 0;
     double m_burstRate = 0; // datagrams per millisecond for the current burst
+    int m_lossPercent = 0;
+    QRandomGenerator m_lossRandom;
 };
 
 } // namespace netvora

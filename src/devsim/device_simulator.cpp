@@ -32,6 +32,7 @@ DeviceSimulator::DeviceSimulator(std::vector<DeviceSettings> devices, SimulatorO
                                  QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_pacer(m_log, m_options.pace)
 {
+    m_pacer.SetLoss(m_options.lossPercent, m_options.lossSeed);
     m_devices.reserve(devices.size());
     for (auto &settings : devices)
         m_devices.emplace_back(std::move(settings));

@@ -36,6 +36,8 @@ struct SimulatorOptions
     // set, 0 lets the system choose.
     std::optional<quint16> baudPort;
     int pace = kDefaultPace;
+    int lossPercent = 0; // answers dropped on purpose, as a lossy network would
+    quint32 lossSeed = 1;
     int restartDelayMs = kDefaultRestartDelayMs;
     int timeoutSeconds = kDefaultTimeoutSeconds;
     QString logPath;   // empty: no log; "-": standard output

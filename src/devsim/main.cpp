@@ -54,6 +54,9 @@ Options:
   --pace N              Send at most about N answer datagrams per millisecond (default 2;
                         0 = send at once). A backlog that would take longer than 4 s is sent
                         faster, so every answer arrives within the tool's 5.7 s search.
+  --loss PERCENT        Lose each answer datagram with this chance (0..100, default 0), as a
+                        lossy network would; the log notes each lost one ("# lost ...").
+  --seed N              Seed of the losses (default 1): the same seed loses the same answers.
   --timeout S           End after S seconds (1..86400, default 300). SIGTERM and SIGINT end
                         the run at once, cleanly.
   --log FILE            Log every datagram received and sent, one line each ("-" = stdout):
@@ -213,12 +216,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption baudPort("baud-port", "Baud command port (TCP).", "P");
     const QCommandLineOption restartDelay("restart-delay", "Restart delay.", "S");
     const QCommandLineOption pace("pace", "Datagrams per millisecond.", "N");
+    const QCommandLineOption loss("loss", "Answers lost, in percent.", "PERCENT");
+    const QCommandLineOption seed("seed", "Seed of the losses.", "N");
     const QCommandLineOption timeout("timeout", "Run time limit.", "S");
     const QCommandLineOption log("log", "Traffic log.", "FILE");
     const QCommandLineOption ready("ready", "Ready marker.", "FILE");
     const QCommandLineOption list("list", "List devices.");
     parser.addOptions({help, config, generate, bind, discoveryPort, commandPort, adapterPort,
-                       baudPort, restartDelay, pace, timeout, log, ready, list});
+                       baudPort, restartDelay, pace, loss, seed, timeout, log, ready, list});
     if (!parser.parse(QCoreApplication::arguments()))
         return UsageError(parser.errorText());
     if (parser.isSet(help)) {
@@ -269,6 +274,12 @@ int main(int argc, char *argv[])
         return UsageError("ports are 0..65535");
     if (!number(pace, fileOptions.pace, 0, kMaxPace, kDefaultPace, options.pace))
         return UsageError("--pace takes 0..1000");
+    int seedValue = 1;
+    if (!number(loss, std::nullopt, 0, 100, 0, options.lossPercent))
+        return UsageError("--loss takes 0..100 percent");
+    if (!number(seed, std::nullopt, 0, 2147483647, 1, seedValue))
+        return UsageError("--seed takes 0..2147483647");
+    options.lossSeed = static_cast<quint32>(seedValue);
     if (!number(timeout, fileOptions.timeout, 1, kMaxTimeoutSeconds, kDefaultTimeoutSeconds,
                 options.timeoutSeconds))
         return UsageError("--timeout takes 1..86400 seconds");

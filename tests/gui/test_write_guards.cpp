@@ -287,7 +287,8 @@ void TestWriteGuards::incompleteRecordNotWritten()
     Text6(9)->setText("Unit-0002");
     Find<QPushButton>("Command21")->click();
     Settle();
-    QVERIFY2(SimpleStatus().contains("incomplete"), qPrintable(SimpleStatus()));
+    QCOMPARE(SimpleStatus(),
+             QString("Not sent: record of %1 incomplete. Search again.").arg(MacText(kMacX)));
     QCOMPARE(Find<QLabel>("Label54(1)")->property("foreColour").toInt(), 255);
     QCOMPARE(Find<QListWidget>("List5")->item(kServerNameSlot)->text(), QString("Unit-0001"));
 
@@ -357,8 +358,8 @@ void TestWriteGuards::compactDeviceEditsAllOrNothing()
     Find<QPushButton>("Command21")->click();
     Settle();
 
-    QCOMPARE(SimpleStatus(), QString("Invalid network settings: Company name/location (this "
-                                     "device has no such parameter)"));
+    QCOMPARE(SimpleStatus(),
+             QString("Invalid network settings: Company name/location (not on this device)"));
     QCOMPARE(Find<QLabel>("Label44")->text(), SimpleStatus());
     QStringList rowsAfter;
     for (int i = 0; i < values->count(); ++i)

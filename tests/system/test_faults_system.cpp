@@ -49,6 +49,7 @@ private slots:
     void discoveryPortHeldByAnotherProgram();
     void moreDevicesThanTheTableHolds();
     void manySearchesInARow();
+    void lossyNetworkListsEachDeviceOnce();
 
 private:
     template <typename T> T *Find(const char *name) { return m_tool.Find<T>(name); }
@@ -183,6 +184,40 @@ void TestFaultsSystem::manySearchesInARow()
     // Flat: the second ten searches add no more than noise.
     QVERIFY2(peaks[2] - peaks[1] < 4096, "memory grows from search to search");
 #endif
+}
+
+// 255 devices, each answer lost with a chance of 10 %: every device that was heard from is
+// listed exactly once, whatever of its fragments arrived, and a device whose record is missing
+// a fragment that a record write sends back refuses the write, sending nothing.
+void TestFaultsSystem::lossyNetworkListsEachDeviceOnce()
+{
+    if (m_fixture != "lossy")
+        QSKIP("runs with the simulator of 255 devices on a lossy network");
+    const QStringList found = SearchOne();
+    QVERIFY(found.size() > 200);
+    QCOMPARE(QSet<QString>(found.begin(), found.end()).size(), found.size());
+
+    const FoundDeviceTable &table = m_tool.State().found;
+    int incomplete = -1;
+    for (int row = 1; row <= table.FoundCount; ++row) {
+        QCOMPARE(QString::fromStdString(table.entries[row].MacText), found[row - 1]);
+        const std::uint8_t arrived = table.entries[row].arrived;
+        const bool whole = (arrived & kShortReplyArrived) ||
+                           ((arrived & kFragment0Arrived) && (arrived & kFragment1Arrived));
+        if (incomplete < 0 && !whole)
+            incomplete = row;
+    }
+    if (incomplete < 0)
+        QSKIP("with this seed every record arrived whole");
+    const QString logPath = qEnvironmentVariable("NETVORA_DEVSIM_LOG");
+    const qsizetype logBefore = ReadLog(logPath).size();
+    Find<QListWidget>("List1")->setCurrentRow(incomplete - 1);
+    QTest::mouseClick(Find<QPushButton>("Command9"), Qt::LeftButton); // "Update (7)"
+    QVERIFY2(Find<QLabel>("Label1")->text().contains("incomplete"),
+             qPrintable(Find<QLabel>("Label1")->text()));
+    QTest::qWait(500);
+    for (const LogLine &line : ReadLog(logPath).mid(logBefore))
+        QVERIFY(line.kind != "RX");
 }
 
 QTEST_MAIN(TestFaultsSystem)

@@ -5,6 +5,7 @@
 #include "controllers/discovery/update_commands.h"
 #include "controllers/latin1.h"
 #include "core/devices/simple_setup.h"
+#include "core/record/parameter_encoder.h"
 #include "core/record/record_decoder.h"
 #include "core/settings/settings_file.h"
 #include "state/tool_state.h"
@@ -49,6 +50,20 @@ constexpr PanelField kPanelFields[] = {
     {-1, kDhcpSlot, "DHCP"},
 };
 
+// Reasons short enough for the simple view's status line after the field's name.
+constexpr const char *kNotLatin1Reason = "not Latin-1";
+constexpr const char *kNoSuchParameterReason = "not on this device";
+constexpr const char *kControlCharacterReason = "control character";
+
+std::string ShortReason(const EditRefusal &refusal)
+{
+    if (refusal.reason == kNoSuchParameterMessage)
+        return kNoSuchParameterReason;
+    if (refusal.reason == Latin1(kTextControlMessage))
+        return kControlCharacterReason;
+    return refusal.reason.toStdString();
+}
+
 QString SlotFieldName(int slot)
 {
     for (const PanelField &field : kPanelFields) {
@@ -75,7 +90,7 @@ std::optional<DeviceSettingsFields> NetworkSettings::ReadPanel()
                                                : simple1.Frame13->Combo2->currentText();
         const std::optional<std::string> bytes = ExactLatin1(typed);
         if (!bytes) {
-            Refuse(Latin1(InvalidNetworkSettingsText(field.name, kNotLatin1Message)));
+            Refuse(Latin1(InvalidNetworkSettingsText(field.name, kNotLatin1Reason)));
             return std::nullopt;
         }
         *targets[i] = *bytes;
@@ -118,7 +133,7 @@ void NetworkSettings::Update()
     // All edits or none: a refused one leaves the record, the rows and the slots as they were.
     if (const auto refused = m_.editor.ApplyAll(edits)) {
         Refuse(Latin1(InvalidNetworkSettingsText(SlotFieldName(refused->row).toStdString(),
-                                                 refused->reason.toStdString())));
+                                                 ShortReason(*refused))));
         return;
     }
 

@@ -219,18 +219,17 @@ RowCheck CheckDeviceRow(const FoundDeviceTable &table, const AdapterTable &adapt
 
 std::string RowRefusalText(RowCheck check, std::string_view listedMac)
 {
+    // Short enough for the simple view's status line, with the MAC text in it.
     const std::string mac(listedMac);
     switch (check) {
     case RowCheck::Ready:
         return {};
     case RowCheck::NoDevice:
-        return "No device of this search is selected: nothing was sent. Please search again.";
+        return "Not sent: no device of this search is selected. Search again.";
     case RowCheck::OtherDevice:
-        return "The record held for " + mac +
-               " belongs to another device: nothing was sent. Please search again.";
+        return "Not sent: this row does not hold " + mac + ". Search again.";
     case RowCheck::Incomplete:
-        return "The record of " + mac +
-               " is incomplete (a reply was lost): nothing was sent. Please search again.";
+        return "Not sent: record of " + mac + " incomplete. Search again.";
     }
     return {};
 }
