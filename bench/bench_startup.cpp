@@ -10,7 +10,7 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

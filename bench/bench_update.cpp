@@ -8,7 +8,7 @@
 // It searches by broadcast, picks the first device, renames it and presses "Update (7)".
 
 #include "app/main_window.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -151,6 +151,42 @@ def short_text(value):
     return bytes([len(data)]) + data
 
 
+def internet_checksum(data):
+    if len(data) % 2:
+        data += b"\0"
+    total = sum(struct.unpack("!%dH" % (len(data) // 2), data))
+    while total >> 16:
+        total = (total & 0xFFFF) + (total >> 16)
+    return ~total & 0xFFFF
+
+
+def icmp_message(kind, code, rest):
+    """An ICMP message with its checksum: type, code, checksum, then the rest of the message."""
+    body = bytes([kind, code, 0, 0]) + rest
+    return body[:2] + struct.pack("!H", internet_checksum(body)) + body[4:]
+
+
+def echo(kind, identifier, sequence, data=b"Hello"):
+    return icmp_message(kind, 0, struct.pack("!HH", identifier, sequence) + data)
+
+
+def ipv4(payload, source, destination, words=5):
+    header = bytearray(words * 4)
+    header[0] = 0x40 | words
+    header[8] = 64
+    header[9] = 1
+    put(header, 2, struct.pack("!H", len(header) + len(payload)))
+    put(header, 12, source)
+    put(header, 16, destination)
+    put(header, 10, struct.pack("!H", internet_checksum(bytes(header[:20]))))
+    return bytes(header) + payload
+
+
+def icmp_error(kind, code, request, this_host, requested_of):
+    """An ICMP error quoting the IP header and the first 8 bytes of our request."""
+    return icmp_message(kind, code, bytes(4) + ipv4(request[:8], this_host, requested_of))
+
+
 SETTINGS_INI = (
     "[RunMode]\r\n"
     "StartupAutoDeviceType=1\r\n"
@@ -332,6 +368,43 @@ def seeds():
     s["fuzz_settings_file"] = {
         "setting_ini": SETTINGS_INI,
         "large_count": b"[ModelSelection]\nCount=40\n7= seven \nDefault=41\nSelectable= YES\n",
+    }
+
+    # --- ICMP packets the ping receives: flags (bit 0 with IP header, bits 1..4 option words,
+    # bits 5..6 error type), error code, identifier, sequence, pinged address, socket's sender
+    # (see the target), then the packet.
+    this_host = bytes([192, 168, 1, 250])
+    device = bytes([192, 168, 1, 5])
+    router = bytes([10, 0, 0, 1])
+    ident, seq = 0x1234, 0x0102
+    request = echo(8, ident, seq)
+
+    def icmp_input(flags, code, packet, sender=device):
+        return bytes([flags, code]) + struct.pack("<HH", ident, seq) + device + sender + packet
+
+    s["fuzz_icmp_reply"] = {
+        "raw_reply": icmp_input(0x01, 0, ipv4(echo(0, ident, seq), device, this_host)),
+        "raw_reply_ip_options": icmp_input(
+            0x05, 0, ipv4(echo(0, ident, seq), device, this_host, words=7)),
+        "raw_reply_other_host": icmp_input(
+            0x01, 0, ipv4(echo(0, ident, seq), bytes([192, 168, 1, 6]), this_host)),
+        "datagram_reply": icmp_input(0x00, 0, echo(0, 0x7777, seq)),
+        "datagram_reply_other_data": icmp_input(0x00, 0, echo(0, 0x7777, seq, b"Hello!")),
+        "raw_host_unreachable": icmp_input(
+            0x01, 1, ipv4(icmp_error(3, 1, request, this_host, device), router, this_host)),
+        "raw_source_quench": icmp_input(
+            0x21, 0, ipv4(icmp_error(4, 0, request, this_host, device), device, this_host)),
+        "raw_time_exceeded": icmp_input(
+            0x41, 0, ipv4(icmp_error(11, 0, request, this_host, device), router, this_host)),
+        "raw_parameter_problem": icmp_input(
+            0x61, 0, ipv4(icmp_error(12, 0, request, this_host, device), router, this_host)),
+        "datagram_reassembly_time_exceeded": icmp_input(
+            0x40, 1, icmp_error(11, 1, echo(8, 0x7777, seq), this_host, device), router),
+        "raw_unreachable_other_destination": icmp_input(
+            0x01, 3, ipv4(icmp_error(3, 3, request, this_host, router), router, this_host)),
+        "raw_redirect": icmp_input(
+            0x01, 1, ipv4(icmp_error(5, 1, request, this_host, device), router, this_host)),
+        "raw_truncated": icmp_input(0x01, 0, ipv4(echo(0, ident, seq), device, this_host)[:25]),
     }
     return s
 

@@ -10,7 +10,7 @@
 // through scripts/screenshots, which starts the simulator on the test LAN.
 
 #include "app/main_window.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // The tool's start-up: the family choice (asked or taken from the settings file) and the hand-over
 // to the main window, which lives until the tool ends.
 
-#include "state/run_state.h"
+#include "engine/run_state.h"
 
 #include <QObject>
 #include <QString>

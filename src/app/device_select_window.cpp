@@ -1,7 +1,7 @@
 #include "app/device_select_window.h"
 
 #include "app/version.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 #include "ui/twips.h"
 
 #include <QGroupBox>

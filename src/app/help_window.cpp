@@ -1,7 +1,7 @@
 #include "app/help_window.h"
 
 #include "app/version.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 #include "ui/controls.h"
 #include "ui/pictures.h"
 #include "ui/twips.h"

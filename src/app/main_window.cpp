@@ -16,13 +16,13 @@
 #include "controllers/simple/field_rules.h"
 #include "controllers/simple/network_settings.h"
 #include "controllers/simple/save_workflow.h"
+#include "controllers/simple/search_watch.h"
 #include "controllers/simple/toolbar.h"
 #include "controllers/tools/backup.h"
 #include "controllers/tools/ping.h"
 #include "controllers/tools/serial_composer.h"
 #include "controllers/tools/test_data.h"
-#include "net/device_transport.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 #include "ui/advanced_panel.h"
 #include "ui/simple_panels.h"
 #include "ui/twips.h"
@@ -39,22 +39,15 @@
 namespace netvora {
 namespace {
 
-constexpr int kTimer1IntervalMs = 300;
-constexpr int kTimer3IntervalMs = 1000;
 constexpr const char *kMessageTitle = "Netvora utility";
 
 } // namespace
 
 MainWindow::MainWindow(RunState &runState, const QString &programFolder, QWidget *parent)
-    : QWidget(parent), m_run(runState), m_programFolder(programFolder)
+    : QWidget(parent), m_run(runState), m_engine(new Engine(runState, this)),
+      m_programFolder(programFolder)
 {
     setObjectName("MainWindow");
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
-    Timer1->setInterval(kTimer1IntervalMs);
-    Timer3 = new QTimer(this);
-    Timer3->setObjectName("Timer3");
-    Timer3->setInterval(kTimer3IntervalMs);
     // The panels lie on a canvas that scrolls where the window would not fit the screen.
     m_canvas = new WindowCanvas(this, "MainCanvas");
     Frame14 = new AdvancedPanel(m_canvas->Canvas());
@@ -75,32 +68,28 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildControllers()
 {
-    m_transport = std::make_unique<DeviceTransport>(m_tool);
-    connect(m_transport.get(), &DeviceTransport::preparationFailed, this,
-            &MainWindow::ShowPreparationFailure);
-    m_searchTarget = std::make_unique<SearchTarget>(*Frame14->Frame5, *Frame12->Frame19,
-                                                    *Frame12->Frame20);
-    m_reception =
-        std::make_unique<Reception>(m_tool, *m_transport, *Frame14, *Frame12->Frame20);
-    m_details = std::make_unique<DetailsListing>(m_tool, *Frame14);
-    m_editor = std::make_unique<ParameterEditor>(m_tool, *Frame14);
-    m_selection =
-        std::make_unique<DeviceSelection>(m_run, m_tool, *Frame14, *Frame12, *m_details);
-    m_searchCycle = std::make_unique<SearchCycle>(SearchCycle::Parts{
-        m_run, m_tool, *m_transport, *Frame14, *Frame12, *Timer1, *Timer3, *m_searchTarget,
-        *m_details, *m_selection});
-    m_toolbar = std::make_unique<Toolbar>(*Frame12, *Timer1, *m_searchTarget, *m_searchCycle);
-    m_updateCommands = std::make_unique<UpdateCommands>(UpdateCommands::Parts{
-        m_run, m_tool, *m_transport, *Frame14, *Frame12, *Timer1, *m_searchCycle});
+    connect(m_engine, &Engine::preparationFailed, this, &MainWindow::ShowPreparationFailure);
+    ToolState &tool = m_engine->state();
+    m_searchTarget = std::make_unique<SearchTarget>(*m_engine, *Frame14->Frame5,
+                                                    *Frame12->Frame19, *Frame12->Frame20);
+    m_reception = std::make_unique<Reception>(*m_engine, *Frame14, *Frame12->Frame20);
+    m_details = std::make_unique<DetailsListing>(tool, *Frame14);
+    m_editor = std::make_unique<ParameterEditor>(tool, *Frame14);
+    m_selection = std::make_unique<DeviceSelection>(m_run, tool, *Frame14, *Frame12, *m_details);
+    m_searchCycle = std::make_unique<SearchCycle>(
+        SearchCycle::Parts{*m_engine, *Frame14, *Frame12, *m_searchTarget});
+    m_searchWatch = std::make_unique<SearchWatch>(
+        SearchWatch::Parts{*m_engine, *Frame14, *Frame12, *m_details, *m_selection});
+    m_toolbar = std::make_unique<Toolbar>(*Frame12, *m_engine, *m_searchTarget, *m_searchCycle);
+    m_updateCommands = std::make_unique<UpdateCommands>(*m_engine, *Frame14, *Frame12);
 
-    m_networkSettings = std::make_unique<NetworkSettings>(NetworkSettings::Parts{
-        m_tool, *Frame14, *Frame12, *Timer3, *m_editor, *m_updateCommands, *m_searchTarget,
-        ProgramFile(m_programFolder, kSettingsFileName)});
-    m_saveWorkflow =
-        std::make_unique<SaveWorkflow>(m_run, m_tool, *Frame12, *m_networkSettings);
+    m_networkSettings = std::make_unique<NetworkSettings>(
+        NetworkSettings::Parts{*m_engine, *Frame14, *Frame12, *m_editor, *m_searchTarget,
+                               ProgramFile(m_programFolder, kSettingsFileName)});
+    m_saveWorkflow = std::make_unique<SaveWorkflow>(m_run, tool, *Frame12, *m_networkSettings);
     m_fieldRules = std::make_unique<FieldRules>(*Frame12->Frame20);
     m_runModes = std::make_unique<RunModes>(RunModes::Parts{
-        m_run, m_tool, *this, *m_canvas->Canvas(), *Frame14, *Frame12, *Frame17, *m_searchTarget,
+        m_run, tool, *this, *m_canvas->Canvas(), *Frame14, *Frame12, *Frame17, *m_searchTarget,
         m_programFolder});
     connect(Frame12->Frame20->Command34[5], &QPushButton::clicked, this, [this] {
         HelpWindow help(m_run.deviceFamily, this);
@@ -123,13 +112,14 @@ void MainWindow::BuildServiceTools()
 {
     // Diagnostics and service tools: ping, baud command, raw bytes, test data, backup, composer.
     m_ping = std::make_unique<PingTool>(m_run, *Frame14);
-    m_baudCommand = std::make_unique<BaudCommand>(
-        BaudCommand::Parts{m_run, m_tool, *m_transport, *Frame14, *Frame17, *this});
-    m_rawBytes = std::make_unique<RawBytes>(m_tool, *Frame14);
+    ToolState &tool = m_engine->state();
+    m_baudCommand = std::make_unique<BaudCommand>(BaudCommand::Parts{
+        m_run, tool, m_engine->transport(), *Frame14, *Frame17, *this});
+    m_rawBytes = std::make_unique<RawBytes>(tool, *Frame14);
     m_testData = std::make_unique<TestData>(
-        TestData::Parts{m_tool, *Frame14, *Frame12->Frame20, *m_editor, m_programFolder});
+        TestData::Parts{tool, *Frame14, *Frame12->Frame20, *m_editor, m_programFolder});
     m_settingsBackup = std::make_unique<SettingsBackup>(
-        SettingsBackup::Parts{m_tool, *Frame14, *Frame17, *this, m_programFolder});
+        SettingsBackup::Parts{tool, *Frame14, *Frame17, *this, m_programFolder});
     m_serialComposer = std::make_unique<SerialComposer>(*Frame12->Frame19);
 }
 
@@ -140,8 +130,8 @@ void MainWindow::Initialise()
     mode->clear();
     mode->addItems({"UDP", "TCP/IP"});
     mode->setCurrentIndex(0);
-    m_tool.searchCounter = kSearchIdle;
-    m_tool.noteTemplate.clear();
+    m_engine->state().searchCounter = kSearchIdle;
+    m_engine->state().noteTemplate.clear();
     m_run.versionText = kVersionText;
     m_searchTarget->Check1Clicked();
     m_runModes->SetUp();
@@ -156,8 +146,7 @@ void MainWindow::ShowPreparationFailure(const QString &message)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (m_initialised)
-        RunClosingStep(m_run, *Timer1, [this] { m_transport->CloseDatagramEndpoints(); },
-                       m_programFolder);
+        RunClosingStep(m_run, [this] { m_engine->stop(); }, m_programFolder);
     event->accept();
 }
 

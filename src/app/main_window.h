@@ -1,12 +1,10 @@
 #pragma once
 // The main window: assembles the panels and the controllers of every area of behaviour.
 
-#include "state/tool_state.h"
+#include "engine/engine.h"
 
 #include <QWidget>
 #include <memory>
-
-class QTimer;
 
 namespace netvora {
 
@@ -15,7 +13,6 @@ class MiscPanel;
 class RunModes;
 class DetailsListing;
 class DeviceSelection;
-class DeviceTransport;
 class Reception;
 class SearchCycle;
 class SearchTarget;
@@ -38,8 +35,9 @@ public:
 
     // False when the window was created after closing had begun and closed itself at once.
     bool IsInitialised() const { return m_initialised; }
-    ToolState &State() { return m_tool; }
-    DeviceTransport &Transport() { return *m_transport; }
+    ToolState &State() { return m_engine->state(); }
+    DeviceTransport &Transport() { return m_engine->transport(); }
+    Engine &DeviceEngine() { return *m_engine; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -51,23 +49,21 @@ private:
     void ShowPreparationFailure(const QString &message);
 
     RunState &m_run;
-    ToolState m_tool;
+    Engine *m_engine; // a child of the window: it outlives the controllers below
     QString m_programFolder;
     bool m_initialised = false;
 
     WindowCanvas *m_canvas;
-    QTimer *Timer1; // drives a search cycle, 300 ms
-    QTimer *Timer3; // watches it, 1000 ms
     AdvancedPanel *Frame14;
     SimpleContainer *Frame12;
     MiscPanel *Frame17;
 
-    std::unique_ptr<DeviceTransport> m_transport;
     std::unique_ptr<SearchTarget> m_searchTarget;
     std::unique_ptr<Reception> m_reception;
     std::unique_ptr<DetailsListing> m_details;
     std::unique_ptr<DeviceSelection> m_selection;
     std::unique_ptr<SearchCycle> m_searchCycle;
+    std::unique_ptr<class SearchWatch> m_searchWatch;
     std::unique_ptr<Toolbar> m_toolbar;
     std::unique_ptr<UpdateCommands> m_updateCommands;
     std::unique_ptr<ParameterEditor> m_editor;

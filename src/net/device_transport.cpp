@@ -1,6 +1,5 @@
 #include "net/device_transport.h"
 
-#include "state/tool_state.h"
 
 namespace netvora {
 namespace {
@@ -21,8 +20,8 @@ QString InvalidPortMessage(const QString &portText)
         .arg(portText);
 }
 
-DeviceTransport::DeviceTransport(ToolState &state, QObject *parent)
-    : QObject(parent), m_state(state)
+DeviceTransport::DeviceTransport(FoundDeviceTable &found, AdapterTable &adapters, QObject *parent)
+    : QObject(parent), m_found(found), m_adapters(adapters)
 {
 }
 
@@ -52,7 +51,7 @@ SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, std::int16_t
     case CommandKind::ResetDevice:
     case CommandKind::ClearConfigBuffer:
     case CommandKind::WriteRecord: {
-        const auto datagrams = BuildEntryCommand(m_state.found, *kind, index);
+        const auto datagrams = BuildEntryCommand(m_found, *kind, index);
         if (!datagrams)
             return SendOutcome::NothingToSend;
         return SendOnEndpoint(m_udp8890, info, host, info.remotePort, *datagrams);
@@ -66,14 +65,14 @@ SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, std::int16_t
         if (index < 0 || index >= kFoundTableSize)
             return SendOutcome::NothingToSend;
         const AdapterRecord &record =
-            m_state.adapters.entries[static_cast<std::size_t>(index)].AdapterRecord;
+            m_adapters.entries[static_cast<std::size_t>(index)].AdapterRecord;
         return SendToAdapters(host, Bytes(record.begin(), record.end()), localPort);
     }
     case CommandKind::SetBaud: {
         // The stream was connected by the caller; the host argument plays no part here.
         if (m_tcp5300Cmd.State() != StreamState::Connected)
             return SendOutcome::NothingToSend;
-        const auto packets = BuildEntryCommand(m_state.found, *kind, index);
+        const auto packets = BuildEntryCommand(m_found, *kind, index);
         if (!packets)
             return SendOutcome::NothingToSend;
         m_tcp5300Cmd.Send(packets->front()); // a send error is dropped

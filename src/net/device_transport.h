@@ -4,6 +4,8 @@
 // packet and sends it once; a send error is dropped. The baud command (kind 6) goes over the
 // stream endpoint TCP5300Cmd, which its caller connects first.
 
+#include "core/protocol/adapter.h"
+#include "core/protocol/found_devices.h"
 #include "core/protocol/packets.h"
 #include "net/tcp_endpoint.h"
 #include "net/udp_endpoint.h"
@@ -12,8 +14,6 @@
 #include <QString>
 
 namespace netvora {
-
-struct ToolState;
 
 enum class SendOutcome
 {
@@ -26,7 +26,8 @@ class DeviceTransport : public QObject
 {
     Q_OBJECT
 public:
-    DeviceTransport(ToolState &state, QObject *parent = nullptr);
+    // The commands are built from the found-device and adapter tables, which the caller owns.
+    DeviceTransport(FoundDeviceTable &found, AdapterTable &adapters, QObject *parent = nullptr);
 
     UdpEndpoint &UDP8888() { return m_udp8888; }
     UdpEndpoint &UDP8890() { return m_udp8890; }
@@ -54,7 +55,8 @@ private:
     SendOutcome SendToAdapters(const QString &host, const Bytes &datagram,
                                std::int16_t localPortNumber);
 
-    ToolState &m_state;
+    FoundDeviceTable &m_found;
+    AdapterTable &m_adapters;
     UdpEndpoint m_udp8888{"UDP8888"};
     UdpEndpoint m_udp8890{"UDP8890"};
     UdpEndpoint m_udpSck{"UDPsck"};

@@ -6,7 +6,7 @@
 #include "core/record/device_record.h"
 #include "core/service/backup.h"
 #include "net/device_transport.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 #include "support/modal_answerer.h"
 #include "support/replies.h"
 

@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "core/record/device_record.h"
 #include "net/device_transport.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 #include "support/replies.h"
 #include "support/tool_window.h"
 

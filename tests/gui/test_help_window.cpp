@@ -3,7 +3,7 @@
 
 #include "app/help_window.h"
 #include "app/version.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 #include "ui/pictures.h"
 #include "ui/twips.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/main_window.h"
 #include "net/device_transport.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // panel, logo, masking, model list and preset search target.
 
 #include "app/main_window.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 #include "ui/logo_image.h"
 #include "ui/twips.h"
 

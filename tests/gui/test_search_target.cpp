@@ -3,7 +3,8 @@
 
 #include "app/main_window.h"
 #include "controllers/discovery/search_target.h"
-#include "state/run_state.h"
+#include "engine/engine.h"
+#include "engine/run_state.h"
 #include "ui/advanced_panel.h"
 #include "ui/simple_panels.h"
 
@@ -110,7 +111,10 @@ void TestSearchTarget::searchWithTarget()
     ConnectionPanel connection(&window);
     Simple1Panel simple1(&window);
     Simple2Panel simple2(&window);
-    SearchTarget target(connection, simple1, simple2);
+    RunState run;
+    Engine engine(run);
+    engine.setCycleMode(CycleMode::Update);
+    SearchTarget target(engine, connection, simple1, simple2);
     window.show();
 
     QRadioButton *radio = simple1.Frame15->Option1[option];
@@ -132,7 +136,11 @@ void TestSearchTarget::searchWithTarget()
     QCOMPARE(connection.Check1->isChecked(), broadcast);
     QCOMPARE(connection.txtIPaddr->text(), address);
     QCOMPARE(connection.txtRemotePort->text(), port);
-    QCOMPARE(simple1.Label44->property("tag").toString(), QString("0"));
+    QCOMPARE(engine.cycleMode(), CycleMode::Search);
+    // The engine sends its commands where the connection panel says.
+    QCOMPARE(engine.connection().host, address);
+    QCOMPARE(engine.connection().remotePort, port);
+    QCOMPARE(engine.connection().broadcast, broadcast);
 }
 
 QTEST_MAIN(TestSearchTarget)

@@ -2,7 +2,7 @@
 // code; "Apply" and "Cancel" both hand them to the "Serial No.:" field, "X" does not.
 
 #include "app/main_window.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 #include "support/tool_window.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "core/protocol/found_devices.h"
 #include "net/device_transport.h"
 #include "net/tcp_endpoint.h"
-#include "state/tool_state.h"
+#include "core/protocol/adapter.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -15,6 +15,15 @@
 #include <memory>
 
 using namespace netvora;
+
+namespace {
+// The tables a command is built from.
+struct DeviceTables
+{
+    FoundDeviceTable found;
+    AdapterTable adapters;
+};
+} // namespace
 
 namespace {
 
@@ -201,7 +210,7 @@ void TestBaudStream::noAttemptForDisallowedHosts()
 
 void TestBaudStream::setBaudPacketOverTheStream()
 {
-    ToolState state;
+    DeviceTables state;
     ResetFoundTables(state.found, state.adapters);
     state.found.SelectedDeviceIndex = 2;
     DeviceEntry &entry = state.found.entries[2];
@@ -213,7 +222,7 @@ void TestBaudStream::setBaudPacketOverTheStream()
 
     Peer peer;
     QVERIFY(peer.Listen());
-    DeviceTransport transport(state);
+    DeviceTransport transport(state.found, state.adapters);
     transport.TCP5300Cmd().ConnectTo("127.0.0.1", peer.Port());
     QVERIFY(WaitForState(transport.TCP5300Cmd(), StreamState::Connected));
     std::unique_ptr<QTcpSocket> device(peer.Accept());
@@ -235,10 +244,10 @@ void TestBaudStream::setBaudPacketOverTheStream()
 
 void TestBaudStream::setBaudNeedsConnectionAndRow()
 {
-    ToolState state;
+    DeviceTables state;
     ResetFoundTables(state.found, state.adapters);
     state.found.SelectedDeviceIndex = 1;
-    DeviceTransport transport(state);
+    DeviceTransport transport(state.found, state.adapters);
 
     // Not connected: nothing to send it on.
     QCOMPARE(transport.SendDeviceCommand("127.0.0.1", 6, 1, QString()), SendOutcome::NothingToSend);

@@ -4,7 +4,7 @@
 #include "core/protocol/found_devices.h"
 #include "net/device_transport.h"
 #include "net/wait_seconds.h"
-#include "state/tool_state.h"
+#include "core/protocol/adapter.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
@@ -13,6 +13,15 @@
 #include <QUdpSocket>
 
 using namespace netvora;
+
+namespace {
+// The tables a command is built from.
+struct DeviceTables
+{
+    FoundDeviceTable found;
+    AdapterTable adapters;
+};
+} // namespace
 
 namespace {
 
@@ -40,7 +49,7 @@ private slots:
 private:
     QList<Received> SendAndCollect(std::int16_t kind, const QString &portText);
 
-    ToolState m_state;
+    DeviceTables m_state;
     std::vector<std::unique_ptr<QUdpSocket>> m_receivers;
     QList<Received> m_received;
 };
@@ -68,7 +77,7 @@ void TestDeviceTransport::initTestCase()
 QList<Received> TestDeviceTransport::SendAndCollect(std::int16_t kind, const QString &portText)
 {
     m_received.clear();
-    DeviceTransport transport(m_state);
+    DeviceTransport transport(m_state.found, m_state.adapters);
     transport.SendDeviceCommand("127.0.0.1", kind, 1, portText);
     QTest::qWait(200); // loopback delivery; only a bound for the wait
     return m_received;
@@ -107,10 +116,10 @@ void TestDeviceTransport::commandKinds()
 
 void TestDeviceTransport::rowWithoutRecordSendsNothing()
 {
-    ToolState fresh; // never reset: no row can build a packet
+    DeviceTables fresh; // never reset: no row can build a packet
     fresh.found.SelectedDeviceIndex = 1;
     m_received.clear();
-    DeviceTransport transport(fresh);
+    DeviceTransport transport(fresh.found, fresh.adapters);
     QCOMPARE(transport.SendDeviceCommand("127.0.0.1", 2, 1, "8888"), SendOutcome::NothingToSend);
     QCOMPARE(transport.SendDeviceCommand("127.0.0.1", 4, 300, "8888"),
              SendOutcome::NothingToSend);
@@ -120,7 +129,7 @@ void TestDeviceTransport::rowWithoutRecordSendsNothing()
 
 void TestDeviceTransport::unknownPortText()
 {
-    DeviceTransport transport(m_state);
+    DeviceTransport transport(m_state.found, m_state.adapters);
     QString message;
     connect(&transport, &DeviceTransport::preparationFailed,
             [&](const QString &text) { message = text; });

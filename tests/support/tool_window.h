@@ -6,7 +6,7 @@
 #include "app/main_window.h"
 #include "core/protocol/found_devices.h"
 #include "net/device_transport.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 
 #include <QFile>
 #include <QHostAddress>

@@ -11,7 +11,7 @@
 #include "core/protocol/found_devices.h"
 #include "core/record/device_record.h"
 #include "net/device_transport.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 #include "support/modal_answerer.h"
 #include "support/replies.h"
 

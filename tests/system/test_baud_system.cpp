@@ -9,7 +9,7 @@
 #include "core/protocol/found_devices.h"
 #include "core/record/record_decoder.h"
 #include "net/device_transport.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 #include "tool_on_lan.h"
 
 #include <QLabel>

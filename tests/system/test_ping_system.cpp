@@ -13,7 +13,7 @@
 #include "core/record/record_decoder.h"
 #include "net/device_transport.h"
 #include "net/icmp_echo.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 #include "support/replies.h"
 #include "tool_on_lan.h"
 

@@ -4,8 +4,8 @@
 #include "core/protocol/packets.h"
 #include "core/record/record_decoder.h"
 #include "net/device_transport.h"
-#include "state/run_state.h"
-#include "state/tool_state.h"
+#include "engine/run_state.h"
+#include "engine/tool_state.h"
 #include "ui/advanced_panel.h"
 
 #include <QEvent>

@@ -2,7 +2,7 @@
 
 #include "controllers/list_pick.h"
 #include "controllers/latin1.h"
-#include "state/tool_state.h"
+#include "engine/tool_state.h"
 #include "ui/advanced_panel.h"
 
 #include <QLabel>

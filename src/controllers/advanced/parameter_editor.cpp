@@ -3,7 +3,7 @@
 #include "controllers/latin1.h"
 #include "controllers/list_pick.h"
 #include "core/record/parameter_encoder.h"
-#include "state/tool_state.h"
+#include "engine/tool_state.h"
 #include "ui/advanced_panel.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "controllers/latin1.h"
 #include "core/record/conversions.h"
 #include "core/settings/whole_number.h"
-#include "state/tool_state.h"
+#include "engine/tool_state.h"
 #include "ui/advanced_panel.h"
 
 #include <QLabel>

@@ -1,33 +1,24 @@
 #pragma once
-// What arrives on the endpoints: discovery replies into the found-device table and its list,
-// the record-write acknowledgement, and the second-generation adapters' answers.
-
-#include "core/protocol/packets.h"
+// What the devices' datagrams change in the windows: the found-device list and the count of
+// short replies, the reception error in the simple view's status line, and the record-write
+// acknowledgement.
 
 #include <QObject>
 
 namespace netvora {
 
 class AdvancedPanel;
-class DeviceTransport;
+class Engine;
 class Simple2Panel;
-struct ToolState;
 
 class Reception : public QObject
 {
     Q_OBJECT
 public:
-    Reception(ToolState &state, DeviceTransport &transport, AdvancedPanel &advanced,
-              Simple2Panel &simple2, QObject *parent = nullptr);
+    Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simple2,
+              QObject *parent = nullptr);
 
 private:
-    // Handlers run for every datagram; they never wait.
-    void discoveryReplyReceived(const QByteArray &data);
-    void commandReplyReceived(const QByteArray &data);
-    void adapterAnswerReceived(const QByteArray &data);
-    void discoveryStarting(CommandKind kind);
-
-    ToolState &m_state;
     AdvancedPanel &m_advanced;
     Simple2Panel &m_simple2;
 };

@@ -1,6 +1,7 @@
 #include "controllers/discovery/search_target.h"
 
 #include "core/validation/address.h"
+#include "engine/engine.h"
 #include "ui/advanced_panel.h"
 #include "ui/controls.h"
 #include "ui/simple_panels.h"
@@ -24,10 +25,16 @@ constexpr const char *kInvalidEntryText = "Invalid IP address entry!";
 
 } // namespace
 
-SearchTarget::SearchTarget(ConnectionPanel &connection, Simple1Panel &simple1,
+SearchTarget::SearchTarget(Engine &engine, ConnectionPanel &connection, Simple1Panel &simple1,
                            Simple2Panel &simple2, QObject *parent)
-    : QObject(parent), m_connection(connection), m_simple1(simple1), m_simple2(simple2)
+    : QObject(parent), m_engine(engine), m_connection(connection), m_simple1(simple1),
+      m_simple2(simple2)
 {
+    connect(m_connection.txtIPaddr, &QLineEdit::textChanged, this, &SearchTarget::ConnectionChanged);
+    connect(m_connection.txtRemotePort, &QLineEdit::textChanged, this,
+            &SearchTarget::ConnectionChanged);
+    connect(m_connection.Check1, &QCheckBox::toggled, this, &SearchTarget::ConnectionChanged);
+    ConnectionChanged();
     // The check box handler runs on every change of its value, by the user or from code.
     connect(m_connection.Check1, &QCheckBox::toggled, this, [this] { Check1Clicked(); });
     for (int i = 0; i < 3; ++i)
@@ -90,9 +97,15 @@ void SearchTarget::OptionClicked(int index)
     }
 }
 
+void SearchTarget::ConnectionChanged()
+{
+    m_engine.setConnection({m_connection.txtIPaddr->text(), m_connection.txtRemotePort->text(),
+                            m_connection.Check1->isChecked()});
+}
+
 bool SearchTarget::ResolveSearchTarget()
 {
-    m_simple1.Label44->setProperty(kCycleModeTag, kSearchMode);
+    m_engine.setCycleMode(CycleMode::Search);
     const auto &options = m_simple1.Frame15->Option1;
     bool valid = true;
     if (options[0]->isChecked()) {

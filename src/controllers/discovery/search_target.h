@@ -7,20 +7,18 @@
 namespace netvora {
 
 class ConnectionPanel;
+class Engine;
 class Simple1Panel;
 class Simple2Panel;
-
-// The search panel's label Label44 carries the cycle mode in its tag: "1" update, "0" search.
-constexpr const char *kCycleModeTag = "tag";
-constexpr const char *kSearchMode = "0";
-constexpr const char *kUpdateMode = "1";
 
 class SearchTarget : public QObject
 {
     Q_OBJECT
 public:
-    SearchTarget(ConnectionPanel &connection, Simple1Panel &simple1, Simple2Panel &simple2,
-                 QObject *parent = nullptr);
+    // Every change of the connection panel's address, port field or broadcast box is given to
+    // the engine, which sends its commands there.
+    SearchTarget(Engine &engine, ConnectionPanel &connection, Simple1Panel &simple1,
+                 Simple2Panel &simple2, QObject *parent = nullptr);
 
     // The check box handler, as if the box had been clicked.
     void Check1Clicked();
@@ -35,7 +33,9 @@ public:
 private:
     void OptionClicked(int index);
     void SetConnection(const QString &address, const QString &port, bool broadcast);
+    void ConnectionChanged();
 
+    Engine &m_engine;
     ConnectionPanel &m_connection;
     Simple1Panel &m_simple1;
     Simple2Panel &m_simple2;

@@ -4,8 +4,6 @@
 #include <QString>
 #include <functional>
 
-class QTimer;
-
 namespace netvora {
 
 struct RunState;
@@ -13,9 +11,10 @@ struct RunState;
 // The restart program below the program folder, with the platform's separators.
 QString RestartProgramPath(const QString &programFolder);
 
-// Sets ClosingFlag, stops the search timer, closes the datagram endpoints and starts the restart
-// program without waiting. The restart program is started at most once per run.
-void RunClosingStep(RunState &state, QTimer &searchTimer, const std::function<void()> &closeEndpoints,
+// Sets ClosingFlag, stops the search cycle and closes the datagram endpoints (stopEngine), and
+// starts the restart program without waiting. The restart program is started at most once per
+// run.
+void RunClosingStep(RunState &state, const std::function<void()> &stopEngine,
                     const QString &programFolder);
 
 } // namespace netvora

@@ -2,13 +2,12 @@
 
 #include "controllers/advanced/parameter_editor.h"
 #include "controllers/discovery/search_target.h"
-#include "controllers/discovery/update_commands.h"
 #include "controllers/latin1.h"
 #include "core/devices/simple_setup.h"
 #include "core/record/parameter_encoder.h"
 #include "core/record/record_decoder.h"
 #include "core/settings/settings_file.h"
-#include "state/tool_state.h"
+#include "engine/engine.h"
 #include "ui/advanced_panel.h"
 #include "ui/controls.h"
 #include "ui/simple_panels.h"
@@ -18,7 +17,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 
 namespace netvora {
 
@@ -126,7 +124,7 @@ void NetworkSettings::Update()
         return;
     }
     // A record that is not wholly this device's own (a lost reply) is not written back.
-    if (const QString refusal = m_.update.WriteRefusal(); !refusal.isEmpty()) {
+    if (const QString refusal = m_.engine.writeRefusal(); !refusal.isEmpty()) {
         Refuse(refusal);
         return;
     }
@@ -141,13 +139,13 @@ void NetworkSettings::Update()
     simple1.Label44->setText(Latin1(kUpdatingMessage));
     SetForeColour(status, kColourBlack);
     status->setText(Latin1(kUpdatingMessage));
-    simple1.Label44->setProperty(kCycleModeTag, kUpdateMode);
+    m_.engine.setCycleMode(CycleMode::Update);
     for (QWidget *w : std::initializer_list<QWidget *>{simple1.Frame15, simple1.Command10,
                                                        simple1.Frame13->Command21, simple1.List6,
                                                        simple1.Frame13})
         w->setEnabled(false);
-    m_.timer3.start();
-    m_.update.Update(); // the update cycle's watch gives the controls back when it ends
+    m_.engine.startWatch();
+    m_.engine.update(); // the update cycle's watch gives the controls back when it ends
 }
 
 void NetworkSettings::Refuse(const QString &text)
@@ -161,7 +159,7 @@ void NetworkSettings::Refuse(const QString &text)
 
 void NetworkSettings::Finish()
 {
-    m_.simple.Frame19->Label44->setProperty(kCycleModeTag, kSearchMode);
+    m_.engine.setCycleMode(CycleMode::Search);
     m_.target.EnableSimpleControls();
 }
 

@@ -8,16 +8,13 @@
 #include <QString>
 #include <optional>
 
-class QTimer;
-
 namespace netvora {
 
 class AdvancedPanel;
+class Engine;
 class ParameterEditor;
 class SearchTarget;
 class SimpleContainer;
-class UpdateCommands;
-struct ToolState;
 
 class NetworkSettings : public QObject
 {
@@ -25,12 +22,10 @@ class NetworkSettings : public QObject
 public:
     struct Parts
     {
-        ToolState &state;
+        Engine &engine;
         AdvancedPanel &advanced;
         SimpleContainer &simple;
-        QTimer &timer3;
         ParameterEditor &editor;
-        UpdateCommands &update;
         SearchTarget &target;
         QString settingsPath;
     };

@@ -3,8 +3,8 @@
 #include "controllers/latin1.h"
 #include "controllers/simple/network_settings.h"
 #include "core/devices/simple_setup.h"
-#include "state/run_state.h"
-#include "state/tool_state.h"
+#include "engine/run_state.h"
+#include "engine/tool_state.h"
 #include "ui/controls.h"
 #include "ui/simple_panels.h"
 

@@ -1,6 +1,7 @@
 #include "controllers/simple/toolbar.h"
 
 #include "controllers/discovery/search_cycle.h"
+#include "engine/engine.h"
 #include "controllers/discovery/search_target.h"
 #include "ui/controls.h"
 #include "ui/simple_panels.h"
@@ -21,9 +22,9 @@ constexpr int kDebugGap = 10;      // twips between the two panels
 
 } // namespace
 
-Toolbar::Toolbar(SimpleContainer &simple, QTimer &timer1, SearchTarget &target, SearchCycle &cycle,
+Toolbar::Toolbar(SimpleContainer &simple, Engine &engine, SearchTarget &target, SearchCycle &cycle,
                  QObject *parent)
-    : QObject(parent), m_simple(simple), m_timer1(timer1), m_target(target), m_cycle(cycle)
+    : QObject(parent), m_simple(simple), m_engine(engine), m_target(target), m_cycle(cycle)
 {
     Simple2Panel &panel = *m_simple.Frame20;
     panel.Command34[0]->setToolTip("UDP Broadcast (255.255.255.255:8888)");
@@ -36,7 +37,7 @@ Toolbar::Toolbar(SimpleContainer &simple, QTimer &timer1, SearchTarget &target, 
 
 bool Toolbar::RefuseWhileBusy(const QString &title)
 {
-    if (!m_timer1.isActive())
+    if (!m_engine.cycleRunning())
         return false;
     m_simple.Frame20->Label54[1]->setText(kBusyText);
     QMessageBox::critical(m_simple.window(), title, kBusyText);

@@ -5,10 +5,10 @@
 
 #include <QObject>
 
-class QTimer;
 
 namespace netvora {
 
+class Engine;
 class SearchCycle;
 class SearchTarget;
 class SimpleContainer;
@@ -19,7 +19,7 @@ class Toolbar : public QObject
 {
     Q_OBJECT
 public:
-    Toolbar(SimpleContainer &simple, QTimer &timer1, SearchTarget &target,
+    Toolbar(SimpleContainer &simple, Engine &engine, SearchTarget &target,
             SearchCycle &cycle, QObject *parent = nullptr);
 
     void Scan();
@@ -31,7 +31,7 @@ private:
     bool RefuseWhileBusy(const QString &title);
 
     SimpleContainer &m_simple;
-    QTimer &m_timer1;
+    Engine &m_engine;
     SearchTarget &m_target;
     SearchCycle &m_cycle;
 };

@@ -3,7 +3,7 @@
 #include "core/service/ping_texts.h"
 #include "net/icmp_echo.h"
 #include "net/wait_seconds.h"
-#include "state/run_state.h"
+#include "engine/run_state.h"
 #include "ui/advanced_panel.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "controllers/latin1.h"
 #include "core/service/data_sets.h"
 #include "core/settings/safe_file.h"
-#include "state/tool_state.h"
+#include "engine/tool_state.h"
 #include "ui/advanced_panel.h"
 #include "ui/simple_panels.h"
 

@@ -1,4 +1,4 @@
-#include "state/run_state.h"
+#include "engine/run_state.h"
 
 namespace netvora {
 

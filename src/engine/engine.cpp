@@ -1,0 +1,320 @@
+#include "engine/engine.h"
+
+#include "core/protocol/adapter.h"
+#include "core/protocol/found_devices.h"
+#include "net/wait_seconds.h"
+
+#include <QScopeGuard>
+
+namespace netvora {
+namespace {
+
+constexpr int kCycleIntervalMs = 300;
+constexpr int kWatchIntervalMs = 1000;
+constexpr std::int16_t kAdapterQueryTick = 10; // the counter value that sends the adapter query
+constexpr std::int16_t kCycleEndTick = 20;     // the counter value that ends a cycle
+
+constexpr double kCommandPause = 0.5;   // seconds between the clear and the record write
+constexpr double kUpdatingStep = 0.5;   // seconds per step of the adapter update count-down
+constexpr double kRestartingStep = 1.0; // seconds per step of the restart count-down
+constexpr int kUpdatingFrom = 5;
+constexpr int kRestartingFrom = 10;
+constexpr const char *kSendingCommandText = "Sending command...";
+constexpr const char *kReadyText = "Ready";
+
+std::span<const std::uint8_t> BytesOf(const QByteArray &data)
+{
+    return {reinterpret_cast<const std::uint8_t *>(data.constData()),
+            static_cast<std::size_t>(data.size())};
+}
+
+QString Latin1(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+Engine::Engine(RunState &run, QObject *parent)
+    : QObject(parent), m_run(run), m_transport(m_state.found, m_state.adapters)
+{
+    // The names let a test or a tool find the timers as the window's parts.
+    m_cycleTimer.setObjectName("Timer1");
+    m_cycleTimer.setInterval(kCycleIntervalMs);
+    m_watchTimer.setObjectName("Timer3");
+    m_watchTimer.setInterval(kWatchIntervalMs);
+    m_cycleTimer.setParent(this);
+    m_watchTimer.setParent(this);
+    connect(&m_cycleTimer, &QTimer::timeout, this, &Engine::cycleTick);
+    connect(&m_watchTimer, &QTimer::timeout, this, &Engine::watchTickElapsed);
+
+    connect(&m_transport.UDP8888(), &UdpEndpoint::datagramReceived, this,
+            [this](const QByteArray &data) { discoveryReplyReceived(data); });
+    connect(&m_transport.UDP8890(), &UdpEndpoint::datagramReceived, this,
+            [this](const QByteArray &data) {
+                if (IsAcknowledgement(BytesOf(data)))
+                    emit acknowledged();
+            });
+    connect(&m_transport.UDPsck(), &UdpEndpoint::datagramReceived, this,
+            [this](const QByteArray &data) { adapterAnswerReceived(data); });
+    connect(&m_transport, &DeviceTransport::discoveryStarting, this, [this](CommandKind kind) {
+        m_state.found.FoundCount = 0;
+        m_listed.clear();
+        emit discoveryStarting(kind == CommandKind::DiscoverBroadcast);
+    });
+    connect(&m_transport, &DeviceTransport::preparationFailed, this, &Engine::preparationFailed);
+}
+
+// --- Reception ---------------------------------------------------------------------------------
+
+void Engine::discoveryReplyReceived(const QByteArray &data)
+{
+    const ReplyResult result = StoreDiscoveryReply(m_state.found, m_state.adapters, BytesOf(data));
+    switch (result.kind) {
+    case ReplyResultKind::Ignored:
+        return;
+    case ReplyResultKind::Error:
+        emit receptionFailed();
+        return;
+    case ReplyResultKind::Stored:
+        if (result.newRow) {
+            m_listed << Latin1(result.macText);
+            emit deviceFound(m_listed.last());
+        }
+        if (result.label21)
+            emit shortReplyCounted(Latin1(*result.label21));
+        return;
+    }
+}
+
+void Engine::adapterAnswerReceived(const QByteArray &data)
+{
+    std::vector<std::string> listTexts;
+    listTexts.reserve(static_cast<std::size_t>(m_listed.size()));
+    for (const QString &mac : m_listed)
+        listTexts.push_back(mac.toLatin1().toStdString());
+    StoreAdapterAnswer(m_state.adapters, m_state.found, listTexts, BytesOf(data));
+}
+
+// --- The search cycle --------------------------------------------------------------------------
+
+void Engine::setCommandsReady(bool ready)
+{
+    m_commandsReady = ready;
+    emit commandsReadyChanged(ready);
+}
+
+bool Engine::startSearch()
+{
+    m_cycleTimer.start();
+    setCommandsReady(false);
+    m_listed.clear();
+    m_state.searchCounter = 1;
+    ResetFoundTables(m_state.found, m_state.adapters);
+    const std::int16_t kind = static_cast<std::int16_t>(
+        m_connection.broadcast ? CommandKind::DiscoverBroadcast : CommandKind::DiscoverDirect);
+    const SendOutcome outcome =
+        m_transport.SendDeviceCommand(m_connection.host, kind, m_state.found.SelectedDeviceIndex,
+                                      m_connection.remotePort);
+    endCycleIfNotStarted(outcome == SendOutcome::Sent);
+    return outcome == SendOutcome::Sent;
+}
+
+void Engine::startWatch()
+{
+    m_watchTimer.start();
+}
+
+void Engine::endCycleIfNotStarted(bool started)
+{
+    if (started)
+        return;
+    // Nothing was sent, so no endpoint will ever end this cycle: end it now, and the watch sees
+    // the end on its next tick.
+    m_state.searchCounter = kSearchIdle;
+    m_cycleTimer.stop();
+    emit statusChanged(kReadyText);
+    setCommandsReady(true);
+}
+
+void Engine::cycleTick()
+{
+    std::int16_t &counter = m_state.searchCounter;
+    const bool discoveryOpen = m_transport.UDP8888().State() == kEndpointOpen;
+    if (!discoveryOpen && m_transport.UDP8890().State() != kEndpointOpen) {
+        emit statusChanged(kReadyText);
+        return;
+    }
+    if (counter == kSearchIdle) {
+        setCommandsReady(true);
+        return;
+    }
+    // A broadcast search (remote port 8888) reads "Sending...", a direct one "Searching...".
+    const bool sending = !discoveryOpen || m_transport.UDP8888().RemotePort() == kDiscoveryPort;
+    const QString progress = sending ? "Sending..." : "Searching...";
+    emit statusChanged(progress + QString::number(counter));
+    ++counter;
+    if (counter == kAdapterQueryTick) {
+        m_transport.SendDeviceCommand(m_connection.host,
+                                      static_cast<std::int16_t>(CommandKind::AdapterQuery),
+                                      m_state.found.SelectedDeviceIndex, m_connection.remotePort);
+    } else if (counter >= kCycleEndTick) {
+        if (discoveryOpen)
+            m_transport.UDP8888().Close();
+        m_transport.UDP8890().Close();
+        m_transport.UDPsck().Close();
+        counter = kSearchIdle;
+        emit statusChanged(progress + "Done");
+        setCommandsReady(true);
+        m_cycleTimer.stop();
+    }
+}
+
+void Engine::watchTickElapsed()
+{
+    const CycleMode mode = m_mode;
+    if (m_state.searchCounter != kSearchIdle)
+        emit watchTick(mode, m_state.searchCounter);
+    if (!m_commandsReady)
+        return;
+    // The cycle has ended.
+    m_mode = CycleMode::Search;
+    m_watchTimer.stop();
+    emit cycleEnded(mode);
+}
+
+void Engine::stop()
+{
+    m_cycleTimer.stop();
+    m_transport.CloseDatagramEndpoints();
+}
+
+// --- Commands ----------------------------------------------------------------------------------
+
+bool Engine::wait(double seconds)
+{
+    WaitSeconds(seconds);
+    return !m_run.closingFlag;
+}
+
+bool Engine::send(CommandKind kind, bool startCycle)
+{
+    // Each command starts the cycle watch afresh, so its endpoint is closed again when it ends.
+    m_state.searchCounter = 1;
+    if (startCycle)
+        m_cycleTimer.start();
+    return m_transport.SendDeviceCommand(m_connection.host, static_cast<std::int16_t>(kind),
+                                         m_state.found.SelectedDeviceIndex,
+                                         m_connection.remotePort) == SendOutcome::Sent;
+}
+
+QString Engine::refusal(CommandKind kind) const
+{
+    const int index = m_state.found.SelectedDeviceIndex;
+    const std::string listedMac =
+        index >= 1 && index <= m_listed.size() ? m_listed[index - 1].toLatin1().toStdString()
+                                               : std::string();
+    return Latin1(RowRefusalText(
+        CheckDeviceRow(m_state.found, m_state.adapters, index, listedMac, kind), listedMac));
+}
+
+QString Engine::writeRefusal() const
+{
+    const DeviceEntry *entry = UsableEntry(m_state.found, m_state.found.SelectedDeviceIndex);
+    const bool adapter = entry && entry->RecordVersion == kAdapterVersion;
+    return refusal(adapter ? CommandKind::AdapterUpdate : CommandKind::WriteRecord);
+}
+
+bool Engine::refused(CommandKind kind)
+{
+    const QString text = refusal(kind);
+    if (text.isEmpty())
+        return false;
+    emit statusChanged(text);
+    return true;
+}
+
+bool Engine::countDown(const QString &text, int from, double secondsPerStep)
+{
+    for (int n = from; n >= 0; --n) {
+        emit statusChanged(text + QString::number(n));
+        if (!wait(secondsPerStep))
+            return false;
+    }
+    return true;
+}
+
+void Engine::update()
+{
+    // The sequence waits while events keep being handled: a second press cannot start another.
+    if (m_sequenceRunning)
+        return;
+    const DeviceEntry *entry = UsableEntry(m_state.found, m_state.found.SelectedDeviceIndex);
+    const bool adapter = entry && entry->RecordVersion == kAdapterVersion;
+    if (refused(adapter ? CommandKind::AdapterUpdate : CommandKind::WriteRecord))
+        return;
+    m_sequenceRunning = true;
+    const auto done = qScopeGuard([this] { m_sequenceRunning = false; });
+    m_run.mainReadyFlag = false;
+
+    if (adapter) {
+        m_cycleTimer.stop();
+        emit statusChanged(kSendingCommandText);
+        setCommandsReady(false);
+        if (!wait(kCommandPause))
+            return;
+        send(CommandKind::AdapterUpdate, false);
+        emit statusChanged("Ready...");
+        setCommandsReady(false);
+        if (!wait(kCommandPause) || !countDown("Updating...", kUpdatingFrom, kUpdatingStep))
+            return;
+    } else {
+        m_state.searchCounter = 1;
+        m_cycleTimer.start();
+        emit statusChanged(kSendingCommandText);
+        setCommandsReady(false);
+        send(CommandKind::ClearConfigBuffer, true);
+        if (!wait(kCommandPause))
+            return;
+        send(CommandKind::WriteRecord, true);
+        send(CommandKind::ResetDevice, true); // at once, no wait
+        setCommandsReady(false);
+    }
+    if (!countDown("Restarting...", kRestartingFrom, kRestartingStep))
+        return;
+
+    m_cycleTimer.start();
+    setCommandsReady(false);
+    endCycleIfNotStarted(send(CommandKind::DiscoverBroadcast, true));
+    m_run.mainReadyFlag = true;
+    emit updateFinished();
+}
+
+void Engine::reset()
+{
+    if (m_sequenceRunning || refused(CommandKind::ResetDevice))
+        return;
+    m_sequenceRunning = true;
+    const auto done = qScopeGuard([this] { m_sequenceRunning = false; });
+    emit statusChanged(kSendingCommandText);
+    setCommandsReady(false);
+    send(CommandKind::ResetDevice, true);
+    setCommandsReady(false);
+    if (!countDown("Restarting...", kRestartingFrom, kRestartingStep))
+        return;
+    setCommandsReady(false);
+    endCycleIfNotStarted(send(
+        m_connection.broadcast ? CommandKind::DiscoverBroadcast : CommandKind::DiscoverDirect,
+        true));
+}
+
+void Engine::clear()
+{
+    if (refused(CommandKind::ClearConfigBuffer))
+        return;
+    emit statusChanged(kSendingCommandText);
+    setCommandsReady(false);
+    endCycleIfNotStarted(send(CommandKind::ClearConfigBuffer, true));
+}
+
+} // namespace netvora

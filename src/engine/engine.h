@@ -1,0 +1,127 @@
+#pragma once
+// The engine: the one owner of the run's device state and of the cycles that drive the devices,
+// without widgets. It holds the found-device and adapter tables and the parameter texts of the
+// device listed last, receives the devices' datagrams, runs the search cycle (its 300 ms tick,
+// the adapter query, the end after 20 ticks) and the 1 s watch of a cycle, and the update, reset
+// and clear sequences with their restart wait and rediscovery. The windows (and any other front
+// end) give it the connection and their clicks, and show what its signals tell.
+
+#include "engine/run_state.h"
+#include "engine/tool_state.h"
+#include "net/device_transport.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+namespace netvora {
+
+// Where commands go: the connection's address text, its port field and the broadcast choice.
+struct Connection
+{
+    QString host;
+    QString remotePort;
+    bool broadcast = true;
+};
+
+// What the watched cycle is for: a search, or the record update that the network settings
+// started (its end then reads "Update...Done").
+enum class CycleMode
+{
+    Search,
+    Update,
+};
+
+class Engine : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Engine(RunState &run, QObject *parent = nullptr);
+
+    RunState &run() { return m_run; }
+    ToolState &state() { return m_state; }
+    const ToolState &state() const { return m_state; }
+    DeviceTransport &transport() { return m_transport; }
+
+    void setConnection(const Connection &connection) { m_connection = connection; }
+    const Connection &connection() const { return m_connection; }
+
+    // The MAC texts in the order the devices of this search were first heard from (the found
+    // list; position k is table row k + 1).
+    const QStringList &listedDevices() const { return m_listed; }
+
+    // --- The search cycle --------------------------------------------------------------------
+
+    // Starts a search of the connection's target: the tables are reset, the discovery request
+    // leaves and the cycle ticks. False when nothing could be sent; the cycle has then ended.
+    bool startSearch();
+    // Starts the 1 s watch of the cycle for a front end that follows it (the simple view).
+    void startWatch();
+    void setCycleMode(CycleMode mode) { m_mode = mode; }
+    CycleMode cycleMode() const { return m_mode; }
+    // The cycle's tick count, or kSearchIdle between cycles.
+    int counter() const { return m_state.searchCounter; }
+    // The cycle timer runs: a search or command cycle has not ended yet.
+    bool cycleRunning() const { return m_cycleTimer.isActive(); }
+    // Whether the commands may be used: false from the start of a cycle or sequence until its
+    // end. The window's command panel shows it.
+    bool commandsReady() const { return m_commandsReady; }
+    // Closing: no more cycles, every datagram endpoint closed.
+    void stop();
+
+    // --- Commands to the selected device -----------------------------------------------------
+
+    void update(); // writes the edited record back (or the adapter's), restarts and rediscovers
+    void reset();  // restarts the device and rediscovers
+    void clear();  // clears the device's configuration buffer
+
+    // Why a command of the kind may not be sent from the selected row (it holds another device
+    // than the one listed for it, or replies of this search were lost); empty when it may.
+    QString refusal(CommandKind kind) const;
+    // The same for the record write that update() would send.
+    QString writeRefusal() const;
+
+    // Waits while events keep being handled; false once the window is closing, which ends a
+    // sequence (nothing more is sent).
+    bool wait(double seconds);
+
+signals:
+    void statusChanged(const QString &text);      // the progress and outcome of cycles and commands
+    void commandsReadyChanged(bool ready);        // see commandsReady()
+    void discoveryStarting(bool broadcast);       // the found list starts afresh
+    void deviceFound(const QString &mac);         // a device's first reply in this search
+    void shortReplyCounted(const QString &count); // after a short reply: its row index + 1
+    void receptionFailed();                       // a datagram too short for its format, a full table
+    void acknowledged();                          // a device acknowledged a record write
+    void watchTick(CycleMode mode, int counter);  // each second while a watched cycle runs
+    void cycleEnded(CycleMode mode);              // the watched cycle has ended
+    void updateFinished();                        // an update sequence sent its rediscovery
+    void preparationFailed(const QString &message); // an endpoint could not be prepared
+
+private:
+    void cycleTick();
+    void watchTickElapsed();
+    void discoveryReplyReceived(const QByteArray &data);
+    void adapterAnswerReceived(const QByteArray &data);
+    void setCommandsReady(bool ready);
+    // Sends one command of the kind to the selected device; false when nothing was sent.
+    bool send(CommandKind kind, bool startCycle);
+    // A command's cycle: if nothing was sent, no endpoint ends it, so it ends now.
+    void endCycleIfNotStarted(bool started);
+    bool refused(CommandKind kind);
+    bool countDown(const QString &text, int from, double secondsPerStep);
+
+    RunState &m_run;
+    ToolState m_state;
+    DeviceTransport m_transport;
+    Connection m_connection;
+    QStringList m_listed;
+    QTimer m_cycleTimer; // "Timer1", 300 ms
+    QTimer m_watchTimer; // "Timer3", 1000 ms
+    CycleMode m_mode = CycleMode::Search;
+    bool m_commandsReady = true;
+    bool m_sequenceRunning = false;
+};
+
+} // namespace netvora
