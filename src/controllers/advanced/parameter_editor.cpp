@@ -2,7 +2,7 @@
 
 #include "controllers/latin1.h"
 #include "controllers/list_pick.h"
-#include "core/record/parameter_encoder.h"
+#include "core/protocol/parameter_apply.h"
 #include "engine/tool_state.h"
 #include "ui/advanced_panel.h"
 

@@ -2,8 +2,6 @@
 
 #include "core/record/parameter_encoder.h"
 
-#include "core/protocol/adapter.h"
-#include "core/protocol/found_devices.h"
 #include "core/validation/address.h"
 
 #include <algorithm>
@@ -147,25 +145,6 @@ constexpr std::array<int, 23> kEditableSlots = {
     kConnectionModeSlot, kTcpUdpPortSlot,  kSerialModeSlot,  kMaxConnectionsSlot, kRemoteIpSlot,
     kModelNumberSlot,    kCompanyNameSlot, kMakerSerialSlot,
 };
-
-// --- Second-generation adapters -------------------------------------------------------------
-
-struct AdapterSlot
-{
-    int slot;
-    int code;
-};
-
-constexpr std::array<AdapterSlot, 8> kAdapterSlots = {{
-    {kServerNameSlot, kAdapterServerNameField},
-    {kHardwareSerialSlot, kAdapterHardwareSerialField},
-    {kPasswordSlot, kAdapterPasswordField},
-    {kIpAddressSlot, kAdapterIpAddressField},
-    {kNetmaskSlot, kAdapterNetmaskField},
-    {kGatewaySlot, kAdapterGatewayField},
-    {kModelNumberSlot, kAdapterModelNumberField},
-    {kCompanyNameSlot, kAdapterCompanyNameField},
-}};
 
 // --- Encoding -------------------------------------------------------------------------------
 
@@ -367,32 +346,9 @@ ApplyResult EncodeParameter(int slot, std::string_view text, DeviceRecord &recor
     return encoded.result;
 }
 
-ApplyResult ApplyParameter(FoundDeviceTable &found, AdapterTable &adapters, ParameterTexts &texts,
-                           int slot, std::string_view text, int deviceIndex)
+bool HasRecordField(int slot)
 {
-    const SlotField *field = FindField(slot);
-    if (!field) {
-        return {};
-    }
-    if (!UsableEntry(found, deviceIndex)) {
-        return {false, kNoDeviceMessage};
-    }
-    // Everything is checked before the first change, so a rejected value changes nothing.
-    const Encoded encoded = Encode(*field, text);
-    if (!encoded.result.ok) {
-        return encoded.result;
-    }
-    texts[slot] = std::string(text);
-    Write(*field, encoded, found.entries[deviceIndex].DeviceRecord);
-
-    const auto adapterSlot =
-        std::find_if(kAdapterSlots.begin(), kAdapterSlots.end(),
-                     [slot](const AdapterSlot &entry) { return entry.slot == slot; });
-    if (adapterSlot != kAdapterSlots.end()) {
-        // Only a second-generation adapter's record changes; SetAdapterField checks that.
-        SetAdapterField(adapters, found, deviceIndex, adapterSlot->code, text);
-    }
-    return encoded.result;
+    return FindField(slot) != nullptr;
 }
 
 } // namespace netvora

@@ -38,9 +38,6 @@
 
 namespace netvora {
 
-struct AdapterTable;
-struct FoundDeviceTable;
-
 // --- Messages of rejected values ------------------------------------------------------------
 
 inline constexpr std::string_view kByteNumberMessage = "Enter a whole number from 0 to 255.";
@@ -77,14 +74,8 @@ std::span<const std::string_view> ChoiceItems(int slot);
 // accepted and change nothing.
 ApplyResult EncodeParameter(int slot, std::string_view text, DeviceRecord &record);
 
-// The whole apply of one parameter to the device at deviceIndex: the slot text becomes text,
-// the value is encoded into the device's record, and for a second-generation adapter (its
-// RecordVersion is "2") the name, serial number, password, model, company and address slots
-// are also written into its adapter record through SetAdapterField. For the MAC address,
-// version and date, and port status slots, and for a slot outside 0..32, nothing at all happens.
-// A rejected text, or a deviceIndex whose row cannot be written (outside the table, or before
-// the first search), changes nothing.
-ApplyResult ApplyParameter(FoundDeviceTable &found, AdapterTable &adapters, ParameterTexts &texts,
-                           int slot, std::string_view text, int deviceIndex);
+// Whether the slot has bytes in the record (the MAC address, version and date, and port status
+// slots, and slots outside 0..32, have none).
+bool HasRecordField(int slot);
 
 } // namespace netvora
