@@ -51,7 +51,8 @@ DeviceSelectWindow::DeviceSelectWindow(QWidget *parent) : QWidget(parent)
     Label1->setObjectName("Label1");
     PlaceTwips(Label1, 240, 2160, 3720, 300);
 
-    connect(Command11, &QPushButton::clicked, this, [this] { emit startRequested(SelectedFamily()); });
+    connect(Command11, &QPushButton::clicked, this,
+            [this] { emit startRequested(SelectedFamily()); });
 }
 
 std::int16_t DeviceSelectWindow::SelectedFamily() const

@@ -70,8 +70,8 @@ void MainWindow::BuildControllers()
 {
     connect(m_engine, &Engine::preparationFailed, this, &MainWindow::ShowPreparationFailure);
     ToolState &tool = m_engine->state();
-    m_searchTarget = std::make_unique<SearchTarget>(*m_engine, *Frame14->Frame5,
-                                                    *Frame12->Frame19, *Frame12->Frame20);
+    m_searchTarget = std::make_unique<SearchTarget>(*m_engine, *Frame14->Frame5, *Frame12->Frame19,
+                                                    *Frame12->Frame20);
     m_reception = std::make_unique<Reception>(*m_engine, *Frame14, *Frame12->Frame20);
     m_details = std::make_unique<DetailsListing>(tool, *Frame14);
     m_editor = std::make_unique<ParameterEditor>(tool, *Frame14);
@@ -88,9 +88,9 @@ void MainWindow::BuildControllers()
                                ProgramFile(m_programFolder, kSettingsFileName)});
     m_saveWorkflow = std::make_unique<SaveWorkflow>(m_run, tool, *Frame12, *m_networkSettings);
     m_fieldRules = std::make_unique<FieldRules>(*Frame12->Frame20);
-    m_runModes = std::make_unique<RunModes>(RunModes::Parts{
-        m_run, tool, *this, *m_canvas->Canvas(), *Frame14, *Frame12, *Frame17, *m_searchTarget,
-        m_programFolder});
+    m_runModes = std::make_unique<RunModes>(RunModes::Parts{m_run, tool, *this, *m_canvas->Canvas(),
+                                                            *Frame14, *Frame12, *Frame17,
+                                                            *m_searchTarget, m_programFolder});
     connect(Frame12->Frame20->Command34[5], &QPushButton::clicked, this, [this] {
         HelpWindow help(m_run.deviceFamily, this);
         help.exec();
@@ -113,8 +113,8 @@ void MainWindow::BuildServiceTools()
     // Diagnostics and service tools: ping, baud command, raw bytes, test data, backup, composer.
     m_ping = std::make_unique<PingTool>(m_run, *Frame14);
     ToolState &tool = m_engine->state();
-    m_baudCommand = std::make_unique<BaudCommand>(BaudCommand::Parts{
-        m_run, tool, m_engine->transport(), *Frame14, *Frame17, *this});
+    m_baudCommand = std::make_unique<BaudCommand>(
+        BaudCommand::Parts{m_run, tool, m_engine->transport(), *Frame14, *Frame17, *this});
     m_rawBytes = std::make_unique<RawBytes>(tool, *Frame14);
     m_testData = std::make_unique<TestData>(
         TestData::Parts{tool, *Frame14, *Frame12->Frame20, *m_editor, m_programFolder});
@@ -146,7 +146,8 @@ void MainWindow::ShowPreparationFailure(const QString &message)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (m_initialised)
-        RunClosingStep(m_run, [this] { m_engine->stop(); }, m_programFolder);
+        RunClosingStep(
+            m_run, [this] { m_engine->stop(); }, m_programFolder);
     event->accept();
 }
 

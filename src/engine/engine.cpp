@@ -113,9 +113,8 @@ bool Engine::startSearch()
     ResetFoundTables(m_state.found, m_state.adapters);
     const std::int16_t kind = static_cast<std::int16_t>(
         m_connection.broadcast ? CommandKind::DiscoverBroadcast : CommandKind::DiscoverDirect);
-    const SendOutcome outcome =
-        m_transport.SendDeviceCommand(m_connection.host, kind, m_state.found.SelectedDeviceIndex,
-                                      m_connection.remotePort);
+    const SendOutcome outcome = m_transport.SendDeviceCommand(
+        m_connection.host, kind, m_state.found.SelectedDeviceIndex, m_connection.remotePort);
     endCycleIfNotStarted(outcome == SendOutcome::Sent);
     return outcome == SendOutcome::Sent;
 }
@@ -211,9 +210,9 @@ bool Engine::send(CommandKind kind, bool startCycle)
 QString Engine::refusal(CommandKind kind) const
 {
     const int index = m_state.found.SelectedDeviceIndex;
-    const std::string listedMac =
-        index >= 1 && index <= m_listed.size() ? m_listed[index - 1].toLatin1().toStdString()
-                                               : std::string();
+    const std::string listedMac = index >= 1 && index <= m_listed.size()
+                                      ? m_listed[index - 1].toLatin1().toStdString()
+                                      : std::string();
     return Latin1(RowRefusalText(
         CheckDeviceRow(m_state.found, m_state.adapters, index, listedMac, kind), listedMac));
 }
@@ -303,9 +302,9 @@ void Engine::reset()
     if (!countDown("Restarting...", kRestartingFrom, kRestartingStep))
         return;
     setCommandsReady(false);
-    endCycleIfNotStarted(send(
-        m_connection.broadcast ? CommandKind::DiscoverBroadcast : CommandKind::DiscoverDirect,
-        true));
+    endCycleIfNotStarted(
+        send(m_connection.broadcast ? CommandKind::DiscoverBroadcast : CommandKind::DiscoverDirect,
+             true));
 }
 
 void Engine::clear()

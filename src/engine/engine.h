@@ -92,11 +92,11 @@ signals:
     void discoveryStarting(bool broadcast);       // the found list starts afresh
     void deviceFound(const QString &mac);         // a device's first reply in this search
     void shortReplyCounted(const QString &count); // after a short reply: its row index + 1
-    void receptionFailed();                       // a datagram too short for its format, a full table
-    void acknowledged();                          // a device acknowledged a record write
-    void watchTick(CycleMode mode, int counter);  // each second while a watched cycle runs
-    void cycleEnded(CycleMode mode);              // the watched cycle has ended
-    void updateFinished();                        // an update sequence sent its rediscovery
+    void receptionFailed(); // a datagram too short for its format, a full table
+    void acknowledged();    // a device acknowledged a record write
+    void watchTick(CycleMode mode, int counter);    // each second while a watched cycle runs
+    void cycleEnded(CycleMode mode);                // the watched cycle has ended
+    void updateFinished();                          // an update sequence sent its rediscovery
     void preparationFailed(const QString &message); // an endpoint could not be prepared
 
 private:

@@ -1,6 +1,5 @@
 #include "net/device_transport.h"
 
-
 namespace netvora {
 namespace {
 
@@ -45,8 +44,9 @@ SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, std::int16_t
             }
             remotePort = static_cast<std::uint16_t>(*port);
         }
-        return SendOnEndpoint(m_udp8888, info, host, remotePort,
-                              {BuildDiscoveryRequest(*kind, static_cast<std::int16_t>(remotePort))});
+        return SendOnEndpoint(
+            m_udp8888, info, host, remotePort,
+            {BuildDiscoveryRequest(*kind, static_cast<std::int16_t>(remotePort))});
     }
     case CommandKind::ResetDevice:
     case CommandKind::ClearConfigBuffer:
@@ -93,8 +93,8 @@ SendOutcome DeviceTransport::SendOnEndpoint(UdpEndpoint &endpoint, const Command
     endpoint.Close();
     endpoint.SetRemote(host, remotePort);
     if (!endpoint.Bind(info.localPort)) {
-        emit preparationFailed(QString::fromLatin1(info.failureMessage.data(),
-                                                   static_cast<qsizetype>(info.failureMessage.size())));
+        emit preparationFailed(QString::fromLatin1(
+            info.failureMessage.data(), static_cast<qsizetype>(info.failureMessage.size())));
         return SendOutcome::NotPrepared;
     }
     if (info.kind == CommandKind::DiscoverBroadcast || info.kind == CommandKind::DiscoverDirect)

@@ -2,8 +2,8 @@
 
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
-#include <QVariant>
 #include <QUdpSocket>
+#include <QVariant>
 
 namespace netvora {
 

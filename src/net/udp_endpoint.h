@@ -14,7 +14,7 @@ namespace netvora {
 
 constexpr int kEndpointClosed = 0;
 constexpr int kEndpointOpen = 1;
-constexpr qint64 kMaxDatagramRead = 2000;              // bytes read of one datagram
+constexpr qint64 kMaxDatagramRead = 2000;                // bytes read of one datagram
 constexpr int kRequestedReceiveBuffer = 2 * 1024 * 1024; // bytes asked of the system
 
 // With this environment variable set to 1 the tool sends only to loopback addresses (the window

@@ -55,9 +55,12 @@ ConfigurationPanel::ConfigurationPanel(QWidget *parent) : QGroupBox("Configurati
         QLabel **value;
         const char *name;
     } rows[] = {
-        {"Server name    :", &Label17, "Label17"}, {"MAC address   : ", &Label7, "Label7"},
-        {"Version & Date : ", &Label9x, "Label9x"}, {"Link- IN            : ", &Label11, "Label11"},
-        {"Link-OUT         : ", &Label58, "Label58"}, {"S.N. (Tessel)    : ", &Label13, "Label13"},
+        {"Server name    :", &Label17, "Label17"},
+        {"MAC address   : ", &Label7, "Label7"},
+        {"Version & Date : ", &Label9x, "Label9x"},
+        {"Link- IN            : ", &Label11, "Label11"},
+        {"Link-OUT         : ", &Label58, "Label58"},
+        {"S.N. (Tessel)    : ", &Label13, "Label13"},
         {"Port Status       : ", &Label15, "Label15"},
     };
     int top = 300;
@@ -76,9 +79,9 @@ ConfigurationPanel::ConfigurationPanel(QWidget *parent) : QGroupBox("Configurati
     Command6 = MakeButton(Frame8, "Command6", "Apply (6)", {4440, 600, 1300, 400});
     Command5 = MakeButton(Frame8, "Command5", "Ping", {5860, 600, 1000, 400});
     Command5->hide();
-    Label38 = MakeLabel(Frame8, "Label38",
-                        "Enter value and click Apply to change the selected value",
-                        {120, 1200, 7600, 285});
+    Label38 =
+        MakeLabel(Frame8, "Label38", "Enter value and click Apply to change the selected value",
+                  {120, 1200, 7600, 285});
     Frame11 = new RawBytesPanel(this);
     Frame11->hide();
     new CoveringPanel(Frame11, {Frame8});
@@ -124,7 +127,9 @@ CommandPanel::CommandPanel(QWidget *parent) : QGroupBox("Command Panel", parent)
     PlaceNamed(this, "Frame6", {120, 7680, 11985, 1935});
     constexpr int w = 1380;
     constexpr int h = 420;
-    auto at = [](int column, int row) { return TwipsRect{120 + column * 1470, 300 + row * 540, w, h}; };
+    auto at = [](int column, int row) {
+        return TwipsRect{120 + column * 1470, 300 + row * 540, w, h};
+    };
     // Commands on the first row, fill buttons on the second. The reduced panel hides "More..>",
     // the view buttons and four fill buttons, and moves "Close" to the column of
     // "Fill Kyra-820", "Fill LinkPuck" to that of "Fill Kyra-840" and "Fill Upgrade" to the

@@ -64,12 +64,12 @@ class RawBytesPanel : public QGroupBox
 {
 public:
     explicit RawBytesPanel(QWidget *parent);
-    QLineEdit *Text1; // start offset
-    QLineEdit *Text2; // size
+    QLineEdit *Text1;       // start offset
+    QLineEdit *Text2;       // size
     QPushButton *Command15; // "View"
     QPushButton *Command17; // "Update"
-    QLineEdit *Text3; // escaped text
-    QLineEdit *Text5; // plain characters, the field the user edits
+    QLineEdit *Text3;       // escaped text
+    QLineEdit *Text5;       // plain characters, the field the user edits
     QLabel *Label41;
     QPushButton *Command18; // "Hide"
 };

@@ -67,8 +67,7 @@ QCheckBox *MakeCheckBox(QWidget *parent, const QString &name, const QString &cap
     return Named(new QCheckBox(caption, parent), name, at);
 }
 
-QRadioButton *MakeOption(QWidget *parent, const QString &name, const QString &caption,
-                         TwipsRect at)
+QRadioButton *MakeOption(QWidget *parent, const QString &name, const QString &caption, TwipsRect at)
 {
     auto *option = Named(new QRadioButton(caption, parent), name, at);
     option->setAutoExclusive(true);

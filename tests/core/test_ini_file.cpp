@@ -57,8 +57,8 @@ void TestIniFile::read_data()
                             "[ModelSelection]\r\nCount=3\r\n";
     QTest::newRow("value") << file << QByteArray("RunMode") << QByteArray("ShowPassword")
                            << QByteArray("1");
-    QTest::newRow("names in other case") << file << QByteArray("runmode")
-                                         << QByteArray("showpassword") << QByteArray("1");
+    QTest::newRow("names in other case")
+        << file << QByteArray("runmode") << QByteArray("showpassword") << QByteArray("1");
     QTest::newRow("empty value is empty, not 0")
         << file << QByteArray("RunMode") << QByteArray("AdvLPKMode") << QByteArray("");
     QTest::newRow("value kept as written, spaces included")
@@ -74,18 +74,16 @@ void TestIniFile::read_data()
     QTest::newRow("first of duplicate sections")
         << QByteArray("[a]\nk=1\n[a]\nk=2\nj=3\n") << QByteArray("a") << QByteArray("k")
         << QByteArray("1");
-    QTest::newRow("spaces around names")
-        << QByteArray("  [ a ]  \n  k  =v\n") << QByteArray("a") << QByteArray("k")
-        << QByteArray("v");
+    QTest::newRow("spaces around names") << QByteArray("  [ a ]  \n  k  =v\n") << QByteArray("a")
+                                         << QByteArray("k") << QByteArray("v");
     QTest::newRow("value with =") << QByteArray("[a]\nk=x=y\n") << QByteArray("a")
                                   << QByteArray("k") << QByteArray("x=y");
     QTest::newRow("last line without break")
         << QByteArray("[a]\nk=end") << QByteArray("a") << QByteArray("k") << QByteArray("end");
     QTest::newRow("lines without = are not keys")
         << QByteArray("[a]\nk\nk=2\n") << QByteArray("a") << QByteArray("k") << QByteArray("2");
-    QTest::newRow("8-bit text")
-        << QByteArray("[a]\nk=\xe9t\xe9\n") << QByteArray("a") << QByteArray("k")
-        << QByteArray("\xe9t\xe9");
+    QTest::newRow("8-bit text") << QByteArray("[a]\nk=\xe9t\xe9\n") << QByteArray("a")
+                                << QByteArray("k") << QByteArray("\xe9t\xe9");
 }
 
 void TestIniFile::read()
@@ -97,8 +95,9 @@ void TestIniFile::read()
     QTemporaryDir dir;
     const std::string path = dir.filePath("Setting.ini").toStdString();
     WriteFile(path, content.toStdString());
-    QCOMPARE(QByteArray::fromStdString(ReadIniValue(section.toStdString(), key.toStdString(), path)),
-             expected);
+    QCOMPARE(
+        QByteArray::fromStdString(ReadIniValue(section.toStdString(), key.toStdString(), path)),
+        expected);
 }
 
 void TestIniFile::readMissingFile()
@@ -154,9 +153,9 @@ void TestIniFile::write_data()
     QTest::newRow("Unix line breaks are followed")
         << QByteArray("[a]\nk=1\n") << QByteArray("b") << QByteArray("n") << QByteArray("v")
         << QByteArray("[a]\nk=1\n[b]\nn=v\n");
-    QTest::newRow("key spelling kept") << QByteArray("[a]\nKey = old\n") << QByteArray("A")
-                                       << QByteArray("KEY") << QByteArray("new")
-                                       << QByteArray("[a]\nKey =new\n");
+    QTest::newRow("key spelling kept")
+        << QByteArray("[a]\nKey = old\n") << QByteArray("A") << QByteArray("KEY")
+        << QByteArray("new") << QByteArray("[a]\nKey =new\n");
 }
 
 void TestIniFile::write()
@@ -171,8 +170,9 @@ void TestIniFile::write()
     WriteFile(path, before.toStdString());
     QVERIFY(WriteIniValue(section.toStdString(), key.toStdString(), value.toStdString(), path));
     QCOMPARE(QByteArray::fromStdString(ReadFile(path)), after);
-    QCOMPARE(QByteArray::fromStdString(ReadIniValue(section.toStdString(), key.toStdString(), path)),
-             value);
+    QCOMPARE(
+        QByteArray::fromStdString(ReadIniValue(section.toStdString(), key.toStdString(), path)),
+        value);
 }
 
 void TestIniFile::writeCreatesFile()
@@ -189,12 +189,13 @@ void TestIniFile::writeRefusesBrokenNames_data()
     QTest::addColumn<QByteArray>("section");
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QByteArray>("value");
-    QTest::newRow("line break in value") << QByteArray("a") << QByteArray("k")
-                                         << QByteArray("1\r\n[evil]");
+    QTest::newRow("line break in value")
+        << QByteArray("a") << QByteArray("k") << QByteArray("1\r\n[evil]");
     QTest::newRow("= in key") << QByteArray("a") << QByteArray("k=x") << QByteArray("1");
     QTest::newRow("] in section") << QByteArray("a]") << QByteArray("k") << QByteArray("1");
     QTest::newRow("empty key") << QByteArray("a") << QByteArray(" ") << QByteArray("1");
-    QTest::newRow("key opening a section") << QByteArray("a") << QByteArray("[b") << QByteArray("1");
+    QTest::newRow("key opening a section")
+        << QByteArray("a") << QByteArray("[b") << QByteArray("1");
 }
 
 void TestIniFile::writeRefusesBrokenNames()

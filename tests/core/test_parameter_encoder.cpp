@@ -3,8 +3,8 @@
 
 #include "core/protocol/adapter.h"
 #include "core/protocol/found_devices.h"
-#include "core/record/device_record.h"
 #include "core/protocol/parameter_apply.h"
+#include "core/record/device_record.h"
 #include "core/record/record_decoder.h"
 
 #include <QByteArray>

@@ -398,8 +398,7 @@ void TestReception::arrivalOrders_data()
     QTest::newRow("2 only") << QStringList{"A2"};
     QTest::newRow("0 lost") << QStringList{"A1", "A2"};
     QTest::newRow("duplicates") << QStringList{"A1", "A1", "A0", "A2", "A0", "A1"};
-    QTest::newRow("two devices interleaved")
-        << QStringList{"A1", "B2", "A0", "B0", "A2", "B1"};
+    QTest::newRow("two devices interleaved") << QStringList{"A1", "B2", "A0", "B0", "A2", "B1"};
     QTest::newRow("second device loses fragment 1") << QStringList{"B2", "A0", "B0", "A1"};
 }
 
@@ -445,7 +444,8 @@ void TestReception::arrivalOrders()
             if (!datagrams.contains(QString(device) + QString::number(number)))
                 continue;
             const QByteArray f = FullFragment(macOf(device), number);
-            std::copy(f.begin(), f.end(), expected.begin() + kFragmentPlacements[number].recordOffset);
+            std::copy(f.begin(), f.end(),
+                      expected.begin() + kFragmentPlacements[number].recordOffset);
             arrived |= std::uint8_t(1 << number);
         }
         QVERIFY2(entry.DeviceRecord == expected, qPrintable(QString("row %1").arg(row)));
@@ -476,15 +476,15 @@ void TestReception::rowCheck_data()
     const auto clear = CommandKind::ClearConfigBuffer;
     const auto adapter = CommandKind::AdapterUpdate;
 
-    QTest::newRow("write, fragments 0 and 1") << QStringList{"A1", "A0"} << 1 << a << write
-                                              << RowCheck::Ready;
+    QTest::newRow("write, fragments 0 and 1")
+        << QStringList{"A1", "A0"} << 1 << a << write << RowCheck::Ready;
     QTest::newRow("write, short reply") << QStringList{"S"} << 1 << a << write << RowCheck::Ready;
     QTest::newRow("write, fragment 1 lost")
         << QStringList{"A0", "A2"} << 1 << a << write << RowCheck::Incomplete;
     QTest::newRow("write, fragment 0 lost")
         << QStringList{"A1", "A2"} << 1 << a << write << RowCheck::Incomplete;
-    QTest::newRow("reset, fragment 1 lost") << QStringList{"A0"} << 1 << a << reset
-                                            << RowCheck::Ready;
+    QTest::newRow("reset, fragment 1 lost")
+        << QStringList{"A0"} << 1 << a << reset << RowCheck::Ready;
     QTest::newRow("clear, fragment 0 lost")
         << QStringList{"A1"} << 1 << a << clear << RowCheck::Incomplete;
     QTest::newRow("row listed as another device")
@@ -492,8 +492,8 @@ void TestReception::rowCheck_data()
     QTest::newRow("row beyond this search")
         << QStringList{"A0", "A1"} << 2 << a << write << RowCheck::NoDevice;
     QTest::newRow("row 0") << QStringList{"A0", "A1"} << 0 << a << reset << RowCheck::NoDevice;
-    QTest::newRow("nothing listed") << QStringList{"A0", "A1"} << 1 << "" << write
-                                    << RowCheck::NoDevice;
+    QTest::newRow("nothing listed")
+        << QStringList{"A0", "A1"} << 1 << "" << write << RowCheck::NoDevice;
     QTest::newRow("adapter update without the adapter's answer")
         << QStringList{"S"} << 1 << a << adapter << RowCheck::Incomplete;
 }
@@ -535,9 +535,9 @@ void TestReception::rowCheckAdapter()
 
     const std::string a = MacText(0x5E).toStdString();
     QCOMPARE(CheckDeviceRow(table, adapters, 1, a, CommandKind::AdapterUpdate), RowCheck::Ready);
-    QCOMPARE(CheckDeviceRow(table, adapters, 2, MacText(0x60).toStdString(),
-                            CommandKind::AdapterUpdate),
-             RowCheck::Incomplete);
+    QCOMPARE(
+        CheckDeviceRow(table, adapters, 2, MacText(0x60).toStdString(), CommandKind::AdapterUpdate),
+        RowCheck::Incomplete);
     // An adapter record whose own MAC no longer is the listed one (a stale answer) is refused.
     adapters.entries[1].AdapterRecord[kAdapterRecordMacOffset] ^= 0xFF;
     QCOMPARE(CheckDeviceRow(table, adapters, 1, a, CommandKind::AdapterUpdate),

@@ -115,22 +115,22 @@ void TestSettingsFile::modelSelection_data()
     QTest::addColumn<int>("defaultIndex");
     QTest::addColumn<bool>("selectable");
 
-    QTest::newRow("three models")
-        << QByteArray("Count=3\nDefault=2\nSelectable=YES\n1= A \n2=B\n3=C\n")
-        << QStringList{"A", "B", "C"} << 2 << true;
-    QTest::newRow("missing entry reads 0") << QByteArray("Count=2\n1=A\n") << QStringList{"A", "0"}
-                                           << 0 << false;
+    QTest::newRow("three models") << QByteArray(
+                                         "Count=3\nDefault=2\nSelectable=YES\n1= A \n2=B\n3=C\n")
+                                  << QStringList{"A", "B", "C"} << 2 << true;
+    QTest::newRow("missing entry reads 0")
+        << QByteArray("Count=2\n1=A\n") << QStringList{"A", "0"} << 0 << false;
     QTest::newRow("lower-case yes is not selectable")
         << QByteArray("Count=1\nSelectable=yes\n1=A\n") << QStringList{"A"} << 0 << false;
-    QTest::newRow("Selectable trimmed") << QByteArray("Count=1\nSelectable= YES \n1=A\n")
-                                        << QStringList{"A"} << 0 << true;
+    QTest::newRow("Selectable trimmed")
+        << QByteArray("Count=1\nSelectable= YES \n1=A\n") << QStringList{"A"} << 0 << true;
     QTest::newRow("no count: default and selectable not read")
         << QByteArray("Default=1\nSelectable=YES\n1=A\n") << QStringList{} << 0 << false;
     QTest::newRow("negative count") << QByteArray("Count=-2\n") << QStringList{} << 0 << false;
-    QTest::newRow("default beyond the list") << QByteArray("Count=1\nDefault=5\n1=A\n")
-                                             << QStringList{"A"} << 0 << false;
-    QTest::newRow("default negative") << QByteArray("Count=1\nDefault=-1\n1=A\n")
-                                      << QStringList{"A"} << 0 << false;
+    QTest::newRow("default beyond the list")
+        << QByteArray("Count=1\nDefault=5\n1=A\n") << QStringList{"A"} << 0 << false;
+    QTest::newRow("default negative")
+        << QByteArray("Count=1\nDefault=-1\n1=A\n") << QStringList{"A"} << 0 << false;
     QTest::newRow("count not a number")
         << QByteArray("Count=three\n1=A\n") << QStringList{} << 0 << false;
 }

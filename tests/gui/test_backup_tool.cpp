@@ -5,8 +5,8 @@
 #include "app/main_window.h"
 #include "core/record/device_record.h"
 #include "core/service/backup.h"
-#include "net/device_transport.h"
 #include "engine/run_state.h"
+#include "net/device_transport.h"
 #include "support/modal_answerer.h"
 #include "support/replies.h"
 

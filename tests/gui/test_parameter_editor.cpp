@@ -3,8 +3,8 @@
 
 #include "app/main_window.h"
 #include "core/record/device_record.h"
-#include "net/device_transport.h"
 #include "engine/run_state.h"
+#include "net/device_transport.h"
 #include "support/replies.h"
 #include "support/tool_window.h"
 

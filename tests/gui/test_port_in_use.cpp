@@ -3,8 +3,8 @@
 // datagram can leave this machine even when the port is free.
 
 #include "app/main_window.h"
-#include "net/device_transport.h"
 #include "engine/run_state.h"
+#include "net/device_transport.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -6,8 +6,8 @@
 #include "controllers/advanced/parameter_editor.h"
 #include "controllers/advanced/raw_bytes.h"
 #include "core/record/device_record.h"
-#include "net/device_transport.h"
 #include "engine/run_state.h"
+#include "net/device_transport.h"
 #include "support/replies.h"
 #include "support/tool_window.h"
 

@@ -94,26 +94,30 @@ void TestRunModes::captionsAndViews_data()
     QTest::addColumn<QString>("nameCaption");
 
     QTest::newRow("no settings file, KyraBox")
-        << 2 << QByteArray() << "Netvora utilities for KyraBox (Ver. Q313V1)" << "KyraBox list"
+        << 2 << QByteArray() << "Netvora utilities for KyraBox (Ver. Q313V1)"
+        << "KyraBox list"
         << "Frame20" << false << "Rack No.";
     QTest::newRow("KyraBox, advanced view")
         << 2 << QByteArray("[RunMode]\nAdvancedMode=1\n") << "Netvora utilities (Ver. Q313V1)"
-        << "Device list" << "Frame14" << false << "Rack No.";
-    QTest::newRow("KyraBox, Simple 1 view")
-        << 2 << QByteArray("[RunMode]\nAdvancedMode= 2 \n")
-        << "Netvora utilities for KyraBox (Ver. Q313V1)" << "KyraBox list" << "Frame19" << false
-        << "Rack No.";
+        << "Device list"
+        << "Frame14" << false << "Rack No.";
+    QTest::newRow("KyraBox, Simple 1 view") << 2 << QByteArray("[RunMode]\nAdvancedMode= 2 \n")
+                                            << "Netvora utilities for KyraBox (Ver. Q313V1)"
+                                            << "KyraBox list"
+                                            << "Frame19" << false << "Rack No.";
     QTest::newRow("LinkPuck") << 1 << QByteArray("[RunMode]\nKyraCoolMode=0\n")
-                              << "Netvora utilities for LinkPuck (Ver. Q313V1)" << "LinkPuck list"
+                              << "Netvora utilities for LinkPuck (Ver. Q313V1)"
+                              << "LinkPuck list"
                               << "Frame20" << true << "Name";
     QTest::newRow("LinkPuck, Master IP fan unit")
         << 1 << QByteArray("[RunMode]\nKyraCoolMode=1\n")
-        << "Netvora utilities for Master IP fan unit (Ver. Q313V1)" << "Master IP fan unit"
+        << "Netvora utilities for Master IP fan unit (Ver. Q313V1)"
+        << "Master IP fan unit"
         << "Frame20" << true << "Name";
-    QTest::newRow("LinkPuck, Master EC box")
-        << 1 << QByteArray("[runmode]\nkyracoolmode= 2\n")
-        << "Netvora utilities for Master EC box (Ver. Q313V1)" << "Master EC box" << "Frame20"
-        << true << "Name";
+    QTest::newRow("LinkPuck, Master EC box") << 1 << QByteArray("[runmode]\nkyracoolmode= 2\n")
+                                             << "Netvora utilities for Master EC box (Ver. Q313V1)"
+                                             << "Master EC box"
+                                             << "Frame20" << true << "Name";
 }
 
 void TestRunModes::captionsAndViews()
@@ -133,9 +137,9 @@ void TestRunModes::captionsAndViews()
     QCOMPARE(Shown("Text12(6)"), nameField);
     QCOMPARE(Find<QLabel>("Label53(6)")->text(), nameCaption);
     // Controls that nothing in the tool shows.
-    for (const char *hidden : {"Frame9", "Frame27", "Frame17", "Frame10", "Frame11", "Frame18",
-                               "Command26", "Command25", "Command34(1)", "Command34(3)",
-                               "Command34(5)", "Command34(6)", "Command39"})
+    for (const char *hidden :
+         {"Frame9", "Frame27", "Frame17", "Frame10", "Frame11", "Frame18", "Command26", "Command25",
+          "Command34(1)", "Command34(3)", "Command34(5)", "Command34(6)", "Command39"})
         QVERIFY2(!Shown(hidden), hidden);
     QCOMPARE(Find<QLabel>("Label54(1)")->text(), QString("Ready"));
 }
@@ -155,8 +159,8 @@ void TestRunModes::commandPanel()
     QFETCH(QByteArray, settings);
     QFETCH(bool, reduced);
     Open(2, settings);
-    for (const char *name : {"Command7", "Command36", "Command37", "Command38", "Command13",
-                             "Command24", "Command35"})
+    for (const char *name :
+         {"Command7", "Command36", "Command37", "Command38", "Command13", "Command24", "Command35"})
         QCOMPARE(Shown(name), !reduced);
     QCOMPARE(Find<QPushButton>("Command28")->text(),
              QString(reduced ? "Fill Upgrade" : "Fill LAN Upgrade"));
@@ -290,8 +294,8 @@ void TestRunModes::presetSearchTarget_data()
         << QByteArray("[DefaultNetwork]\nMode=2\nParameter= 192.168.5.255 \n") << 1
         << "192.168.5.255" << true << "" << false;
     QTest::newRow("specified address")
-        << QByteArray("[DefaultNetwork]\nMode=3\nParameter=192.168.0.50\n") << 2 << ""
-        << false << "192.168.0.50" << true;
+        << QByteArray("[DefaultNetwork]\nMode=3\nParameter=192.168.0.50\n") << 2 << "" << false
+        << "192.168.0.50" << true;
     QTest::newRow("mode 4: none") << QByteArray("[DefaultNetwork]\nMode=4\n") << -1 << "" << true
                                   << "" << true;
 }

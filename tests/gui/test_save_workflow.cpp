@@ -5,8 +5,8 @@
 
 #include "app/main_window.h"
 #include "core/record/device_record.h"
-#include "net/device_transport.h"
 #include "engine/run_state.h"
+#include "net/device_transport.h"
 #include "support/modal_answerer.h"
 #include "support/replies.h"
 #include "support/tool_window.h"
@@ -312,4 +312,3 @@ void TestSaveWorkflow::confirmationRuleOnlyBetweenFields()
 
 QTEST_MAIN(TestSaveWorkflow)
 #include "test_save_workflow.moc"
-

@@ -81,21 +81,31 @@ void TestSearchTarget::searchWithTarget_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("port");
 
-    QTest::newRow("any network") << 0 << "" << true << true << "255.255.255.255" << "8888";
-    QTest::newRow("network broadcast")
-        << 1 << "192.168.1.255" << true << true << "192.168.1.255" << "8888";
-    QTest::newRow("device") << 2 << "192.168.1.254" << true << false << "192.168.1.254" << "8890";
+    QTest::newRow("any network") << 0 << "" << true << true << "255.255.255.255"
+                                 << "8888";
+    QTest::newRow("network broadcast") << 1 << "192.168.1.255" << true << true << "192.168.1.255"
+                                       << "8888";
+    QTest::newRow("device") << 2 << "192.168.1.254" << true << false << "192.168.1.254"
+                            << "8890";
     QTest::newRow("device address .255 refused") << 2 << "192.168.1.255" << false << false << ""
                                                  << "";
-    QTest::newRow("device address .0 refused") << 2 << "192.168.1.0" << false << false << "" << "";
-    QTest::newRow("three parts") << 1 << "192.168.1" << false << false << "" << "";
-    QTest::newRow("five parts") << 2 << "192.168.1.1.1" << false << false << "" << "";
-    QTest::newRow("part over 255") << 1 << "192.168.1.256" << false << false << "" << "";
-    QTest::newRow("negative part") << 2 << "192.168.-1.5" << false << false << "" << "";
-    QTest::newRow("empty part") << 1 << "192..1.255" << false << false << "" << "";
-    QTest::newRow("spaces are not digits") << 2 << " 192.168.1.5" << false << false << "" << "";
+    QTest::newRow("device address .0 refused") << 2 << "192.168.1.0" << false << false << ""
+                                               << "";
+    QTest::newRow("three parts") << 1 << "192.168.1" << false << false << ""
+                                 << "";
+    QTest::newRow("five parts") << 2 << "192.168.1.1.1" << false << false << ""
+                                << "";
+    QTest::newRow("part over 255") << 1 << "192.168.1.256" << false << false << ""
+                                   << "";
+    QTest::newRow("negative part") << 2 << "192.168.-1.5" << false << false << ""
+                                   << "";
+    QTest::newRow("empty part") << 1 << "192..1.255" << false << false << ""
+                                << "";
+    QTest::newRow("spaces are not digits") << 2 << " 192.168.1.5" << false << false << ""
+                                           << "";
     QTest::newRow("leading zeros read in decimal")
-        << 2 << "192.168.001.010" << true << false << "192.168.001.010" << "8890";
+        << 2 << "192.168.001.010" << true << false << "192.168.001.010"
+        << "8890";
 }
 
 void TestSearchTarget::searchWithTarget()

@@ -104,7 +104,8 @@ void TestStartup::autoDeviceType_data()
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<int>("family"); // 0: the start-up window asks
 
-    QTest::newRow("1: LinkPuck directly") << QByteArray("[RunMode]\nStartupAutoDeviceType=1\n") << 1;
+    QTest::newRow("1: LinkPuck directly")
+        << QByteArray("[RunMode]\nStartupAutoDeviceType=1\n") << 1;
     QTest::newRow("' 2 ': KyraBox directly")
         << QByteArray("[RunMode]\nStartupAutoDeviceType= 2 \n") << 2;
     QTest::newRow("0 asks") << QByteArray("[RunMode]\nStartupAutoDeviceType=0\n") << 0;
@@ -180,10 +181,8 @@ void TestStartup::startWithChoice()
 void TestStartup::versionLine()
 {
     DeviceSelectWindow window;
-    const QString expected = QString("Rev. : %1.%2.%3")
-                                 .arg(kVersionMajor)
-                                 .arg(kVersionMinor)
-                                 .arg(kVersionRevision);
+    const QString expected =
+        QString("Rev. : %1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
     QCOMPARE(window.findChild<QLabel *>("Label1")->text(), expected);
     QVERIFY(QRegularExpression(R"(^Rev\. : \d+\.\d+\.\d+$)").match(expected).hasMatch());
 }

@@ -3,8 +3,8 @@
 
 #include "app/main_window.h"
 #include "core/record/device_record.h"
-#include "net/device_transport.h"
 #include "engine/run_state.h"
+#include "net/device_transport.h"
 #include "support/replies.h"
 #include "support/tool_window.h"
 
@@ -245,10 +245,10 @@ void TestTestData::refusalsReported_data()
         << "Command20"
         << "FillDataSet2.ini" << QByteArray("[Default]\n0=Name\n4=10.9.9.9\n")
         << "Nothing was filled: Netmask (key 5 of FillDataSet2.ini) - " + address;
-    QTest::newRow("missing file") << "Command28"
-                                  << "FillDataSet4.ini" << QByteArray()
-                                  << "Nothing was filled: IP address (key 4 of FillDataSet4.ini) - " +
-                                         address;
+    QTest::newRow("missing file")
+        << "Command28"
+        << "FillDataSet4.ini" << QByteArray()
+        << "Nothing was filled: IP address (key 4 of FillDataSet4.ini) - " + address;
     QTest::newRow("one value refused")
         << "Command37"
         << "FillDataSet1.ini" << QByteArray(kFullDataSet).replace("27=4\n", "27=300\n")

@@ -6,9 +6,9 @@
 #include "core/protocol/adapter.h"
 #include "core/record/device_record.h"
 #include "core/record/record_decoder.h"
-#include "net/device_transport.h"
 #include "engine/run_state.h"
 #include "engine/tool_state.h"
+#include "net/device_transport.h"
 #include "support/modal_answerer.h"
 #include "support/replies.h"
 #include "support/tool_window.h"
@@ -183,7 +183,9 @@ void TestWriteGuards::textOutsideLatin1Refused_data()
     {
         const char *name;
         QString text;
-    } texts[] = {{"euro", euro}, {"emoji", emoji}, {"combining accent", combining},
+    } texts[] = {{"euro", euro},
+                 {"emoji", emoji},
+                 {"combining accent", combining},
                  {"control character", control}};
     for (const auto &t : texts) {
         const auto row = [&](const char *path) -> QTestData & {
@@ -200,8 +202,9 @@ void TestWriteGuards::textOutsideLatin1Refused_data()
                                                             : names);
         row("network settings, name") << int(kFamilyKyraBox) << "settings name" << t.text
                                       << "Invalid network settings: Device name";
-        row("network settings, password") << int(kFamilyKyraBox) << "settings password"
-                                          << t.text + "1234" << "Invalid network settings: Password";
+        row("network settings, password")
+            << int(kFamilyKyraBox) << "settings password" << t.text + "1234"
+            << "Invalid network settings: Password";
         row("editor") << int(kFamilyKyraBox) << "editor" << t.text
                       << (t.text == control ? "A text parameter cannot hold control characters."
                                             : "Use only characters of the Latin-1 character set.");
@@ -222,8 +225,8 @@ void TestWriteGuards::textOutsideLatin1Refused()
     QByteArray fragment0 = DeviceFragment(kMacX, 0, "Unit-0001", family);
     if (path == "save password ab?d")
         Put(fragment0, kPasswordOffset, QByteArray("ab?d\0\0\0\0", 8));
-    Open(family, {fragment0, DeviceFragment(kMacX, 1, {}, family),
-                  DeviceFragment(kMacX, 2, {}, family)});
+    Open(family,
+         {fragment0, DeviceFragment(kMacX, 1, {}, family), DeviceFragment(kMacX, 2, {}, family)});
     const DeviceRecord before = m_tool.State().found.entries[1].DeviceRecord;
 
     ModalAnswerer answerer(QMessageBox::Ok);
@@ -256,8 +259,9 @@ void TestWriteGuards::textOutsideLatin1Refused()
     QStringList seen{SimpleStatus(), Find<QLabel>("Label1")->text()};
     for (const SeenBox &box : answerer.boxes)
         seen << box.text;
-    QVERIFY2(std::any_of(seen.begin(), seen.end(), [&](const QString &s) { return s.startsWith(told); }),
-             qPrintable(seen.join(" | ")));
+    QVERIFY2(
+        std::any_of(seen.begin(), seen.end(), [&](const QString &s) { return s.startsWith(told); }),
+        qPrintable(seen.join(" | ")));
     QVERIFY(m_commands.received.isEmpty());
     QVERIFY(m_tool.State().found.entries[1].DeviceRecord == before);
 }
@@ -305,9 +309,10 @@ void TestWriteGuards::incompleteRecordNotWritten()
 void TestWriteGuards::staleRowNeverListsAnotherDevice()
 {
     const int family = kFamilyKyraBox;
-    Open(family, {DeviceFragment(kMacY, 0, "Unit-YYYY", family), DeviceFragment(kMacY, 1, {}, family),
-                  DeviceFragment(kMacY, 2, {}, family), DeviceFragment(kMacX, 0, "Unit-XXXX", family),
-                  DeviceFragment(kMacX, 1, {}, family), DeviceFragment(kMacX, 2, {}, family)});
+    Open(family,
+         {DeviceFragment(kMacY, 0, "Unit-YYYY", family), DeviceFragment(kMacY, 1, {}, family),
+          DeviceFragment(kMacY, 2, {}, family), DeviceFragment(kMacX, 0, "Unit-XXXX", family),
+          DeviceFragment(kMacX, 1, {}, family), DeviceFragment(kMacX, 2, {}, family)});
     QListWidget *list1 = Find<QListWidget>("List1");
     QCOMPARE(list1->item(0)->text(), MacText(kMacY));
 
@@ -376,8 +381,8 @@ void TestWriteGuards::compactDeviceEditsAllOrNothing()
 void TestWriteGuards::adapterUpdateSendsAdapterRecord()
 {
     const int family = kFamilyKyraBox;
-    Open(family, {DeviceFragment(kMacX, 0, "Unit-0001", family), DeviceFragment(kMacX, 1, {}, family),
-                  DeviceFragment(kMacX, 2, {}, family)});
+    Open(family, {DeviceFragment(kMacX, 0, "Unit-0001", family),
+                  DeviceFragment(kMacX, 1, {}, family), DeviceFragment(kMacX, 2, {}, family)});
     UdpEndpoint &adapterEndpoint = m_tool.Window().Transport().UDPsck();
     emit adapterEndpoint.datagramReceived(AdapterAnswer(kMacY), QHostAddress::LocalHost, 8880);
     QVERIFY(m_tool.State().adapters.entries[1].MacText.empty());

@@ -3,10 +3,10 @@
 // closes in order, drops what the peer sends, and carries the 64-byte setbaud packet of kind 6
 // once connected.
 
+#include "core/protocol/adapter.h"
 #include "core/protocol/found_devices.h"
 #include "net/device_transport.h"
 #include "net/tcp_endpoint.h"
-#include "core/protocol/adapter.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

@@ -1,10 +1,10 @@
 // SendDeviceCommand on loopback: each command kind leaves from its own local port to its remote
 // port with its packet; a row that cannot build a packet sends nothing.
 
+#include "core/protocol/adapter.h"
 #include "core/protocol/found_devices.h"
 #include "net/device_transport.h"
 #include "net/wait_seconds.h"
-#include "core/protocol/adapter.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
@@ -67,7 +67,8 @@ void TestDeviceTransport::initTestCase()
         connect(raw, &QUdpSocket::readyRead, this, [this, raw] {
             while (raw->hasPendingDatagrams()) {
                 const QNetworkDatagram d = raw->receiveDatagram();
-                m_received.append({raw->localPort(), quint16(d.senderPort()), int(d.data().size())});
+                m_received.append(
+                    {raw->localPort(), quint16(d.senderPort()), int(d.data().size())});
             }
         });
         m_receivers.push_back(std::move(socket));
@@ -95,7 +96,8 @@ void TestDeviceTransport::commandKinds_data()
         << 1 << "8888" << QList<int>{8890, 8891, 23};
     QTest::newRow("2 reset") << 2 << "8888" << QList<int>{8890, 8882, 59};
     QTest::newRow("3 clear buffer") << 3 << "8888" << QList<int>{8890, 8883, 59};
-    QTest::newRow("4 record write") << 4 << "8888" << QList<int>{8890, 8884, 1031, 8890, 8884, 1007};
+    QTest::newRow("4 record write")
+        << 4 << "8888" << QList<int>{8890, 8884, 1031, 8890, 8884, 1007};
     QTest::newRow("5 nothing") << 5 << "8888" << QList<int>{};
     QTest::newRow("7 adapter query from the port field's port")
         << 7 << "8896" << QList<int>{8880, 8896, 173};
@@ -121,8 +123,7 @@ void TestDeviceTransport::rowWithoutRecordSendsNothing()
     m_received.clear();
     DeviceTransport transport(fresh.found, fresh.adapters);
     QCOMPARE(transport.SendDeviceCommand("127.0.0.1", 2, 1, "8888"), SendOutcome::NothingToSend);
-    QCOMPARE(transport.SendDeviceCommand("127.0.0.1", 4, 300, "8888"),
-             SendOutcome::NothingToSend);
+    QCOMPARE(transport.SendDeviceCommand("127.0.0.1", 4, 300, "8888"), SendOutcome::NothingToSend);
     QTest::qWait(100);
     QVERIFY(m_received.isEmpty());
 }

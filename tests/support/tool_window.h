@@ -5,8 +5,8 @@
 
 #include "app/main_window.h"
 #include "core/protocol/found_devices.h"
-#include "net/device_transport.h"
 #include "engine/run_state.h"
+#include "net/device_transport.h"
 
 #include <QFile>
 #include <QHostAddress>

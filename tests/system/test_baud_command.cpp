@@ -10,8 +10,8 @@
 #include "controllers/advanced/baud_command.h"
 #include "core/protocol/found_devices.h"
 #include "core/record/device_record.h"
-#include "net/device_transport.h"
 #include "engine/run_state.h"
+#include "net/device_transport.h"
 #include "support/modal_answerer.h"
 #include "support/replies.h"
 

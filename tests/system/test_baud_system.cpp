@@ -8,8 +8,8 @@
 #include "baud_harness.h"
 #include "core/protocol/found_devices.h"
 #include "core/record/record_decoder.h"
-#include "net/device_transport.h"
 #include "engine/run_state.h"
+#include "net/device_transport.h"
 #include "tool_on_lan.h"
 
 #include <QLabel>

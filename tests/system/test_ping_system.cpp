@@ -11,9 +11,9 @@
 #include "core/protocol/found_devices.h"
 #include "core/record/device_record.h"
 #include "core/record/record_decoder.h"
+#include "engine/run_state.h"
 #include "net/device_transport.h"
 #include "net/icmp_echo.h"
-#include "engine/run_state.h"
 #include "support/replies.h"
 #include "tool_on_lan.h"
 

@@ -3,9 +3,9 @@
 #include "controllers/latin1.h"
 #include "core/protocol/packets.h"
 #include "core/record/record_decoder.h"
-#include "net/device_transport.h"
 #include "engine/run_state.h"
 #include "engine/tool_state.h"
+#include "net/device_transport.h"
 #include "ui/advanced_panel.h"
 
 #include <QEvent>

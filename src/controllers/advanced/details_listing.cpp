@@ -1,7 +1,7 @@
 #include "controllers/advanced/details_listing.h"
 
-#include "controllers/list_pick.h"
 #include "controllers/latin1.h"
+#include "controllers/list_pick.h"
 #include "engine/tool_state.h"
 #include "ui/advanced_panel.h"
 
@@ -13,7 +13,8 @@ namespace {
 
 constexpr const char *kNotAvailable = "N/A";
 
-template <std::size_t N> void FillNames(QListWidget *list, const std::array<std::string_view, N> &names)
+template <std::size_t N>
+void FillNames(QListWidget *list, const std::array<std::string_view, N> &names)
 {
     list->clear();
     for (std::string_view name : names)

@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char *kPingTag = "tag";
 
-
 } // namespace
 
 ParameterEditor::ParameterEditor(ToolState &state, AdvancedPanel &advanced, QObject *parent)
@@ -58,7 +57,8 @@ void ParameterEditor::PrepareEditor(int row)
         panel.Combo3->show();
         // The list shows the current value when it is one of its items; otherwise nothing is
         // chosen and the editor value is empty.
-        const int match = panel.Combo3->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int match =
+            panel.Combo3->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
         panel.Combo3->setCurrentIndex(match);
         value = match >= 0 ? current : QString();
     } else {
@@ -97,8 +97,8 @@ std::optional<EditRefusal> ParameterEditor::ApplyAll(std::span<const ParameterEd
     for (const ParameterEdit &edit : edits) {
         if (edit.position < 0 || edit.position >= values->count())
             return EditRefusal{edit.position, kNoSuchParameterMessage};
-        const ApplyResult result = ApplyParameter(found, adapters, texts, edit.position,
-                                                  edit.text, found.SelectedDeviceIndex);
+        const ApplyResult result = ApplyParameter(found, adapters, texts, edit.position, edit.text,
+                                                  found.SelectedDeviceIndex);
         if (!result.ok)
             return EditRefusal{edit.position, Latin1(result.message)};
     }

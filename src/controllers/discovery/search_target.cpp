@@ -30,7 +30,8 @@ SearchTarget::SearchTarget(Engine &engine, ConnectionPanel &connection, Simple1P
     : QObject(parent), m_engine(engine), m_connection(connection), m_simple1(simple1),
       m_simple2(simple2)
 {
-    connect(m_connection.txtIPaddr, &QLineEdit::textChanged, this, &SearchTarget::ConnectionChanged);
+    connect(m_connection.txtIPaddr, &QLineEdit::textChanged, this,
+            &SearchTarget::ConnectionChanged);
     connect(m_connection.txtRemotePort, &QLineEdit::textChanged, this,
             &SearchTarget::ConnectionChanged);
     connect(m_connection.Check1, &QCheckBox::toggled, this, &SearchTarget::ConnectionChanged);
@@ -136,8 +137,8 @@ bool SearchTarget::ResolveSearchTarget()
 
 void SearchTarget::EnableSimpleControls()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             m_simple2.Combo5, m_simple2.Combo6, m_simple2.Combo4, m_simple2.List7})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_simple2.Combo5, m_simple2.Combo6,
+                                                       m_simple2.Combo4, m_simple2.List7})
         w->setEnabled(true);
     for (int i : {2, 1, 0, 3, 4, 5})
         m_simple2.Command34[i]->setEnabled(true);

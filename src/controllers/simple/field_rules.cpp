@@ -51,7 +51,8 @@ bool FieldRules::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_panel.Text12[5] && MovedToAnotherField(*static_cast<QFocusEvent *>(event)) &&
         !ConfirmationMatches()) {
         // The focus stays in the confirmation field until the two agree.
-        QTimer::singleShot(0, m_panel.Text12[5], [field = m_panel.Text12[5]] { field->setFocus(); });
+        QTimer::singleShot(0, m_panel.Text12[5],
+                           [field = m_panel.Text12[5]] { field->setFocus(); });
     } else if (watched == m_panel.Text12[0]) {
         m_panel.Command34[1]->setEnabled(true);
     }

@@ -78,14 +78,15 @@ std::optional<DeviceSettingsFields> NetworkSettings::ReadPanel()
     Simple1Panel &simple1 = *m_.simple.Frame19;
     const auto &text6 = simple1.Text6;
     DeviceSettingsFields fields;
-    std::string *const targets[] = {&fields.ipAddress, &fields.subnet,   &fields.gateway,
-                                    &fields.password,  &fields.confirmPassword,
-                                    &fields.serialNumber, &fields.deviceName, &fields.location,
-                                    &fields.dhcp};
+    std::string *const targets[] = {
+        &fields.ipAddress,  &fields.subnet,          &fields.gateway,
+        &fields.password,   &fields.confirmPassword, &fields.serialNumber,
+        &fields.deviceName, &fields.location,        &fields.dhcp};
     for (std::size_t i = 0; i < std::size(kPanelFields); ++i) {
         const PanelField &field = kPanelFields[i];
-        const QString typed = field.text6 >= 0 ? text6[static_cast<std::size_t>(field.text6)]->text()
-                                               : simple1.Frame13->Combo2->currentText();
+        const QString typed = field.text6 >= 0
+                                  ? text6[static_cast<std::size_t>(field.text6)]->text()
+                                  : simple1.Frame13->Combo2->currentText();
         const std::optional<std::string> bytes = ExactLatin1(typed);
         if (!bytes) {
             Refuse(Latin1(InvalidNetworkSettingsText(field.name, kNotLatin1Reason)));
@@ -165,8 +166,8 @@ void NetworkSettings::Finish()
 
 void NetworkSettings::Default()
 {
-    const DefaultDeviceSetting defaults = SettingsFile(m_.settingsPath.toStdString())
-                                              .ReadDefaultDeviceSetting();
+    const DefaultDeviceSetting defaults =
+        SettingsFile(m_.settingsPath.toStdString()).ReadDefaultDeviceSetting();
     Simple1Panel &simple1 = *m_.simple.Frame19;
     simple1.Frame13->Combo2->setCurrentIndex(defaults.DhcpEnabled() ? 0 : 1);
     simple1.Text6[0]->setText(Latin1(defaults.ip));

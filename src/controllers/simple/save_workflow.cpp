@@ -33,9 +33,9 @@ std::variant<SimpleFields, int> ReadSimpleFields(const Simple2Panel &panel,
 {
     SimpleFields fields;
     std::string *const targets[] = {
-        &fields.ipAddress, &fields.subnetMask,       &fields.gateway,
-        &fields.superPassword, &fields.newSuperPassword, &fields.confirmSuperPassword,
-        &fields.name,      &fields.location,         &fields.password,
+        &fields.ipAddress,     &fields.subnetMask,        &fields.gateway,
+        &fields.superPassword, &fields.newSuperPassword,  &fields.confirmSuperPassword,
+        &fields.name,          &fields.location,          &fields.password,
         &fields.newPassword,   &fields.confirmNewPassword};
     for (int i = 0; i < static_cast<int>(std::size(targets)); ++i) {
         const auto bytes = ExactLatin1(panel.Text12[static_cast<std::size_t>(i)]->text());
@@ -79,7 +79,8 @@ void SaveWorkflow::Show(const Rejection &rejection)
     switch (rejection.display) {
     case RejectionDisplay::StatusAndErrorBox:
         status->setText(Latin1(rejection.message));
-        QMessageBox::critical(m_simple.window(), Latin1(rejection.title), Latin1(rejection.message));
+        QMessageBox::critical(m_simple.window(), Latin1(rejection.title),
+                              Latin1(rejection.message));
         break;
     case RejectionDisplay::PlainBox:
         ShowPlainMessage(m_simple.window(), Latin1(rejection.message));
@@ -182,14 +183,14 @@ void SaveWorkflow::ApplySimpleSetup()
     const SimpleFields &fields = *read;
     // The device's password as the panel holds it, compared byte for byte with what was typed.
     const auto rejection =
-        CheckApplySimpleSetup(fields, settings.password,
-                              m_state.runMode.ShowPasswordIsOne(), panel.Combo4->currentIndex() >= 0);
+        CheckApplySimpleSetup(fields, settings.password, m_state.runMode.ShowPasswordIsOne(),
+                              panel.Combo4->currentIndex() >= 0);
     if (rejection) {
         Show(*rejection);
         return;
     }
-    for (QWidget *w : std::initializer_list<QWidget *>{panel.Combo4, panel.Combo5, panel.Combo6,
-                                                       panel.List7})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{panel.Combo4, panel.Combo5, panel.Combo6, panel.List7})
         w->setEnabled(false);
     for (int i : {2, 1, 0, 3, 4, 5})
         panel.Command34[i]->setEnabled(false);

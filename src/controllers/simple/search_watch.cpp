@@ -210,8 +210,8 @@ void SearchWatch::BuildFamilyLists()
     if (family == kFamilyLinkPuck || family == kFamilyKyraBox) {
         QComboBox *familyCombo = family == kFamilyLinkPuck ? panel.Combo5 : panel.Combo6;
         SetForeColour(status, kColourBlack);
-        status->setText(
-            FoundText(familyCombo->count(), family == kFamilyLinkPuck ? " LinkPuck(s)" : " KyraBox(s)"));
+        status->setText(FoundText(familyCombo->count(),
+                                  family == kFamilyLinkPuck ? " LinkPuck(s)" : " KyraBox(s)"));
         {
             const QSignalBlocker blocker(panel.List7);
             panel.List7->clear();

@@ -1,8 +1,8 @@
 #include "controllers/simple/toolbar.h"
 
 #include "controllers/discovery/search_cycle.h"
-#include "engine/engine.h"
 #include "controllers/discovery/search_target.h"
+#include "engine/engine.h"
 #include "ui/controls.h"
 #include "ui/simple_panels.h"
 

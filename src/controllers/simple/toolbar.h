@@ -5,7 +5,6 @@
 
 #include <QObject>
 
-
 namespace netvora {
 
 class Engine;
@@ -19,8 +18,8 @@ class Toolbar : public QObject
 {
     Q_OBJECT
 public:
-    Toolbar(SimpleContainer &simple, Engine &engine, SearchTarget &target,
-            SearchCycle &cycle, QObject *parent = nullptr);
+    Toolbar(SimpleContainer &simple, Engine &engine, SearchTarget &target, SearchCycle &cycle,
+            QObject *parent = nullptr);
 
     void Scan();
     void Refresh();

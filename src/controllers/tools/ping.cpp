@@ -1,9 +1,9 @@
 #include "controllers/tools/ping.h"
 
 #include "core/service/ping_texts.h"
+#include "engine/run_state.h"
 #include "net/icmp_echo.h"
 #include "net/wait_seconds.h"
-#include "engine/run_state.h"
 #include "ui/advanced_panel.h"
 
 #include <QLabel>

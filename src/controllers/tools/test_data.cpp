@@ -67,8 +67,7 @@ void TestData::Fill(int dataSet, std::string_view modelText)
         edits.push_back({kModelNumberSlot, std::string(modelText)});
     if (const auto refused = m_.editor.ApplyAll(edits)) {
         const QListWidgetItem *row = m_.advanced.Frame1->List4->item(refused->row);
-        m_.advanced.Label1->setText(
-            RefusalText(*refused, row ? row->text() : QString(), dataSet));
+        m_.advanced.Label1->setText(RefusalText(*refused, row ? row->text() : QString(), dataSet));
         return;
     }
     if (stamp) {

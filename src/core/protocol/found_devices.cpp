@@ -210,7 +210,7 @@ RowCheck CheckDeviceRow(const FoundDeviceTable &table, const AdapterTable &adapt
             return RowCheck::Incomplete;
         }
         return adapter.MacText == listedMac && recordMac == listedMac ? RowCheck::Ready
-                                                                       : RowCheck::OtherDevice;
+                                                                      : RowCheck::OtherDevice;
     }
     default:
         return RowCheck::Ready;

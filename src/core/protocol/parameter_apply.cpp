@@ -37,8 +37,7 @@ ApplyResult ApplyParameter(FoundDeviceTable &found, AdapterTable &adapters, Para
         return {false, kNoDeviceMessage};
     }
     // The encoder checks everything before it writes, so a rejected value changes nothing.
-    const ApplyResult result =
-        EncodeParameter(slot, text, found.entries[deviceIndex].DeviceRecord);
+    const ApplyResult result = EncodeParameter(slot, text, found.entries[deviceIndex].DeviceRecord);
     if (!result.ok) {
         return result;
     }

@@ -16,12 +16,12 @@ struct RunModeSettings
 {
     std::int16_t startupAutoDeviceType = 0; // 1 LinkPuck, 2 KyraBox, else ask the user
     std::string kyraCoolMode = "0";         // family 1: "1" Master IP fan unit, "2" Master EC box
-    std::string advancedMode = "0";         // initial view: "1" advanced, "2" Simple 1, else Simple 2
-    std::string advLpkMode = "0";           // exactly "0": reduced advanced command panel
-    std::string showPassword = "0";         // 1 as a number: authentication panel shown
-    std::int16_t skipPassword = 0;          // 1: selecting a device fills in its password
-    std::int16_t passwordMask = 0;          // > 0 mask, 0 plain, < 0 keep the designed mask
-    std::string oemLogo = "0";              // "0"/empty hidden, "1" by family and mode, else plain
+    std::string advancedMode = "0"; // initial view: "1" advanced, "2" Simple 1, else Simple 2
+    std::string advLpkMode = "0";   // exactly "0": reduced advanced command panel
+    std::string showPassword = "0"; // 1 as a number: authentication panel shown
+    std::int16_t skipPassword = 0;  // 1: selecting a device fills in its password
+    std::int16_t passwordMask = 0;  // > 0 mask, 0 plain, < 0 keep the designed mask
+    std::string oemLogo = "0";      // "0"/empty hidden, "1" by family and mode, else plain
 
     // "AdvancedMode" in its numeric use.
     std::int16_t AdvancedModeNumber() const;
