@@ -111,7 +111,7 @@ void MainWindow::BuildControllers()
 void MainWindow::BuildServiceTools()
 {
     // Diagnostics and service tools: ping, baud command, raw bytes, test data, backup, composer.
-    m_ping = std::make_unique<PingTool>(m_run, *Frame14);
+    m_ping = std::make_unique<PingTool>(*m_engine, *Frame14);
     ToolState &tool = m_engine->state();
     m_baudCommand = std::make_unique<BaudCommand>(
         BaudCommand::Parts{m_run, tool, m_engine->transport(), *Frame14, *Frame17, *this});

@@ -2,8 +2,10 @@
 
 #include "core/protocol/adapter.h"
 #include "core/protocol/found_devices.h"
+#include "net/icmp_echo.h"
 #include "net/wait_seconds.h"
 
+#include <QPointer>
 #include <QScopeGuard>
 
 namespace netvora {
@@ -192,8 +194,69 @@ void Engine::stop()
 
 bool Engine::wait(double seconds)
 {
+    const QPointer<Engine> alive(this);
     WaitSeconds(seconds);
-    return !m_run.closingFlag;
+    return alive && !m_run.closingFlag;
+}
+
+// --- Ping --------------------------------------------------------------------------------------
+
+namespace {
+
+// A progress text, with the reason when the echo could not even be sent.
+QString WithDiagnostic(std::string_view text, const std::string &diagnostic)
+{
+    return diagnostic.empty() ? Latin1(text) : Latin1(text) + " - " + Latin1(diagnostic);
+}
+
+} // namespace
+
+std::optional<std::uint32_t> Engine::pingOne(const QString &address)
+{
+    const std::string text = address.toStdString();
+    emit statusChanged(Latin1(PingOneStartText(text)));
+    if (!wait(kPingOneWaitSeconds))
+        return std::nullopt;
+    const EchoReply reply = Ping(text);
+    if (!wait(kPingOneWaitSeconds))
+        return std::nullopt;
+    emit statusChanged(WithDiagnostic(PingOneDoneText(text, reply.status), reply.diagnostic));
+    return reply.status;
+}
+
+void Engine::scan(const QString &prefix, int first, int last)
+{
+    if (m_scanRunning)
+        return;
+    const QPointer<Engine> alive(this);
+    m_scanRunning = true;
+    m_scanStop = false;
+    emit statusChanged(Latin1(kScanningText));
+    std::string diagnostic; // why echoes of this scan could not be sent
+    scanAddresses(prefix.toStdString(), first, last, diagnostic);
+    if (!alive)
+        return;
+    m_scanRunning = false;
+    emit statusChanged(WithDiagnostic(kScanDoneText, diagnostic));
+}
+
+void Engine::scanAddresses(const std::string &prefix, int first, int last, std::string &diagnostic)
+{
+    if (!wait(kScanStartWaitSeconds))
+        return;
+    for (int n = first; n <= last; ++n) {
+        const std::string address = ScanAddress(prefix, n);
+        const EchoReply reply = Ping(address);
+        emit scanResult(QString::fromStdString(address), reply.status == kEchoSuccess);
+        if (!reply.diagnostic.empty())
+            diagnostic = reply.diagnostic;
+        if (!wait(kScanStepWaitSeconds))
+            return;
+        emit statusChanged(
+            WithDiagnostic(PingRangeStepText(address, reply.status), reply.diagnostic));
+        if (m_scanStop)
+            break;
+    }
 }
 
 bool Engine::send(CommandKind kind, bool startCycle)
@@ -253,7 +316,10 @@ void Engine::update()
     if (refused(adapter ? CommandKind::AdapterUpdate : CommandKind::WriteRecord))
         return;
     m_sequenceRunning = true;
-    const auto done = qScopeGuard([this] { m_sequenceRunning = false; });
+    const auto done = qScopeGuard([this, alive = QPointer<Engine>(this)] {
+        if (alive)
+            m_sequenceRunning = false;
+    });
     m_run.mainReadyFlag = false;
 
     if (adapter) {
@@ -294,7 +360,10 @@ void Engine::reset()
     if (m_sequenceRunning || refused(CommandKind::ResetDevice))
         return;
     m_sequenceRunning = true;
-    const auto done = qScopeGuard([this] { m_sequenceRunning = false; });
+    const auto done = qScopeGuard([this, alive = QPointer<Engine>(this)] {
+        if (alive)
+            m_sequenceRunning = false;
+    });
     emit statusChanged(kSendingCommandText);
     setCommandsReady(false);
     send(CommandKind::ResetDevice, true);

@@ -14,6 +14,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 namespace netvora {
 
@@ -82,8 +85,21 @@ public:
     // The same for the record write that update() would send.
     QString writeRefusal() const;
 
-    // Waits while events keep being handled; false once the window is closing, which ends a
-    // sequence (nothing more is sent).
+    // --- Ping ---------------------------------------------------------------------------------
+
+    // Pings one dotted address, with its progress in statusChanged. Nothing when the run began
+    // closing meanwhile.
+    std::optional<std::uint32_t> pingOne(const QString &address);
+    // Pings prefix + n for n from first to last, telling each answer in scanResult, until
+    // stopScan() or closing. The status then reads "Scanning...Done".
+    void scan(const QString &prefix, int first, int last);
+    // The running scan ends after its current address.
+    void stopScan() { m_scanStop = true; }
+    bool scanRunning() const { return m_scanRunning; }
+
+    // Waits while events keep being handled. False once the run is closing, which ends a
+    // sequence (nothing more is sent), or when the engine itself went away meanwhile: the caller
+    // then returns at once without touching any member.
     bool wait(double seconds);
 
 signals:
@@ -98,6 +114,7 @@ signals:
     void cycleEnded(CycleMode mode);                // the watched cycle has ended
     void updateFinished();                          // an update sequence sent its rediscovery
     void preparationFailed(const QString &message); // an endpoint could not be prepared
+    void scanResult(const QString &address, bool answered); // one address of a scan
 
 private:
     void cycleTick();
@@ -111,6 +128,8 @@ private:
     void endCycleIfNotStarted(bool started);
     bool refused(CommandKind kind);
     bool countDown(const QString &text, int from, double secondsPerStep);
+    // The scan's addresses; returns early when the run is closing or the engine went away.
+    void scanAddresses(const std::string &prefix, int first, int last, std::string &diagnostic);
 
     RunState &m_run;
     ToolState m_state;
@@ -122,6 +141,8 @@ private:
     CycleMode m_mode = CycleMode::Search;
     bool m_commandsReady = true;
     bool m_sequenceRunning = false;
+    bool m_scanRunning = false;
+    bool m_scanStop = false;
 };
 
 } // namespace netvora
