@@ -48,10 +48,11 @@ private:
 void TestEngine::initTestCase()
 {
     // The devices' own ports on loopback: the engine sends where real devices listen.
-    m_simulator.Start({"--config", m_simulator.WriteConfig("[Device1]\n"
-                                                           "MAC=00:1A:2B:7D:00:01\n"
-                                                           "ServerName=Puck-Before\n"
-                                                           "HardwareID=PCB-5501-R2\n"),
+    m_simulator.Start({"--config",
+                       m_simulator.WriteConfig("[Device1]\n"
+                                               "MAC=00:1A:2B:7D:00:01\n"
+                                               "ServerName=Puck-Before\n"
+                                               "HardwareID=PCB-5501-R2\n"),
                        "--discovery-port", "8888", "--command-port", "8890", "--restart-delay",
                        "1"});
     if (!m_simulator.WaitReady())
