@@ -18,6 +18,7 @@ struct ToolState
     FoundDeviceTable found;                   // every device the last search found
     AdapterTable adapters;                    // second-generation adapter records beside them
     ParameterTexts parameterTexts;            // the device listed last
+    int listedRows = 0;                       // its parameter rows (11 compact, 33 segmented)
     std::int16_t searchCounter = kSearchIdle; // ticks of the running cycle, -1 when idle
     std::string noteTemplate;                 // capacity note with the placeholder "XXXX"
     RunModeSettings runMode;                  // read once at initialisation

@@ -170,6 +170,8 @@ private slots:
     void unusableDevice();
     void adapterFields_data();
     void adapterFields();
+    void wholeOrNothing_data();
+    void wholeOrNothing();
 };
 
 void TestParameterEncoder::editableSlots_data()
@@ -669,6 +671,55 @@ void TestParameterEncoder::adapterFields()
         QVERIFY(tables.adapters.entries[other].AdapterRecord ==
                 before.adapters.entries[other].AdapterRecord);
     }
+}
+
+// A set of edits applies whole or not at all: a refused edit, wherever it stands, leaves every
+// table as it was, also for a second-generation adapter whose adapter record the edits reach.
+void TestParameterEncoder::wholeOrNothing_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<int>("listedRows");
+    QTest::addColumn<QList<int>>("positions");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("refusedSlot"); // -1: all applied
+
+    const QString first = QString::fromLatin1(kFragmentVersion.data(), kFragmentVersion.size());
+    const QString adapter = QString::fromLatin1(kAdapterVersion.data(), kAdapterVersion.size());
+    QTest::newRow("all accepted") << first << 33 << QList<int>{0, 30, 4}
+                                  << QStringList{"Name-1", "Place", "10.0.0.7"} << -1;
+    QTest::newRow("last refused") << first << 33 << QList<int>{0, 30, 4}
+                                  << QStringList{"Name-1", "Place", "10.0.0"} << 4;
+    QTest::newRow("beyond the listed rows of a compact device")
+        << first << 11 << QList<int>{0, 30} << QStringList{"Name-1", "Place"} << 30;
+    QTest::newRow("adapter, second refused")
+        << adapter << 33 << QList<int>{0, 5} << QStringList{"Name-1", "255.255.0"} << 5;
+}
+
+void TestParameterEncoder::wholeOrNothing()
+{
+    QFETCH(QString, version);
+    QFETCH(int, listedRows);
+    QFETCH(QList<int>, positions);
+    QFETCH(QStringList, texts);
+    QFETCH(int, refusedSlot);
+
+    Tables tables(version.toStdString());
+    const Tables before = tables;
+    std::vector<ParameterEdit> edits;
+    for (int i = 0; i < positions.size(); ++i)
+        edits.push_back({positions[i], texts[i].toStdString()});
+    const auto refused = ApplyParametersWhole(tables.found, tables.adapters, tables.texts,
+                                              listedRows, edits, kDeviceRow);
+    if (refusedSlot >= 0) {
+        QVERIFY(refused.has_value());
+        QCOMPARE(refused->slot, refusedSlot);
+        QVERIFY(!refused->message.empty());
+        VerifyUnchanged(tables, before);
+        return;
+    }
+    QVERIFY(!refused.has_value());
+    for (int i = 0; i < positions.size(); ++i)
+        QCOMPARE(QString::fromStdString(tables.texts[positions[i]]), texts[i]);
 }
 
 QTEST_APPLESS_MAIN(TestParameterEncoder)

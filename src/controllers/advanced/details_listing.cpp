@@ -60,6 +60,7 @@ void DetailsListing::FillValues(int rows)
 {
     QListWidget *list5 = m_advanced.Frame1->List5;
     list5->clear();
+    m_state.listedRows = rows;
     for (int k = 0; k < rows; ++k)
         list5->addItem(Latin1(m_state.parameterTexts[static_cast<std::size_t>(k)]));
 }

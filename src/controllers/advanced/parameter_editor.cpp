@@ -87,24 +87,14 @@ bool ParameterEditor::EditRow(int row, const QString &text)
     return Apply();
 }
 
-std::optional<EditRefusal> ParameterEditor::ApplyAll(std::span<const ParameterEdit> edits)
+std::optional<SlotEditRefusal> ParameterEditor::ApplyAll(std::span<const ParameterEdit> edits)
 {
+    const auto refused =
+        ApplyParametersWhole(m_state.found, m_state.adapters, m_state.parameterTexts,
+                             m_state.listedRows, edits, m_state.found.SelectedDeviceIndex);
+    if (refused)
+        return refused;
     QListWidget *values = m_advanced.Frame1->List5;
-    // The edits go into copies first, so a refusal half-way leaves the device's state as it was.
-    FoundDeviceTable found = m_state.found;
-    AdapterTable adapters = m_state.adapters;
-    ParameterTexts texts = m_state.parameterTexts;
-    for (const ParameterEdit &edit : edits) {
-        if (edit.position < 0 || edit.position >= values->count())
-            return EditRefusal{edit.position, kNoSuchParameterMessage};
-        const ApplyResult result = ApplyParameter(found, adapters, texts, edit.position, edit.text,
-                                                  found.SelectedDeviceIndex);
-        if (!result.ok)
-            return EditRefusal{edit.position, Latin1(result.message)};
-    }
-    m_state.found = std::move(found);
-    m_state.adapters = std::move(adapters);
-    m_state.parameterTexts = std::move(texts);
     for (const ParameterEdit &edit : edits)
         values->item(edit.position)->setText(Latin1(edit.text));
     return std::nullopt;

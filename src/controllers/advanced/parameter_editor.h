@@ -2,7 +2,7 @@
 // The parameter editor ("Set Value"): picking a value row prepares the text field or the choice
 // list for it; "Apply (6)" encodes the value into the selected device's record.
 
-#include "core/devices/simple_setup.h"
+#include "core/protocol/parameter_apply.h"
 
 #include <QObject>
 #include <QString>
@@ -16,15 +16,6 @@ struct ToolState;
 
 // Shown when a typed character has no single-byte code.
 constexpr const char *kNotLatin1Message = "Use only characters of the Latin-1 character set.";
-// Why an edit of a parameter row that the selected device does not list was refused.
-constexpr const char *kNoSuchParameterMessage = "this device has no such parameter";
-
-// What stopped a set of edits: the value row and the reason.
-struct EditRefusal
-{
-    int row = 0;
-    QString reason;
-};
 
 class ParameterEditor : public QObject
 {
@@ -40,7 +31,7 @@ public:
     // Applies every edit (row and record bytes) to the selected device, or none: the record,
     // the value rows and the parameter texts change only when every edit is accepted. The
     // selection and the editor stay as they are.
-    std::optional<EditRefusal> ApplyAll(std::span<const ParameterEdit> edits);
+    std::optional<SlotEditRefusal> ApplyAll(std::span<const ParameterEdit> edits);
 
 private:
     void PrepareEditor(int row);

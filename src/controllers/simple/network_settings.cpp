@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 
 namespace netvora {
 
@@ -53,13 +54,13 @@ constexpr const char *kNotLatin1Reason = "not Latin-1";
 constexpr const char *kNoSuchParameterReason = "not on this device";
 constexpr const char *kControlCharacterReason = "control character";
 
-std::string ShortReason(const EditRefusal &refusal)
+std::string ShortReason(const SlotEditRefusal &refusal)
 {
-    if (refusal.reason == kNoSuchParameterMessage)
+    if (refusal.message == kNoSuchSlotMessage)
         return kNoSuchParameterReason;
-    if (refusal.reason == Latin1(kTextControlMessage))
+    if (refusal.message == kTextControlMessage)
         return kControlCharacterReason;
-    return refusal.reason.toStdString();
+    return std::string(refusal.message);
 }
 
 QString SlotFieldName(int slot)
@@ -111,10 +112,11 @@ void NetworkSettings::Update()
         return;
     }
 
-    std::vector<std::string> parameters;
-    const QListWidget *values = m_.advanced.Frame1->List5;
-    for (int row = 0; row < values->count(); ++row)
-        parameters.push_back(ToLatin1(values->item(row)->text()));
+    // The device's listed parameters, as the engine holds them.
+    const ToolState &state = m_.engine.state();
+    const std::vector<std::string> parameters(
+        state.parameterTexts.begin(),
+        state.parameterTexts.begin() + std::clamp(state.listedRows, 0, kParameterSlotCount));
     const std::vector<ParameterEdit> edits = PlanParameterEdits(fields, parameters);
     if (edits.empty()) {
         simple1.Label44->setText(Latin1(kNoChangeMessage));
@@ -131,7 +133,7 @@ void NetworkSettings::Update()
     }
     // All edits or none: a refused one leaves the record, the rows and the slots as they were.
     if (const auto refused = m_.editor.ApplyAll(edits)) {
-        Refuse(Latin1(InvalidNetworkSettingsText(SlotFieldName(refused->row).toStdString(),
+        Refuse(Latin1(InvalidNetworkSettingsText(SlotFieldName(refused->slot).toStdString(),
                                                  ShortReason(*refused))));
         return;
     }

@@ -21,13 +21,14 @@ namespace {
 
 // A fill applies whole or not at all; a refused value is named by its row and by its key in the
 // data-set file, where it can be mended.
-QString RefusalText(const EditRefusal &refusal, const QString &rowName, int dataSet)
+QString RefusalText(const SlotEditRefusal &refusal, const QString &rowName, int dataSet)
 {
     QString name = rowName;
     if (name.endsWith(':'))
         name.chop(1);
     return QString("Nothing was filled: %1 (key %2 of %3) - %4")
-        .arg(name, QString::number(refusal.row), Latin1(DataSetFileName(dataSet)), refusal.reason);
+        .arg(name, QString::number(refusal.slot), Latin1(DataSetFileName(dataSet)),
+             Latin1(refusal.message));
 }
 
 } // namespace
@@ -57,16 +58,17 @@ void TestData::Fill(int dataSet, std::string_view modelText)
         return;
     }
     QListWidget *values = m_.advanced.Frame1->List5;
+    const int rows = m_.state.listedRows;
     std::vector<ParameterEdit> edits;
-    for (const SlotValue &value : ReadDataSetValues(*file.document, dataSet, values->count(),
-                                                    m_.state.parameterTexts[kMacAddressSlot]))
+    for (const SlotValue &value :
+         ReadDataSetValues(*file.document, dataSet, rows, m_.state.parameterTexts[kMacAddressSlot]))
         edits.push_back({value.slot, value.text});
     // The model stamp is applied like a typed value, whatever the data set gave that row.
-    const bool stamp = !modelText.empty() && kModelNumberSlot < values->count();
+    const bool stamp = !modelText.empty() && kModelNumberSlot < rows;
     if (stamp)
         edits.push_back({kModelNumberSlot, std::string(modelText)});
     if (const auto refused = m_.editor.ApplyAll(edits)) {
-        const QListWidgetItem *row = m_.advanced.Frame1->List4->item(refused->row);
+        const QListWidgetItem *row = m_.advanced.Frame1->List4->item(refused->slot);
         m_.advanced.Label1->setText(RefusalText(*refused, row ? row->text() : QString(), dataSet));
         return;
     }

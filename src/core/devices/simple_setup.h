@@ -2,6 +2,8 @@
 // Rules of the simple setup view: the save checks, the copy into the device settings panel, and
 // the network settings check and parameter edits of its Update.
 
+#include "core/protocol/parameter_apply.h"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -145,15 +147,6 @@ bool ValidateNetworkSettings(std::string_view ipAddress, std::string_view subnet
 // kInvalidNetworkSettingsMessage naming the field, and the reason when there is one:
 // "Invalid network settings: Device name (...)".
 std::string InvalidNetworkSettingsText(std::string_view field, std::string_view reason = {});
-
-// One change to apply with the parameter editor: parameter-list position and its new text.
-struct ParameterEdit
-{
-    int position = 0;
-    std::string text;
-
-    bool operator==(const ParameterEdit &) const = default;
-};
 
 // The edits Update makes, in the order it must apply them, comparing the panel with the
 // device's parameter texts by exact text. A position past the end of parameters reads as the

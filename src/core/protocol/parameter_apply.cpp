@@ -53,4 +53,28 @@ ApplyResult ApplyParameter(FoundDeviceTable &found, AdapterTable &adapters, Para
     return result;
 }
 
+std::optional<SlotEditRefusal> ApplyParametersWhole(FoundDeviceTable &found, AdapterTable &adapters,
+                                                    ParameterTexts &texts, int listedRows,
+                                                    std::span<const ParameterEdit> edits,
+                                                    int deviceIndex)
+{
+    FoundDeviceTable foundCopy = found;
+    AdapterTable adaptersCopy = adapters;
+    ParameterTexts textsCopy = texts;
+    for (const ParameterEdit &edit : edits) {
+        if (edit.position < 0 || edit.position >= listedRows) {
+            return SlotEditRefusal{edit.position, kNoSuchSlotMessage};
+        }
+        const ApplyResult result = ApplyParameter(foundCopy, adaptersCopy, textsCopy, edit.position,
+                                                  edit.text, deviceIndex);
+        if (!result.ok) {
+            return SlotEditRefusal{edit.position, result.message};
+        }
+    }
+    found = std::move(foundCopy);
+    adapters = std::move(adaptersCopy);
+    texts = std::move(textsCopy);
+    return std::nullopt;
+}
+
 } // namespace netvora

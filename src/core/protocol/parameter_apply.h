@@ -7,6 +7,9 @@
 #include "core/record/parameter_encoder.h"
 #include "core/record/record_decoder.h"
 
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace netvora {
@@ -20,5 +23,33 @@ namespace netvora {
 // the first search), changes nothing.
 ApplyResult ApplyParameter(FoundDeviceTable &found, AdapterTable &adapters, ParameterTexts &texts,
                            int slot, std::string_view text, int deviceIndex);
+
+// One change of a listed parameter: its row in the parameter list (its slot) and its new text.
+struct ParameterEdit
+{
+    int position = 0;
+    std::string text;
+
+    bool operator==(const ParameterEdit &) const = default;
+};
+
+// Why a set of edits was refused: the first slot refused and its message (kNoSuchSlotMessage
+// for a slot beyond the listed rows).
+struct SlotEditRefusal
+{
+    int slot = 0;
+    std::string_view message;
+};
+
+inline constexpr std::string_view kNoSuchSlotMessage = "this device has no such parameter";
+
+// Applies every edit to the device at deviceIndex, or none: the edits go into copies of the
+// tables first, and only when every one is accepted do the tables take them. listedRows: the
+// number of parameter rows listed for the device (11 for a compact record, 33 otherwise); an
+// edit beyond them is refused.
+std::optional<SlotEditRefusal> ApplyParametersWhole(FoundDeviceTable &found, AdapterTable &adapters,
+                                                    ParameterTexts &texts, int listedRows,
+                                                    std::span<const ParameterEdit> edits,
+                                                    int deviceIndex);
 
 } // namespace netvora
