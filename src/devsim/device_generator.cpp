@@ -55,7 +55,7 @@ std::vector<DeviceSettings> GenerateDeviceSettings(int count)
         d.serialNumber = "GS2024" + digits;
         d.makerSerial = "GT2024-" + digits;
         d.port.tcpPort = static_cast<std::uint16_t>(4000 + (number % 100));
-        if (FamilyOfHardwareId(d.hardwareId) == DeviceFamilyGuess::LinkPuck &&
+        if (FamilyOfHardwareId(d.hardwareId) == HardwareFamily::LinkPuck &&
             ++linkPucks % kSecondGenerationEvery == 0)
             d.generation = 2;
         devices.push_back(std::move(d));

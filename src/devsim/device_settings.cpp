@@ -592,13 +592,4 @@ std::optional<int> ParseSecondsAsMs(const std::string &text, int maxMs)
     return static_cast<int>(ms);
 }
 
-DeviceFamilyGuess FamilyOfHardwareId(const std::string &hardwareId)
-{
-    if (hardwareId.rfind("PCB-5501", 0) == 0)
-        return DeviceFamilyGuess::LinkPuck;
-    if (hardwareId.rfind("PCB-5502", 0) == 0 || hardwareId.rfind("58302917", 0) == 0)
-        return DeviceFamilyGuess::KyraBox;
-    return DeviceFamilyGuess::Unknown;
-}
-
 } // namespace netvora

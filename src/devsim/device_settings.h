@@ -2,6 +2,9 @@
 // What one simulated device is configured to be and how it answers, read from the simulator's
 // INI file (one [DeviceN] section per device, an optional [Simulator] section).
 
+#include "core/devices/device_families.h"
+#include "core/protocol/packets.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -21,7 +24,6 @@ inline constexpr int kMaxRestartDelayMs = 3600 * 1000;
 using MacAddress = std::array<std::uint8_t, 6>;
 using Ipv4Bytes = std::array<std::uint8_t, 4>;
 using Ipv6Bytes = std::array<std::uint8_t, 8>; // the 8-byte IPv6 fields of the short reply
-using DeviceIdentifier = std::array<std::uint8_t, 6>;
 
 // The shape of a device's discovery answer.
 enum class AnswerForm
@@ -146,14 +148,5 @@ std::optional<long> ParseNumber(const std::string &text, long lo, long hi);
 // Seconds with at most three decimals ("3", "0.25") as milliseconds; nothing unless the whole
 // text is such a number and at most maxMs.
 std::optional<int> ParseSecondsAsMs(const std::string &text, int maxMs);
-
-// The family a device belongs to by its hardware ID, as the tool classifies it.
-enum class DeviceFamilyGuess
-{
-    LinkPuck,
-    KyraBox,
-    Unknown,
-};
-DeviceFamilyGuess FamilyOfHardwareId(const std::string &hardwareId);
 
 } // namespace netvora

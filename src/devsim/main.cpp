@@ -175,14 +175,14 @@ bool ReadFile(const QString &path, std::string &content, QString &error)
     return true;
 }
 
-const char *FamilyName(DeviceFamilyGuess family)
+const char *FamilyName(HardwareFamily family)
 {
     switch (family) {
-    case DeviceFamilyGuess::LinkPuck:
+    case HardwareFamily::LinkPuck:
         return "LinkPuck";
-    case DeviceFamilyGuess::KyraBox:
+    case HardwareFamily::KyraBox:
         return "KyraBox";
-    case DeviceFamilyGuess::Unknown:
+    case HardwareFamily::None:
         break;
     }
     return "-";
