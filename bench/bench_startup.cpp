@@ -2,7 +2,8 @@
 //
 //   netvora-bench-startup [runs]      start-up: process start to main window shown, offscreen;
 //                                     the tool and the minimal program alternate, medians shown
-//   netvora-bench-startup --memory    peak memory after a search; run it on the test LAN with
+//   netvora-bench-startup --memory    CPU during a search and peak memory after it; run it on
+//                                     the test LAN with
 //                                     255 simulated devices, for example
 //       scripts/test-lan --device-side "exec build/release/src/devsim/netvora-devsim
 //           --bind 0.0.0.0 --generate 255" -- build/release/bench/netvora-bench-startup --memory
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
@@ -23,6 +25,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace netvora;
@@ -48,6 +51,15 @@ private:
 };
 
 // Peak resident memory of this process, in KiB.
+// CPU time of this process so far (user and system), in seconds.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 long PeakKib()
 {
     QFile status("/proc/self/status");
@@ -141,14 +153,37 @@ int MemoryFigures(int argc, char *argv[])
     run.deviceFamily = kFamilyKyraBox;
     MainWindow window(run, folder.path());
     window.show();
-    window.findChild<QPushButton *>("Command1")->click(); // "Search (1)"
-    QWidget *commandPanel = window.findChild<QWidget *>("Frame6");
-    if (!QTest::qWaitFor([&] { return commandPanel->isEnabled(); }, 30000))
+    // The window's first paint (the logo is scaled on worker threads) is start-up, not search.
+    if (!QTest::qWaitForWindowExposed(&window))
         return 1;
+    QTest::qWait(1000);
+    const double cpuBefore = CpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    // Waiting in an event loop that the search's end quits, so that the figure holds the tool's
+    // own work and no polling.
+    QEventLoop loop;
+    QObject::connect(&window.DeviceEngine(), &Engine::commandsReadyChanged, &loop,
+                     [&loop](bool ready) {
+                         if (ready)
+                             loop.quit();
+                     });
+    QTimer::singleShot(30000, &loop, [&loop] { loop.exit(1); });
+    window.findChild<QPushButton *>("Command1")->click(); // "Search (1)"
+    const double cpuClick = CpuSeconds() - cpuBefore;
+    if (loop.exec() != 0)
+        return 1;
+    const double cpu = CpuSeconds() - cpuBefore;
+    const double seconds = double(wall.elapsed()) / 1000.0;
     auto *list1 = window.findChild<QListWidget *>("List1");
-    for (int row = 0; row < list1->count(); ++row)
-        list1->setCurrentRow(row); // list every device once, as the simple view's lists do
+    if (!qEnvironmentVariableIsSet("NETVORA_BENCH_SEARCH_ONLY")) {
+        for (int row = 0; row < list1->count(); ++row)
+            list1->setCurrentRow(row); // list every device once, as the simple view's lists do
+    }
     std::printf("devices found: %d\n", list1->count());
+    std::printf("CPU during the search: %.3f s in %.1f s, %.2f %% of one core (the click itself "
+                "%.3f s)\n",
+                cpu, seconds, 100.0 * cpu / seconds, cpuClick);
     std::printf("peak memory: tool after the search %ld KiB; minimal Qt Widgets program %ld KiB\n",
                 PeakKib(), minimalPeak);
     return 0;

@@ -38,6 +38,9 @@ FoundDevicePanel::FoundDevicePanel(QWidget *parent) : QGroupBox("Found NDX", par
     MakeLabel(this, "Label19", "NDX MAC (2)", {120, 270, 2200, 285});
     Label21 = MakeLabel(this, "Label21", "", {2400, 270, 1200, 285});
     List1 = MakeList(this, "List1", {120, 600, 3480, 3975});
+    // Every item is a MAC text of the same width: the list lays out 255 of them at the cost of
+    // one, which keeps a large search cheap.
+    List1->setUniformItemSizes(true);
 }
 
 ConfigurationPanel::ConfigurationPanel(QWidget *parent) : QGroupBox("Configuration", parent)
