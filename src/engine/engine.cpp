@@ -61,7 +61,7 @@ Engine::Engine(RunState &run, QObject *parent)
             [this](const QByteArray &data) { adapterAnswerReceived(data); });
     connect(&m_transport, &DeviceTransport::discoveryStarting, this, [this](CommandKind kind) {
         m_state.found.FoundCount = 0;
-        m_listed.clear();
+        m_state.listedMacs.clear();
         emit discoveryStarting(kind == CommandKind::DiscoverBroadcast);
     });
     connect(&m_transport, &DeviceTransport::preparationFailed, this, &Engine::preparationFailed);
@@ -80,8 +80,8 @@ void Engine::discoveryReplyReceived(const QByteArray &data)
         return;
     case ReplyResultKind::Stored:
         if (result.newRow) {
-            m_listed << Latin1(result.macText);
-            emit deviceFound(m_listed.last());
+            m_state.listedMacs.push_back(result.macText);
+            emit deviceFound(Latin1(result.macText));
         }
         if (result.label21)
             emit shortReplyCounted(Latin1(*result.label21));
@@ -91,14 +91,18 @@ void Engine::discoveryReplyReceived(const QByteArray &data)
 
 void Engine::adapterAnswerReceived(const QByteArray &data)
 {
-    std::vector<std::string> listTexts;
-    listTexts.reserve(static_cast<std::size_t>(m_listed.size()));
-    for (const QString &mac : m_listed)
-        listTexts.push_back(mac.toLatin1().toStdString());
-    StoreAdapterAnswer(m_state.adapters, m_state.found, listTexts, BytesOf(data));
+    StoreAdapterAnswer(m_state.adapters, m_state.found, m_state.listedMacs, BytesOf(data));
 }
 
 // --- The search cycle --------------------------------------------------------------------------
+
+QStringList Engine::listedDevices() const
+{
+    QStringList listed;
+    for (const std::string &mac : m_state.listedMacs)
+        listed << Latin1(mac);
+    return listed;
+}
 
 void Engine::setCommandsReady(bool ready)
 {
@@ -110,7 +114,7 @@ bool Engine::startSearch()
 {
     m_cycleTimer.start();
     setCommandsReady(false);
-    m_listed.clear();
+    m_state.listedMacs.clear();
     m_state.searchCounter = 1;
     ResetFoundTables(m_state.found, m_state.adapters);
     const std::int16_t kind = static_cast<std::int16_t>(
@@ -273,8 +277,8 @@ bool Engine::send(CommandKind kind, bool startCycle)
 QString Engine::refusal(CommandKind kind) const
 {
     const int index = m_state.found.SelectedDeviceIndex;
-    const std::string listedMac = index >= 1 && index <= m_listed.size()
-                                      ? m_listed[index - 1].toLatin1().toStdString()
+    const std::string listedMac = index >= 1 && index <= std::ssize(m_state.listedMacs)
+                                      ? m_state.listedMacs[static_cast<std::size_t>(index - 1)]
                                       : std::string();
     return Latin1(RowRefusalText(
         CheckDeviceRow(m_state.found, m_state.adapters, index, listedMac, kind), listedMac));

@@ -52,7 +52,7 @@ public:
 
     // The MAC texts in the order the devices of this search were first heard from (the found
     // list; position k is table row k + 1).
-    const QStringList &listedDevices() const { return m_listed; }
+    QStringList listedDevices() const;
 
     // --- The search cycle --------------------------------------------------------------------
 
@@ -135,7 +135,6 @@ private:
     ToolState m_state;
     DeviceTransport m_transport;
     Connection m_connection;
-    QStringList m_listed;
     QTimer m_cycleTimer; // "Timer1", 300 ms
     QTimer m_watchTimer; // "Timer3", 1000 ms
     CycleMode m_mode = CycleMode::Search;

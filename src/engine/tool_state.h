@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace netvora {
 
@@ -15,10 +16,13 @@ constexpr std::int16_t kSearchIdle = -1;
 
 struct ToolState
 {
-    FoundDeviceTable found;                   // every device the last search found
-    AdapterTable adapters;                    // second-generation adapter records beside them
-    ParameterTexts parameterTexts;            // the device listed last
-    int listedRows = 0;                       // its parameter rows (11 compact, 33 segmented)
+    FoundDeviceTable found;        // every device the last search found
+    AdapterTable adapters;         // second-generation adapter records beside them
+    ParameterTexts parameterTexts; // the device listed last
+    int listedRows = 0;            // its parameter rows (11 compact, 33 segmented)
+    // The MAC texts of this search's devices in the order they were first heard from: the
+    // found list, position k being table row k + 1.
+    std::vector<std::string> listedMacs;
     std::int16_t searchCounter = kSearchIdle; // ticks of the running cycle, -1 when idle
     std::string noteTemplate;                 // capacity note with the placeholder "XXXX"
     RunModeSettings runMode;                  // read once at initialisation

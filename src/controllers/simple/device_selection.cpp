@@ -107,8 +107,9 @@ void DeviceSelection::Combo4Selected()
 
 QString DeviceSelection::ParameterRow(int row) const
 {
-    const QListWidgetItem *item = m_advanced.Frame1->List5->item(row);
-    return item ? item->text() : QString(); // past the end of a compact listing: empty
+    // Past the end of a compact listing: empty.
+    return row < m_state.listedRows ? Latin1(m_state.parameterTexts[static_cast<std::size_t>(row)])
+                                    : QString();
 }
 
 void DeviceSelection::DeviceSelected()
@@ -121,9 +122,9 @@ void DeviceSelection::DeviceSelected()
     const QString mac = selected->text();
     simple1.Frame13->show();
 
-    QListWidget *list1 = m_advanced.Frame7->List1;
-    for (int i = 0; i < list1->count(); ++i) {
-        if (list1->item(i)->text() != mac)
+    const std::vector<std::string> &listed = m_state.listedMacs;
+    for (int i = 0; i < static_cast<int>(listed.size()); ++i) {
+        if (Latin1(listed[static_cast<std::size_t>(i)]) != mac)
             continue;
         m_details.SelectRow(i);
         auto &text6 = simple1.Text6;

@@ -104,18 +104,19 @@ void SearchWatch::Ended(CycleMode mode)
 void SearchWatch::BuildModelList()
 {
     Simple1Panel &simple1 = *m_.simple.Frame19;
-    const QListWidget *list1 = m_.advanced.Frame7->List1;
-    if (list1->count() == 0) {
+    const ToolState &state = m_.engine.state();
+    const std::vector<std::string> listed = state.listedMacs;
+    if (listed.empty()) {
         simple1.Label44->setText(FoundText(0, " device(s)"));
         return;
     }
     const QComboBox *model = simple1.Frame15->Combo1;
-    for (int i = 0; i < list1->count(); ++i) {
-        m_.details.SelectRow(i); // lists the device, so row 29 holds its model number
-        const QListWidgetItem *modelItem = m_.advanced.Frame1->List5->item(kModelRow);
-        const QString modelNumber = modelItem ? modelItem->text() : QString();
+    for (int i = 0; i < static_cast<int>(listed.size()); ++i) {
+        m_.details.SelectRow(i); // lists the device, so slot 29 holds its model number
+        const QString modelNumber =
+            kModelRow < state.listedRows ? Latin1(state.parameterTexts[kModelRow]) : QString();
         if (model->currentIndex() <= 0 || model->currentText().contains(modelNumber))
-            simple1.List6->addItem(list1->item(i)->text());
+            simple1.List6->addItem(Latin1(listed[static_cast<std::size_t>(i)]));
     }
     if (simple1.List6->count() > 0) {
         simple1.Label44->setText(FoundText(simple1.List6->count(), " device(s)"));

@@ -62,8 +62,11 @@ void PingTool::SinglePingClicked()
         return;
     }
     // An address that answers may only be applied when it is the device's own current one.
-    const QListWidgetItem *current = panel.List5->currentItem();
-    panel.Command6->setEnabled(current && current->text() == address);
+    const ToolState &state = m_engine.state();
+    const int row = panel.List5->currentRow();
+    panel.Command6->setEnabled(row >= 0 && row < state.listedRows &&
+                               Latin1(state.parameterTexts[static_cast<std::size_t>(row)]) ==
+                                   address);
 }
 
 } // namespace netvora
