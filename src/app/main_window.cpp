@@ -113,8 +113,7 @@ void MainWindow::BuildServiceTools()
     // Diagnostics and service tools: ping, baud command, raw bytes, test data, backup, composer.
     m_ping = std::make_unique<PingTool>(*m_engine, *Frame14);
     ToolState &tool = m_engine->state();
-    m_baudCommand = std::make_unique<BaudCommand>(
-        BaudCommand::Parts{m_run, tool, m_engine->transport(), *Frame14, *Frame17, *this});
+    m_baudCommand = std::make_unique<BaudCommand>(*m_engine, *Frame17, *this);
     m_rawBytes = std::make_unique<RawBytes>(tool, *Frame14);
     m_testData = std::make_unique<TestData>(
         TestData::Parts{tool, *Frame14, *Frame12->Frame20, *m_editor, m_programFolder});

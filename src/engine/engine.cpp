@@ -2,9 +2,11 @@
 
 #include "core/protocol/adapter.h"
 #include "core/protocol/found_devices.h"
+#include "core/record/record_decoder.h"
 #include "net/icmp_echo.h"
 #include "net/wait_seconds.h"
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -387,6 +389,52 @@ void Engine::clear()
     emit statusChanged(kSendingCommandText);
     setCommandsReady(false);
     endCycleIfNotStarted(send(CommandKind::ClearConfigBuffer, true));
+}
+
+// --- The baud command -------------------------------------------------------------------------
+
+void Engine::setBaud()
+{
+    // The call waits for its connection while events keep being handled: a second call in that
+    // time would close the stream under the first one, so it is ignored.
+    if (m_baudWait)
+        return;
+    TcpEndpoint &stream = m_transport.TCP5300Cmd();
+    stream.Close();
+    // Slot 4 holds the address of the device listed last (empty before any listing, which then
+    // fails to connect like any other unusable address).
+    const QString host = Latin1(m_state.parameterTexts[kIpAddressSlot]);
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&stream, &TcpEndpoint::connected, &loop, &QEventLoop::quit);
+    connect(&stream, &TcpEndpoint::failed, &loop, &QEventLoop::quit);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    stream.ConnectTo(host, kBaudCommandPort);
+    if (stream.State() == StreamState::Connecting) {
+        m_baudWait = &loop;
+        limit.start(kBaudConnectLimitMs);
+        loop.exec();
+        m_baudWait = nullptr;
+    }
+    if (m_run.closingFlag) {
+        stream.Close(); // nothing is sent from a closing window
+        return;
+    }
+    if (stream.State() == StreamState::Connecting)
+        stream.Close(); // the time limit ran out: the attempt is abandoned
+    if (stream.State() != StreamState::Connected)
+        return;
+    emit statusChanged("Sending Setbuad command...");
+    m_transport.SendDeviceCommand(host, static_cast<std::int16_t>(CommandKind::SetBaud),
+                                  m_state.found.SelectedDeviceIndex, QString());
+}
+
+void Engine::closeBaudStream()
+{
+    m_transport.TCP5300Cmd().Close();
+    if (m_baudWait)
+        m_baudWait->quit();
 }
 
 } // namespace netvora

@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 
+class QEventLoop;
+
 namespace netvora {
 
 // Where commands go: the connection's address text, its port field and the broadcast choice.
@@ -35,6 +37,10 @@ enum class CycleMode
     Search,
     Update,
 };
+
+// How long the baud command waits for the device to take the connection before giving up
+// silently, as after a refused connection. The system's own limit is minutes.
+inline constexpr int kBaudConnectLimitMs = 5000; // milliseconds
 
 class Engine : public QObject
 {
@@ -84,6 +90,17 @@ public:
     QString refusal(CommandKind kind) const;
     // The same for the record write that update() would send.
     QString writeRefusal() const;
+
+    // --- The baud command -----------------------------------------------------------------------
+
+    // "SetBaud": connects the baud command stream to the address of the device listed last, on
+    // the baud command port, waiting while events keep being handled (at most
+    // kBaudConnectLimitMs), and once connected sends it the setbaud packet. A second call while
+    // one waits is ignored. The connection stays open until the next call, the device closes it,
+    // or closeBaudStream().
+    void setBaud();
+    // Closes the stream and ends a connection wait (the window is closing).
+    void closeBaudStream();
 
     // --- Ping ---------------------------------------------------------------------------------
 
@@ -141,6 +158,7 @@ private:
     bool m_commandsReady = true;
     bool m_sequenceRunning = false;
     bool m_scanRunning = false;
+    QEventLoop *m_baudWait = nullptr; // set while setBaud() waits for its connection
     bool m_scanStop = false;
 };
 
