@@ -9,27 +9,53 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 
 namespace netvora {
+namespace {
+
+constexpr int kRepaintPauseMs = 50;
+
+} // namespace
 
 Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simple2,
                      QObject *parent)
-    : QObject(parent), m_advanced(advanced), m_simple2(simple2)
+    : QObject(parent), m_advanced(advanced), m_simple2(simple2), m_repaint(new QTimer(this))
 {
+    m_repaint->setSingleShot(true);
+    m_repaint->setInterval(kRepaintPauseMs);
+    connect(m_repaint, &QTimer::timeout, this, [this] {
+        m_advanced.Frame7->List1->setUpdatesEnabled(true);
+        m_advanced.Frame7->Label21->setUpdatesEnabled(true);
+    });
     connect(&engine, &Engine::discoveryStarting, this, [this](bool broadcast) {
         if (broadcast)
             m_advanced.Frame7->Label21->setText("0");
         m_advanced.Frame7->List1->clear();
     });
-    connect(&engine, &Engine::deviceFound, this,
-            [this](const QString &mac) { m_advanced.Frame7->List1->addItem(mac); });
-    connect(&engine, &Engine::shortReplyCounted, m_advanced.Frame7->Label21, &QLabel::setText);
+    connect(&engine, &Engine::deviceFound, this, [this](const QString &mac) {
+        PauseRepaints();
+        m_advanced.Frame7->List1->addItem(mac);
+    });
+    connect(&engine, &Engine::shortReplyCounted, this, [this](const QString &count) {
+        PauseRepaints();
+        m_advanced.Frame7->Label21->setText(count);
+    });
     connect(&engine, &Engine::receptionFailed, this, [this] {
         SetForeColour(m_simple2.Label54[1], kColourRed);
         m_simple2.Label54[1]->setText(Latin1(kReceptionErrorText));
     });
     connect(&engine, &Engine::acknowledged, this,
             [this] { m_advanced.Frame1->Label11->setText(Latin1(kUpdateOkText)); });
+}
+
+void Reception::PauseRepaints()
+{
+    if (m_repaint->isActive())
+        return;
+    m_advanced.Frame7->List1->setUpdatesEnabled(false);
+    m_advanced.Frame7->Label21->setUpdatesEnabled(false);
+    m_repaint->start();
 }
 
 } // namespace netvora

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+class QTimer;
+
 namespace netvora {
 
 class AdvancedPanel;
@@ -19,8 +21,13 @@ public:
               QObject *parent = nullptr);
 
 private:
+    // Replies of a search come in bursts: the found list and its count are repainted once per
+    // kRepaintPauseMs of a burst instead of once per reply (their texts change at once).
+    void PauseRepaints();
+
     AdvancedPanel &m_advanced;
     Simple2Panel &m_simple2;
+    QTimer *m_repaint;
 };
 
 } // namespace netvora
