@@ -73,8 +73,8 @@ void MainWindow::BuildControllers()
     m_searchTarget = std::make_unique<SearchTarget>(*m_engine, *Frame14->Frame5, *Frame12->Frame19,
                                                     *Frame12->Frame20);
     m_reception = std::make_unique<Reception>(*m_engine, *Frame14, *Frame12->Frame20);
-    m_details = std::make_unique<DetailsListing>(tool, *Frame14);
-    m_editor = std::make_unique<ParameterEditor>(tool, *Frame14);
+    m_details = std::make_unique<DetailsListing>(*m_engine, *Frame14);
+    m_editor = std::make_unique<ParameterEditor>(*m_engine, *Frame14);
     m_selection = std::make_unique<DeviceSelection>(m_run, tool, *Frame14, *Frame12, *m_details);
     m_searchCycle = std::make_unique<SearchCycle>(
         SearchCycle::Parts{*m_engine, *Frame14, *Frame12, *m_searchTarget});
@@ -84,7 +84,7 @@ void MainWindow::BuildControllers()
     m_updateCommands = std::make_unique<UpdateCommands>(*m_engine, *Frame14, *Frame12);
 
     m_networkSettings = std::make_unique<NetworkSettings>(
-        NetworkSettings::Parts{*m_engine, *Frame14, *Frame12, *m_editor, *m_searchTarget,
+        NetworkSettings::Parts{*m_engine, *Frame14, *Frame12, *m_searchTarget,
                                ProgramFile(m_programFolder, kSettingsFileName)});
     m_saveWorkflow = std::make_unique<SaveWorkflow>(m_run, tool, *Frame12, *m_networkSettings);
     m_fieldRules = std::make_unique<FieldRules>(*Frame12->Frame20);

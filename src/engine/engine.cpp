@@ -3,12 +3,14 @@
 #include "core/protocol/adapter.h"
 #include "core/protocol/found_devices.h"
 #include "core/record/record_decoder.h"
+#include "engine/latin1.h"
 #include "net/icmp_echo.h"
 #include "net/wait_seconds.h"
 
 #include <QEventLoop>
 #include <QPointer>
 #include <QScopeGuard>
+#include <algorithm>
 
 namespace netvora {
 namespace {
@@ -30,11 +32,6 @@ std::span<const std::uint8_t> BytesOf(const QByteArray &data)
 {
     return {reinterpret_cast<const std::uint8_t *>(data.constData()),
             static_cast<std::size_t>(data.size())};
-}
-
-QString Latin1(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
@@ -69,7 +66,8 @@ Engine::Engine(RunState &run, QObject *parent)
     connect(&m_transport, &DeviceTransport::preparationFailed, this, &Engine::preparationFailed);
 }
 
-// --- Reception ---------------------------------------------------------------------------------
+// --- Reception
+// ---------------------------------------------------------------------------------
 
 void Engine::discoveryReplyReceived(const QByteArray &data)
 {
@@ -96,7 +94,8 @@ void Engine::adapterAnswerReceived(const QByteArray &data)
     StoreAdapterAnswer(m_state.adapters, m_state.found, m_state.listedMacs, BytesOf(data));
 }
 
-// --- The search cycle --------------------------------------------------------------------------
+// --- The search cycle
+// --------------------------------------------------------------------------
 
 QStringList Engine::listedDevices() const
 {
@@ -196,7 +195,8 @@ void Engine::stop()
     m_transport.CloseDatagramEndpoints();
 }
 
-// --- Commands ----------------------------------------------------------------------------------
+// --- Commands
+// ----------------------------------------------------------------------------------
 
 bool Engine::wait(double seconds)
 {
@@ -205,7 +205,8 @@ bool Engine::wait(double seconds)
     return alive && !m_run.closingFlag;
 }
 
-// --- Ping --------------------------------------------------------------------------------------
+// --- Ping
+// --------------------------------------------------------------------------------------
 
 namespace {
 
@@ -391,7 +392,84 @@ void Engine::clear()
     endCycleIfNotStarted(send(CommandKind::ClearConfigBuffer, true));
 }
 
-// --- The baud command -------------------------------------------------------------------------
+// --- The listed device --------------------------------------------------------------------------
+
+RecordKind Engine::listDevice(int index)
+{
+    index = std::clamp(index, 1, kLastFoundIndex);
+    m_state.found.SelectedDeviceIndex = static_cast<std::int16_t>(index);
+    DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(index)];
+    DeviceRecord &record = entry.DeviceRecord;
+    if (RecordKindOf(record) == RecordKind::SegmentedRecord) {
+        DecodeSegmentedRecord(record, m_state.parameterTexts);
+        m_state.listedRows = kParameterSlotCount;
+        return RecordKind::SegmentedRecord;
+    }
+    // Nothing left over from an earlier segmented record of this row may show once a short
+    // reply holds it. A row still waiting for its fragment 0 lists as compact too, but keeps
+    // the fragments that came: they are the device's own and a later fragment 0 completes them.
+    constexpr std::uint8_t kFragments = kFragment0Arrived | kFragment1Arrived | kFragment2Arrived;
+    if ((entry.arrived & kShortReplyArrived) || !(entry.arrived & kFragments)) {
+        ClearBeyondCompactRecord(record);
+        entry.arrived &= static_cast<std::uint8_t>(~kFragments);
+    }
+    DecodeCompactRecord(record, m_state.parameterTexts);
+    m_state.listedRows = kCompactSlotCount;
+    return RecordKind::CompactRecord;
+}
+
+// --- Edits of the listed device's parameters ---------------------------------------------------
+// ---------------------------------------------------
+
+ApplyResult Engine::applyParameter(int slot, std::string_view text)
+{
+    const ApplyResult result =
+        ApplyParameter(m_state.found, m_state.adapters, m_state.parameterTexts, slot, text,
+                       m_state.found.SelectedDeviceIndex);
+    if (result.ok)
+        emit parameterEdited(slot, Latin1(text));
+    return result;
+}
+
+std::optional<SlotEditRefusal> Engine::applyParameters(std::span<const ParameterEdit> edits)
+{
+    const auto refused =
+        ApplyParametersWhole(m_state.found, m_state.adapters, m_state.parameterTexts,
+                             m_state.listedRows, edits, m_state.found.SelectedDeviceIndex);
+    if (refused)
+        return refused;
+    for (const ParameterEdit &edit : edits)
+        emit parameterEdited(edit.position, Latin1(edit.text));
+    return std::nullopt;
+}
+
+SettingsUpdateResult Engine::updateNetworkSettings(const DeviceSettingsFields &fields)
+{
+    using Outcome = SettingsUpdateResult::Outcome;
+    m_mode = CycleMode::Search;
+    if (!ValidateNetworkSettings(fields.ipAddress, fields.subnet, fields.gateway))
+        return {Outcome::Refused, Latin1(kInvalidNetworkSettingsMessage)};
+    const std::span<const std::string> listed(
+        m_state.parameterTexts.data(),
+        static_cast<std::size_t>(std::clamp(m_state.listedRows, 0, kParameterSlotCount)));
+    const std::vector<ParameterEdit> edits = PlanParameterEdits(fields, listed);
+    if (edits.empty())
+        return {Outcome::NoChange, Latin1(kNoChangeMessage)};
+    // A record that is not wholly this device's own (a lost reply) is not written back.
+    if (const QString text = writeRefusal(); !text.isEmpty())
+        return {Outcome::Refused, text};
+    if (const auto refused = applyParameters(edits))
+        return {Outcome::Refused, Latin1(NetworkSettingsRefusalText(*refused))};
+
+    m_mode = CycleMode::Update;
+    emit settingsUpdateStarting();
+    startWatch();
+    update(); // the update cycle's watch tells its end (cycleEnded with CycleMode::Update)
+    return {Outcome::Started, Latin1(kUpdatingMessage)};
+}
+
+// --- The baud command
+// -------------------------------------------------------------------------
 
 void Engine::setBaud()
 {

@@ -6,17 +6,22 @@
 // and clear sequences with their restart wait and rediscovery. The windows (and any other front
 // end) give it the connection and their clicks, and show what its signals tell.
 
+#include "core/devices/simple_setup.h"
+#include "core/protocol/parameter_apply.h"
 #include "engine/run_state.h"
 #include "engine/tool_state.h"
 #include "net/device_transport.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 class QEventLoop;
 
@@ -36,6 +41,19 @@ enum class CycleMode
 {
     Search,
     Update,
+};
+
+// What became of a network-settings update (the device settings panel's "Update").
+struct SettingsUpdateResult
+{
+    enum class Outcome
+    {
+        Refused,  // nothing changed; message says why
+        NoChange, // the panel equals the device's parameters; nothing sent
+        Started,  // the record took the edits and the update cycle ran
+    };
+    Outcome outcome = Outcome::Refused;
+    QString message;
 };
 
 // How long the baud command waits for the device to take the connection before giving up
@@ -91,6 +109,29 @@ public:
     // The same for the record write that update() would send.
     QString writeRefusal() const;
 
+    // --- The listed device ---------------------------------------------------------------------
+
+    // Selects the device of table row index (1..) and decodes its record into the parameter
+    // texts: 33 rows for a segmented record, 11 for a compact one (listedRows). Gives the kind.
+    RecordKind listDevice(int index);
+
+    // --- Edits of the listed device's parameters ---------------------------------------------
+
+    // One parameter of the selected device, as the editor's Apply sets it. Nothing changes
+    // when the text is refused (the result says why).
+    ApplyResult applyParameter(int slot, std::string_view text);
+    // Every edit to the selected device, or none: the record, the adapter entry and the listed
+    // texts change only when every edit is accepted.
+    std::optional<SlotEditRefusal> applyParameters(std::span<const ParameterEdit> edits);
+
+    // The device settings panel's Update: compares the fields with the listed parameters,
+    // applies the changed ones (all or none) and, when there were any, runs the update cycle
+    // (cycle mode Update, watched) that writes the record, restarts the device and finds it
+    // again. settingsUpdateStarting() comes before the cycle's first wait. The result of a
+    // started update comes once its sequence ended; the caller must not rely on anything but
+    // the result then (the run may have closed meanwhile).
+    SettingsUpdateResult updateNetworkSettings(const DeviceSettingsFields &fields);
+
     // --- The baud command -----------------------------------------------------------------------
 
     // "SetBaud": connects the baud command stream to the address of the device listed last, on
@@ -132,6 +173,10 @@ signals:
     void updateFinished();                          // an update sequence sent its rediscovery
     void preparationFailed(const QString &message); // an endpoint could not be prepared
     void scanResult(const QString &address, bool answered); // one address of a scan
+    // A listed parameter took a new text (a slot without a record field, such as the MAC
+    // address, only shows it).
+    void parameterEdited(int slot, const QString &text);
+    void settingsUpdateStarting(); // a network-settings update begins
 
 private:
     void cycleTick();

@@ -1,10 +1,10 @@
-// The engine on its own, with no window and no widget: a whole search cycle, an update with its
-// restart wait and rediscovery, and a ping of 127.0.0.1, against the device simulator on
-// loopback. The program links Qt Core and Network only and runs without a display. Needs no
-// network namespace, so it runs on every machine.
+// The engine on its own, with no window and no widget: a whole search cycle, a network-settings
+// update with its restart wait and rediscovery, and a ping of 127.0.0.1, against the device
+// simulator on loopback. The program links Qt Core and Network only and runs without a display.
+// Needs no network namespace, so it runs on every machine.
 
+#include "core/devices/simple_setup.h"
 #include "core/protocol/icmp_codec.h"
-#include "core/protocol/parameter_apply.h"
 #include "core/record/device_record.h"
 #include "engine/engine.h"
 #include "system/devsim_harness.h"
@@ -86,19 +86,46 @@ void TestEngine::searchUpdateAndRediscover()
     ToolState &state = engine.state();
     QCOMPARE(ServerName(state.found.entries[1].DeviceRecord), QByteArray("Puck-Before"));
 
-    // An edit of the name, written back: clear, record write and reset reach the device, which
+    // The listed device's parameters, as the device settings panel shows them.
+    QCOMPARE(engine.listDevice(1), RecordKind::SegmentedRecord);
+    QCOMPARE(state.listedRows, kParameterSlotCount);
+    const ParameterTexts &texts = state.parameterTexts;
+    QCOMPARE(QString::fromStdString(texts[kServerNameSlot]), QString("Puck-Before"));
+    DeviceSettingsFields fields{
+        texts[kIpAddressSlot],  texts[kNetmaskSlot],     texts[kGatewaySlot],
+        texts[kPasswordSlot],   texts[kPasswordSlot],    texts[kMakerSerialSlot],
+        texts[kServerNameSlot], texts[kCompanyNameSlot], texts[kDhcpSlot]};
+    QSignalSpy starting(&engine, &Engine::settingsUpdateStarting);
+    using Outcome = SettingsUpdateResult::Outcome;
+    QCOMPARE(engine.updateNetworkSettings(fields).outcome, Outcome::NoChange);
+    DeviceSettingsFields badAddress = fields;
+    badAddress.ipAddress = "10.0.0";
+    const SettingsUpdateResult refused = engine.updateNetworkSettings(badAddress);
+    QCOMPARE(refused.outcome, Outcome::Refused);
+    QCOMPARE(refused.message, QString("Invalid network settings"));
+    // A refused edit leaves the record as it was: all edits or none.
+    DeviceSettingsFields control = fields;
+    control.deviceName = "Puck-After";
+    control.location = "Rack\x01";
+    QCOMPARE(engine.updateNetworkSettings(control).message,
+             QString("Invalid network settings: Company name/location (control character)"));
+    QCOMPARE(ServerName(state.found.entries[1].DeviceRecord), QByteArray("Puck-Before"));
+    QCOMPARE(starting.size(), 0);
+
+    // A new name, written back: clear, record write and reset reach the device, which
     // restarts; the rediscovery finds it with the new name.
-    state.found.SelectedDeviceIndex = 1;
-    QVERIFY(ApplyParameter(state.found, state.adapters, state.parameterTexts, kServerNameSlot,
-                           "Puck-After", 1)
-                .ok);
-    QVERIFY(engine.writeRefusal().isEmpty());
+    fields.deviceName = "Puck-After";
+    QSignalSpy edited(&engine, &Engine::parameterEdited);
     QSignalSpy finished(&engine, &Engine::updateFinished);
-    engine.startWatch();
     QSignalSpy ended(&engine, &Engine::cycleEnded);
-    engine.update(); // returns after the restart count-down, with the rediscovery sent
+    // Returns after the restart count-down, with the rediscovery sent.
+    QCOMPARE(engine.updateNetworkSettings(fields).outcome, Outcome::Started);
+    QCOMPARE(starting.size(), 1);
+    QCOMPARE(edited.size(), 1);
+    QCOMPARE(edited.first(), (QVariantList{kServerNameSlot, QString("Puck-After")}));
     QCOMPARE(finished.size(), 1);
     QVERIFY(ended.wait(kCyclePatienceMs) || !ended.isEmpty());
+    QCOMPARE(ended.first().first().value<CycleMode>(), CycleMode::Update);
     QCOMPARE(engine.listedDevices(), QStringList{kMac});
     QCOMPARE(ServerName(state.found.entries[1].DeviceRecord), QByteArray("Puck-After"));
     QVERIFY(run.mainReadyFlag);

@@ -1,8 +1,8 @@
 #include "controllers/advanced/details_listing.h"
 
-#include "controllers/latin1.h"
 #include "controllers/list_pick.h"
-#include "engine/tool_state.h"
+#include "engine/engine.h"
+#include "engine/latin1.h"
 #include "ui/advanced_panel.h"
 
 #include <QLabel>
@@ -23,8 +23,8 @@ void FillNames(QListWidget *list, const std::array<std::string_view, N> &names)
 
 } // namespace
 
-DetailsListing::DetailsListing(ToolState &state, AdvancedPanel &advanced, QObject *parent)
-    : QObject(parent), m_state(state), m_advanced(advanced)
+DetailsListing::DetailsListing(Engine &engine, AdvancedPanel &advanced, QObject *parent)
+    : QObject(parent), m_engine(engine), m_advanced(advanced)
 {
     m_list1Pick = new ListPick(m_advanced.Frame7->List1, [this] { ListSelectedDevice(); });
     connect(m_advanced.Frame1->List4, &QListWidget::currentRowChanged, this,
@@ -46,33 +46,28 @@ void DetailsListing::ListSelectedDevice()
     const int row = list1->currentRow();
     if (row < 0)
         return;
-    const int index = std::min(row + 1, kLastFoundIndex);
-    m_state.found.SelectedDeviceIndex = static_cast<std::int16_t>(index);
-    const DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(index)];
-    if (RecordKindOf(entry.DeviceRecord) == RecordKind::SegmentedRecord)
-        ListSegmented(index);
+    if (m_engine.listDevice(row + 1) == RecordKind::SegmentedRecord)
+        ListSegmented();
     else
-        ListCompact(index);
+        ListCompact();
     m_advanced.Frame1->show();
 }
 
-void DetailsListing::FillValues(int rows)
+void DetailsListing::FillValues()
 {
     QListWidget *list5 = m_advanced.Frame1->List5;
     list5->clear();
-    m_state.listedRows = rows;
-    for (int k = 0; k < rows; ++k)
-        list5->addItem(Latin1(m_state.parameterTexts[static_cast<std::size_t>(k)]));
+    const ToolState &state = m_engine.state();
+    for (int k = 0; k < state.listedRows; ++k)
+        list5->addItem(Latin1(state.parameterTexts[static_cast<std::size_t>(k)]));
 }
 
-void DetailsListing::ListSegmented(int index)
+void DetailsListing::ListSegmented()
 {
     ConfigurationPanel &panel = *m_advanced.Frame1;
     FillNames(panel.List4, kSegmentedSlotLabels);
-    DecodeSegmentedRecord(m_state.found.entries[static_cast<std::size_t>(index)].DeviceRecord,
-                          m_state.parameterTexts);
-    FillValues(kParameterSlotCount);
-    const ParameterTexts &texts = m_state.parameterTexts;
+    FillValues();
+    const ParameterTexts &texts = m_engine.state().parameterTexts;
     panel.Label7->setText(Latin1(texts[kMacAddressSlot]));
     panel.Label9x->setText(Latin1(texts[kVersionDateSlot]));
     panel.Label11->setText(Latin1(texts[kLinkInStatusSlot]));
@@ -82,23 +77,12 @@ void DetailsListing::ListSegmented(int index)
     panel.Label17->setText(Latin1(texts[kServerNameSlot]));
 }
 
-void DetailsListing::ListCompact(int index)
+void DetailsListing::ListCompact()
 {
     ConfigurationPanel &panel = *m_advanced.Frame1;
     FillNames(panel.List4, kCompactSlotLabels);
-    DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(index)];
-    DeviceRecord &record = entry.DeviceRecord;
-    // Nothing left over from an earlier segmented record of this row may show once a short
-    // reply holds it. A row still waiting for its fragment 0 lists as compact too, but keeps
-    // the fragments that came: they are the device's own and a later fragment 0 completes them.
-    constexpr std::uint8_t kFragments = kFragment0Arrived | kFragment1Arrived | kFragment2Arrived;
-    if ((entry.arrived & kShortReplyArrived) || !(entry.arrived & kFragments)) {
-        ClearBeyondCompactRecord(record);
-        entry.arrived &= static_cast<std::uint8_t>(~kFragments);
-    }
-    DecodeCompactRecord(record, m_state.parameterTexts);
-    FillValues(kCompactSlotCount);
-    const ParameterTexts &texts = m_state.parameterTexts;
+    FillValues();
+    const ParameterTexts &texts = m_engine.state().parameterTexts;
     panel.Label7->setText(Latin1(texts[kCompactMacAddressSlot]));
     panel.Label13->setText(Latin1(texts[kCompactSerialSlot]));
     panel.Label17->setText(Latin1(texts[kCompactServerNameSlot]));

@@ -1,9 +1,9 @@
 #include "controllers/advanced/parameter_editor.h"
 
-#include "controllers/latin1.h"
 #include "controllers/list_pick.h"
 #include "core/protocol/parameter_apply.h"
-#include "engine/tool_state.h"
+#include "engine/engine.h"
+#include "engine/latin1.h"
 #include "ui/advanced_panel.h"
 
 #include <QComboBox>
@@ -19,10 +19,15 @@ constexpr const char *kPingTag = "tag";
 
 } // namespace
 
-ParameterEditor::ParameterEditor(ToolState &state, AdvancedPanel &advanced, QObject *parent)
-    : QObject(parent), m_state(state), m_advanced(advanced)
+ParameterEditor::ParameterEditor(Engine &engine, AdvancedPanel &advanced, QObject *parent)
+    : QObject(parent), m_engine(engine), m_advanced(advanced)
 {
     ConfigurationPanel &panel = *m_advanced.Frame1;
+    // Whoever edited the listed parameters, their value rows show the new texts.
+    connect(&m_engine, &Engine::parameterEdited, this, [this](int slot, const QString &text) {
+        if (QListWidgetItem *item = m_advanced.Frame1->List5->item(slot))
+            item->setText(text);
+    });
     // A click on the row already selected prepares the editor again, dropping an unapplied choice.
     new ListPick(panel.List5, [this] { PrepareEditor(m_advanced.Frame1->List5->currentRow()); });
     connect(panel.Combo3, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -89,15 +94,7 @@ bool ParameterEditor::EditRow(int row, const QString &text)
 
 std::optional<SlotEditRefusal> ParameterEditor::ApplyAll(std::span<const ParameterEdit> edits)
 {
-    const auto refused =
-        ApplyParametersWhole(m_state.found, m_state.adapters, m_state.parameterTexts,
-                             m_state.listedRows, edits, m_state.found.SelectedDeviceIndex);
-    if (refused)
-        return refused;
-    QListWidget *values = m_advanced.Frame1->List5;
-    for (const ParameterEdit &edit : edits)
-        values->item(edit.position)->setText(Latin1(edit.text));
-    return std::nullopt;
+    return m_engine.applyParameters(edits);
 }
 
 bool ParameterEditor::Apply()
@@ -112,15 +109,10 @@ bool ParameterEditor::Apply()
         m_advanced.Label1->setText(kNotLatin1Message);
         return false;
     }
-    const ApplyResult result =
-        ApplyParameter(m_state.found, m_state.adapters, m_state.parameterTexts, row, *bytes,
-                       m_state.found.SelectedDeviceIndex);
-    if (!result.ok) {
+    const ApplyResult result = m_engine.applyParameter(row, *bytes);
+    if (!result.ok)
         m_advanced.Label1->setText(Latin1(result.message));
-        return false;
-    }
-    panel.List5->item(row)->setText(text);
-    return true;
+    return result.ok;
 }
 
 } // namespace netvora

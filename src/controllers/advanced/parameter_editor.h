@@ -12,7 +12,7 @@
 namespace netvora {
 
 class AdvancedPanel;
-struct ToolState;
+class Engine;
 
 // Shown when a typed character has no single-byte code.
 constexpr const char *kNotLatin1Message = "Use only characters of the Latin-1 character set.";
@@ -21,7 +21,7 @@ class ParameterEditor : public QObject
 {
     Q_OBJECT
 public:
-    ParameterEditor(ToolState &state, AdvancedPanel &advanced, QObject *parent = nullptr);
+    ParameterEditor(Engine &engine, AdvancedPanel &advanced, QObject *parent = nullptr);
 
     // Applies the text field to the selected value row, as "Apply (6)" does. False, with the
     // reason in the status label, when the value was refused; nothing changed then.
@@ -36,7 +36,7 @@ public:
 private:
     void PrepareEditor(int row);
 
-    ToolState &m_state;
+    Engine &m_engine;
     AdvancedPanel &m_advanced;
 };
 

@@ -1,9 +1,9 @@
 #include "controllers/advanced/raw_bytes.h"
 
 #include "controllers/advanced/parameter_editor.h"
-#include "controllers/latin1.h"
 #include "core/record/conversions.h"
 #include "core/settings/whole_number.h"
+#include "engine/latin1.h"
 #include "engine/tool_state.h"
 #include "ui/advanced_panel.h"
 

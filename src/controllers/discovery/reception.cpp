@@ -1,8 +1,8 @@
 #include "controllers/discovery/reception.h"
 
-#include "controllers/latin1.h"
 #include "core/protocol/found_devices.h"
 #include "engine/engine.h"
+#include "engine/latin1.h"
 #include "ui/advanced_panel.h"
 #include "ui/controls.h"
 #include "ui/simple_panels.h"

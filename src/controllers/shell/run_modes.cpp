@@ -1,10 +1,10 @@
 #include "controllers/shell/run_modes.h"
 
 #include "controllers/discovery/search_target.h"
-#include "controllers/latin1.h"
 #include "core/service/serial_composer.h"
 #include "core/settings/settings_file.h"
 #include "core/settings/whole_number.h"
+#include "engine/latin1.h"
 #include "engine/run_state.h"
 #include "engine/tool_state.h"
 #include "ui/advanced_panel.h"

@@ -1,9 +1,9 @@
 #include "controllers/simple/device_selection.h"
 
 #include "controllers/advanced/details_listing.h"
-#include "controllers/latin1.h"
 #include "controllers/list_pick.h"
 #include "core/devices/device_families.h"
+#include "engine/latin1.h"
 #include "engine/run_state.h"
 #include "engine/tool_state.h"
 #include "ui/advanced_panel.h"

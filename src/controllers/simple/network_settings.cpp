@@ -1,13 +1,10 @@
 #include "controllers/simple/network_settings.h"
 
-#include "controllers/advanced/parameter_editor.h"
 #include "controllers/discovery/search_target.h"
-#include "controllers/latin1.h"
 #include "core/devices/simple_setup.h"
-#include "core/record/parameter_encoder.h"
-#include "core/record/record_decoder.h"
 #include "core/settings/settings_file.h"
 #include "engine/engine.h"
+#include "engine/latin1.h"
 #include "ui/advanced_panel.h"
 #include "ui/controls.h"
 #include "ui/simple_panels.h"
@@ -17,7 +14,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <algorithm>
 
 namespace netvora {
 
@@ -26,51 +22,26 @@ NetworkSettings::NetworkSettings(const Parts &parts, QObject *parent) : QObject(
     DeviceSettingsPanel &panel = *m_.simple.Frame19->Frame13;
     connect(panel.Command21, &QPushButton::clicked, this, &NetworkSettings::Update);
     connect(panel.Command22, &QPushButton::clicked, this, &NetworkSettings::Default);
+    connect(&m_.engine, &Engine::settingsUpdateStarting, this, &NetworkSettings::Starting);
 }
 
 namespace {
 
-// The panel's fields by their captions, with the parameter slot each one edits.
-struct PanelField
-{
-    int text6; // index of the Text6 field; -1 for the DHCP box
-    int slot;
-    const char *name;
-};
-constexpr PanelField kPanelFields[] = {
-    {0, kIpAddressSlot, "IP Address"},
-    {1, kNetmaskSlot, "Subnet"},
-    {2, kGatewaySlot, "Gateway"},
-    {3, kPasswordSlot, "Password"},
-    {6, kPasswordSlot, "Confirm Password"},
-    {7, kMakerSerialSlot, "Serial No."},
-    {9, kServerNameSlot, "Device name"},
-    {10, kCompanyNameSlot, "Company name/location"},
-    {-1, kDhcpSlot, "DHCP"},
-};
+// The panel's fields in the order of DeviceSettingsFields: the Text6 field each one is typed
+// into (-1 for the DHCP box Combo2).
+constexpr int kPanelFieldText6[] = {0, 1, 2, 3, 6, 7, 9, 10, -1};
+constexpr const char *kPanelFieldNames[] = {"IP Address",
+                                            "Subnet",
+                                            "Gateway",
+                                            "Password",
+                                            "Confirm Password",
+                                            "Serial No.",
+                                            "Device name",
+                                            "Company name/location",
+                                            "DHCP"};
 
-// Reasons short enough for the simple view's status line after the field's name.
+// The reason short enough for the simple view's status line after the field's name.
 constexpr const char *kNotLatin1Reason = "not Latin-1";
-constexpr const char *kNoSuchParameterReason = "not on this device";
-constexpr const char *kControlCharacterReason = "control character";
-
-std::string ShortReason(const SlotEditRefusal &refusal)
-{
-    if (refusal.message == kNoSuchSlotMessage)
-        return kNoSuchParameterReason;
-    if (refusal.message == kTextControlMessage)
-        return kControlCharacterReason;
-    return std::string(refusal.message);
-}
-
-QString SlotFieldName(int slot)
-{
-    for (const PanelField &field : kPanelFields) {
-        if (field.slot == slot)
-            return QString::fromLatin1(field.name);
-    }
-    return QString::number(slot);
-}
 
 } // namespace
 
@@ -83,14 +54,14 @@ std::optional<DeviceSettingsFields> NetworkSettings::ReadPanel()
         &fields.ipAddress,  &fields.subnet,          &fields.gateway,
         &fields.password,   &fields.confirmPassword, &fields.serialNumber,
         &fields.deviceName, &fields.location,        &fields.dhcp};
-    for (std::size_t i = 0; i < std::size(kPanelFields); ++i) {
-        const PanelField &field = kPanelFields[i];
-        const QString typed = field.text6 >= 0
-                                  ? text6[static_cast<std::size_t>(field.text6)]->text()
-                                  : simple1.Frame13->Combo2->currentText();
+    static_assert(std::size(kPanelFieldText6) == std::size(targets));
+    for (std::size_t i = 0; i < std::size(targets); ++i) {
+        const int field = kPanelFieldText6[i];
+        const QString typed = field >= 0 ? text6[static_cast<std::size_t>(field)]->text()
+                                         : simple1.Frame13->Combo2->currentText();
         const std::optional<std::string> bytes = ExactLatin1(typed);
         if (!bytes) {
-            Refuse(Latin1(InvalidNetworkSettingsText(field.name, kNotLatin1Reason)));
+            Refuse(Latin1(InvalidNetworkSettingsText(kPanelFieldNames[i], kNotLatin1Reason)));
             return std::nullopt;
         }
         *targets[i] = *bytes;
@@ -100,69 +71,53 @@ std::optional<DeviceSettingsFields> NetworkSettings::ReadPanel()
 
 void NetworkSettings::Update()
 {
-    Simple1Panel &simple1 = *m_.simple.Frame19;
     // Every field as the bytes the record will hold; a character without a single-byte code
     // refuses the whole update before anything changes.
-    const std::optional<DeviceSettingsFields> read = ReadPanel();
-    if (!read)
+    const std::optional<DeviceSettingsFields> fields = ReadPanel();
+    if (!fields)
         return;
-    const DeviceSettingsFields &fields = *read;
-    if (!ValidateNetworkSettings(fields.ipAddress, fields.subnet, fields.gateway)) {
-        Refuse(Latin1(kInvalidNetworkSettingsMessage));
+    const SettingsUpdateResult result = m_.engine.updateNetworkSettings(*fields);
+    switch (result.outcome) {
+    case SettingsUpdateResult::Outcome::Refused:
+        Refuse(result.message);
         return;
-    }
-
-    // The device's listed parameters, as the engine holds them.
-    const ToolState &state = m_.engine.state();
-    const std::vector<std::string> parameters(
-        state.parameterTexts.begin(),
-        state.parameterTexts.begin() + std::clamp(state.listedRows, 0, kParameterSlotCount));
-    const std::vector<ParameterEdit> edits = PlanParameterEdits(fields, parameters);
-    if (edits.empty()) {
-        simple1.Label44->setText(Latin1(kNoChangeMessage));
-        QLabel *status = m_.simple.Frame20->Label54[1];
-        SetForeColour(status, kColourBlack);
-        status->setText(Latin1(kNoChangeMessage));
+    case SettingsUpdateResult::Outcome::NoChange:
+        ShowStatus(result.message, kColourBlack);
         Finish();
         return;
-    }
-    // A record that is not wholly this device's own (a lost reply) is not written back.
-    if (const QString refusal = m_.engine.writeRefusal(); !refusal.isEmpty()) {
-        Refuse(refusal);
+    case SettingsUpdateResult::Outcome::Started:
+        // The sequence has ended; the window may be closing. The cycle's watch gives the
+        // controls back when it ends.
         return;
     }
-    // All edits or none: a refused one leaves the record, the rows and the slots as they were.
-    if (const auto refused = m_.editor.ApplyAll(edits)) {
-        Refuse(Latin1(InvalidNetworkSettingsText(SlotFieldName(refused->slot).toStdString(),
-                                                 ShortReason(*refused))));
-        return;
-    }
+}
 
-    QLabel *status = m_.simple.Frame20->Label54[1];
-    simple1.Label44->setText(Latin1(kUpdatingMessage));
-    SetForeColour(status, kColourBlack);
-    status->setText(Latin1(kUpdatingMessage));
-    m_.engine.setCycleMode(CycleMode::Update);
+void NetworkSettings::Starting()
+{
+    Simple1Panel &simple1 = *m_.simple.Frame19;
+    ShowStatus(Latin1(kUpdatingMessage), kColourBlack);
     for (QWidget *w : std::initializer_list<QWidget *>{simple1.Frame15, simple1.Command10,
                                                        simple1.Frame13->Command21, simple1.List6,
                                                        simple1.Frame13})
         w->setEnabled(false);
-    m_.engine.startWatch();
-    m_.engine.update(); // the update cycle's watch gives the controls back when it ends
+}
+
+void NetworkSettings::ShowStatus(const QString &text, int colour)
+{
+    QLabel *status = m_.simple.Frame20->Label54[1];
+    m_.simple.Frame19->Label44->setText(text);
+    SetForeColour(status, colour);
+    status->setText(text);
 }
 
 void NetworkSettings::Refuse(const QString &text)
 {
-    QLabel *status = m_.simple.Frame20->Label54[1];
-    m_.simple.Frame19->Label44->setText(text);
-    SetForeColour(status, kColourRed);
-    status->setText(text);
+    ShowStatus(text, kColourRed);
     Finish();
 }
 
 void NetworkSettings::Finish()
 {
-    m_.engine.setCycleMode(CycleMode::Search);
     m_.target.EnableSimpleControls();
 }
 

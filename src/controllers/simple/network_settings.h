@@ -12,7 +12,6 @@ namespace netvora {
 
 class AdvancedPanel;
 class Engine;
-class ParameterEditor;
 class SearchTarget;
 class SimpleContainer;
 
@@ -25,7 +24,6 @@ public:
         Engine &engine;
         AdvancedPanel &advanced;
         SimpleContainer &simple;
-        ParameterEditor &editor;
         SearchTarget &target;
         QString settingsPath;
     };
@@ -40,6 +38,9 @@ public:
     std::optional<DeviceSettingsFields> ReadPanel();
 
 private:
+    // The update was accepted: the status shows it, and the panels wait for the cycle's end.
+    void Starting();
+    void ShowStatus(const QString &text, int colour);
     void Finish();
     // Shows why the update was refused in the panel and, in red, in the status line.
     void Refuse(const QString &text);

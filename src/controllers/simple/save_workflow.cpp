@@ -1,8 +1,8 @@
 #include "controllers/simple/save_workflow.h"
 
-#include "controllers/latin1.h"
 #include "controllers/simple/network_settings.h"
 #include "core/devices/simple_setup.h"
+#include "engine/latin1.h"
 #include "engine/run_state.h"
 #include "engine/tool_state.h"
 #include "ui/controls.h"

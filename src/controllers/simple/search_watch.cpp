@@ -1,10 +1,10 @@
 #include "controllers/simple/search_watch.h"
 
 #include "controllers/advanced/details_listing.h"
-#include "controllers/latin1.h"
 #include "controllers/simple/device_selection.h"
 #include "core/devices/device_families.h"
 #include "engine/engine.h"
+#include "engine/latin1.h"
 #include "ui/advanced_panel.h"
 #include "ui/controls.h"
 #include "ui/simple_panels.h"

@@ -1,8 +1,8 @@
 #include "controllers/tools/ping.h"
 
-#include "controllers/latin1.h"
 #include "core/service/ping_texts.h"
 #include "engine/engine.h"
+#include "engine/latin1.h"
 #include "ui/advanced_panel.h"
 
 #include <QLineEdit>

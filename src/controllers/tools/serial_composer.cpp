@@ -1,7 +1,7 @@
 #include "controllers/tools/serial_composer.h"
 
-#include "controllers/latin1.h"
 #include "core/service/serial_composer.h"
+#include "engine/latin1.h"
 #include "ui/simple_panels.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "controllers/tools/test_data.h"
 
 #include "controllers/advanced/parameter_editor.h"
-#include "controllers/latin1.h"
 #include "core/service/data_sets.h"
 #include "core/settings/safe_file.h"
+#include "engine/latin1.h"
 #include "engine/tool_state.h"
 #include "ui/advanced_panel.h"
 #include "ui/simple_panels.h"

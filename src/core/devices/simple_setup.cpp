@@ -3,6 +3,7 @@
 
 #include "core/devices/simple_setup.h"
 
+#include "core/record/parameter_encoder.h"
 #include "core/record/record_decoder.h"
 #include "core/validation/address.h"
 #include "core/validation/text_rules.h"
@@ -152,6 +153,41 @@ std::string InvalidNetworkSettingsText(std::string_view field, std::string_view 
         text += " (" + std::string(reason) + ")";
     }
     return text;
+}
+
+std::string NetworkSettingsFieldName(int slot)
+{
+    struct Field
+    {
+        int slot;
+        std::string_view caption;
+    };
+    // The password's first field: its confirmation edits no slot of its own.
+    static constexpr Field kFields[] = {
+        {kIpAddressSlot, "IP Address"},
+        {kNetmaskSlot, "Subnet"},
+        {kGatewaySlot, "Gateway"},
+        {kPasswordSlot, "Password"},
+        {kMakerSerialSlot, "Serial No."},
+        {kServerNameSlot, "Device name"},
+        {kCompanyNameSlot, "Company name/location"},
+        {kDhcpSlot, "DHCP"},
+    };
+    for (const Field &field : kFields) {
+        if (field.slot == slot)
+            return std::string(field.caption);
+    }
+    return std::to_string(slot);
+}
+
+std::string NetworkSettingsRefusalText(const SlotEditRefusal &refusal)
+{
+    std::string_view reason = refusal.message;
+    if (reason == kNoSuchSlotMessage)
+        reason = "not on this device";
+    else if (reason == kTextControlMessage)
+        reason = "control character";
+    return InvalidNetworkSettingsText(NetworkSettingsFieldName(refusal.slot), reason);
 }
 
 std::vector<ParameterEdit> PlanParameterEdits(const DeviceSettingsFields &panel,

@@ -148,6 +148,14 @@ bool ValidateNetworkSettings(std::string_view ipAddress, std::string_view subnet
 // "Invalid network settings: Device name (...)".
 std::string InvalidNetworkSettingsText(std::string_view field, std::string_view reason = {});
 
+// The caption of the device settings panel's field that edits the slot ("IP Address", "Device
+// name"...), or the slot's number as text for a slot the panel has no field for.
+std::string NetworkSettingsFieldName(int slot);
+
+// The refusal of an Update whose edits the record did not take: "Invalid network settings:
+// <field> (<reason>)", the reason short enough for the simple view's status line.
+std::string NetworkSettingsRefusalText(const SlotEditRefusal &refusal);
+
 // The edits Update makes, in the order it must apply them, comparing the panel with the
 // device's parameter texts by exact text. A position past the end of parameters reads as the
 // empty text. The password is edited only when it equals its confirmation. With DHCP "Enable"

@@ -1,5 +1,6 @@
 #pragma once
-// Texts from records and packets are byte strings; the windows show them as Latin-1.
+// Texts from records and packets are byte strings; the windows and the command line show them
+// as Latin-1.
 
 #include <QString>
 #include <optional>
