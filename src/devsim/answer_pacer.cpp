@@ -56,15 +56,40 @@ AnswerPacer::AnswerPacer(TrafficLog &log, int perMillisecond, QObject *parent)
     m_timer.setInterval(1); // milliseconds
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &AnswerPacer::sendDue);
+    m_delayTimer.setSingleShot(true);
+    m_delayTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_delayTimer, &QTimer::timeout, this, &AnswerPacer::releaseDelayed);
+    m_clock.start();
 }
 
 void AnswerPacer::Enqueue(QUdpSocket *socket, QNetworkDatagram datagram)
 {
-    if (m_perMillisecond == 0) {
-        Send({socket, std::move(datagram)});
+    // bounded(10000) < 100 * p draws the same as bounded(100) < p for a whole percentage p, so
+    // the hundredths keep the drops of whole percentages as they were.
+    if (m_dropHundredths > 0 &&
+        static_cast<int>(m_dropRandom.bounded(quint32(kAllDropped))) < m_dropHundredths) {
+        m_log.Note(QStringLiteral("lost %1 bytes to %2:%3")
+                       .arg(datagram.data().size())
+                       .arg(datagram.destinationAddress().toString())
+                       .arg(datagram.destinationPort()));
         return;
     }
-    m_queue.push_back({socket, std::move(datagram)});
+    if (m_jitterMs == 0) {
+        EnqueuePaced({socket, std::move(datagram)});
+        return;
+    }
+    const qint64 delay = m_jitterRandom.bounded(quint32(m_jitterMs) + 1);
+    m_delayed.emplace(m_clock.elapsed() + delay, Outgoing{socket, std::move(datagram)});
+    ArmDelayTimer();
+}
+
+void AnswerPacer::EnqueuePaced(Outgoing item)
+{
+    if (m_perMillisecond == 0) {
+        Send(item);
+        return;
+    }
+    m_queue.push_back(std::move(item));
     // A backlog too long for the configured pace is sent faster, so that it still leaves within
     // the window; the burst then starts anew at the higher rate.
     const double neededRate =
@@ -77,16 +102,54 @@ void AnswerPacer::Enqueue(QUdpSocket *socket, QNetworkDatagram datagram)
     }
 }
 
-void AnswerPacer::SetLoss(int percent, quint32 seed)
+void AnswerPacer::SetDrops(int hundredths, quint32 seed)
 {
-    m_lossPercent = percent;
-    m_lossRandom.seed(seed);
+    m_dropHundredths = hundredths;
+    m_dropRandom.seed(seed);
 }
 
-void AnswerPacer::Clear()
+void AnswerPacer::SetJitter(int maxMs, quint32 seed)
 {
-    m_queue.clear();
+    m_jitterMs = maxMs;
+    // A second sequence of the same seed (the constant only tells it from the drops' one).
+    const quint32 seeds[] = {seed, 0x4A177E25U};
+    m_jitterRandom = QRandomGenerator(seeds, 2);
+}
+
+void AnswerPacer::ArmDelayTimer()
+{
+    if (m_delayed.empty()) {
+        m_delayTimer.stop();
+        return;
+    }
+    const qint64 wait = std::max<qint64>(0, m_delayed.begin()->first - m_clock.elapsed());
+    m_delayTimer.start(static_cast<int>(wait));
+}
+
+void AnswerPacer::releaseDelayed()
+{
+    const qint64 now = m_clock.elapsed();
+    while (!m_delayed.empty() && m_delayed.begin()->first <= now) {
+        Outgoing item = std::move(m_delayed.begin()->second);
+        m_delayed.erase(m_delayed.begin());
+        EnqueuePaced(std::move(item));
+    }
+    ArmDelayTimer();
+}
+
+void AnswerPacer::Flush()
+{
     m_timer.stop();
+    m_delayTimer.stop();
+    // The paced queue holds the answers whose delay is over, so they go first.
+    while (!m_queue.empty()) {
+        const Outgoing item = std::move(m_queue.front());
+        m_queue.pop_front();
+        Send(item);
+    }
+    for (const auto &[due, item] : m_delayed)
+        Send(item);
+    m_delayed.clear();
 }
 
 void AnswerPacer::sendDue()
@@ -106,13 +169,6 @@ void AnswerPacer::sendDue()
 
 void AnswerPacer::Send(const Outgoing &item)
 {
-    if (m_lossPercent > 0 && static_cast<int>(m_lossRandom.bounded(100U)) < m_lossPercent) {
-        m_log.Note(QStringLiteral("lost %1 bytes to %2:%3")
-                       .arg(item.datagram.data().size())
-                       .arg(item.datagram.destinationAddress().toString())
-                       .arg(item.datagram.destinationPort()));
-        return;
-    }
     // Logged before sending, so the line is in the log when the receiver holds the datagram.
     m_log.Sent(item.socket->localPort(), item.datagram);
     QString error;

@@ -28,11 +28,23 @@ QSet<quint32> AnswerSourceAddresses(const QHostAddress &bind)
 
 } // namespace
 
+QString PercentText(int hundredths)
+{
+    QString text = QString::number(hundredths / 100);
+    if (const int fraction = hundredths % 100; fraction != 0) {
+        text += '.' + QString::number(fraction).rightJustified(2, '0');
+        while (text.endsWith('0'))
+            text.chop(1);
+    }
+    return text;
+}
+
 DeviceSimulator::DeviceSimulator(std::vector<DeviceSettings> devices, SimulatorOptions options,
                                  QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_pacer(m_log, m_options.pace)
 {
-    m_pacer.SetLoss(m_options.lossPercent, m_options.lossSeed);
+    m_pacer.SetDrops(m_options.dropHundredths, m_options.seed);
+    m_pacer.SetJitter(m_options.replyJitterMs, m_options.seed);
     m_devices.reserve(devices.size());
     for (auto &settings : devices)
         m_devices.emplace_back(std::move(settings));
@@ -100,6 +112,12 @@ bool DeviceSimulator::Start(QString &error)
                    .arg(m_command->LocalPort())
                    .arg(AdapterPort())
                    .arg(BaudCommandPort()));
+    if (m_options.dropHundredths > 0 || m_options.replyJitterMs > 0) {
+        m_log.Note(QStringLiteral("answers dropped: %1 %, held back: 0..%2 ms, seed %3")
+                       .arg(PercentText(m_options.dropHundredths))
+                       .arg(m_options.replyJitterMs)
+                       .arg(m_options.seed));
+    }
     m_timeout.start(m_options.timeoutSeconds * 1000);
     return true;
 }
@@ -129,7 +147,7 @@ bool DeviceSimulator::WriteReadyFile(QString &error)
 
 void DeviceSimulator::Stop(const QString &reason)
 {
-    m_pacer.Clear();
+    m_pacer.Flush();
     if (m_commands)
         m_commands->Stop();
     if (m_baud)

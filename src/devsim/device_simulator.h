@@ -36,13 +36,20 @@ struct SimulatorOptions
     // set, 0 lets the system choose.
     std::optional<quint16> baudPort;
     int pace = kDefaultPace;
-    int lossPercent = 0; // answers dropped on purpose, as a lossy network would
-    quint32 lossSeed = 1;
+    // Answers dropped on purpose, as a lossy network would, in hundredths of a percent
+    // (0..kAllDropped), and the most an answer is held back (0..kMaxReplyJitterMs), so that
+    // the answers of several devices interleave. Both are drawn from the seed.
+    int dropHundredths = 0;
+    int replyJitterMs = 0;
+    quint32 seed = 1;
     int restartDelayMs = kDefaultRestartDelayMs;
     int timeoutSeconds = kDefaultTimeoutSeconds;
     QString logPath;   // empty: no log; "-": standard output
     QString readyPath; // empty: no ready marker
 };
+
+// A drop chance in hundredths of a percent as text: 1000 "10", 1050 "10.5", 5 "0.05".
+QString PercentText(int hundredths);
 
 class DeviceSimulator : public QObject
 {
@@ -55,8 +62,8 @@ public:
 
     // Opens the log, binds the ports, writes the ready marker and starts the time limit.
     bool Start(QString &error);
-    // Drops unsent answers, stops pending restarts and removes the ready marker. Safe to call
-    // more than once.
+    // Sends the answers still waiting for their delay or their turn at once, stops pending
+    // restarts and removes the ready marker. Safe to call more than once.
     void Stop(const QString &reason);
 
     const std::vector<SimulatedDevice> &Devices() const { return m_devices; }

@@ -37,9 +37,16 @@ Devices come from a configuration file (--config), are generated (--generate), o
 Options:
   --config FILE         Devices and settings, INI format (see below).
   --generate N          Add N made-up devices (1..9999): distinct MAC addresses 02:4E:47:..,
-                        addresses 192.168.1.2 upwards, LinkPuck and KyraBox, fragments and short
-                        replies mixed; every third LinkPuck (the 5th, 12th, 17th, .. device) is
-                        a second-generation adapter. The same N always gives the same devices.
+                        addresses from --first-ip upwards, LinkPuck and KyraBox, fragments and
+                        short replies mixed; every third LinkPuck (the 5th, 12th, 17th, ..
+                        device) is a second-generation adapter. The same N always gives the
+                        same devices.
+  --first-ip A.B.C.D    Address of the first generated device (default 192.168.1.2); the others
+                        follow upwards, skipping each network's .255, .0 and .1. The MAC
+                        addresses depend on it: 02:4E:47:00:.. from the default, others from any
+                        other first address, so two simulators with different first addresses
+                        never share a MAC address (for example one on each segment of
+                        scripts/test-lan --segments 2).
   --bind ADDRESS        IPv4 address to listen on (default 127.0.0.1). Use 0.0.0.0 only inside a
                         test network namespace (scripts/test-lan); there devices whose IP is an
                         address of the namespace answer from that address.
@@ -54,9 +61,17 @@ Options:
   --pace N              Send at most about N answer datagrams per millisecond (default 2;
                         0 = send at once). A backlog that would take longer than 4 s is sent
                         faster, so every answer arrives within the tool's 5.7 s search.
-  --loss PERCENT        Lose each answer datagram with this chance (0..100, default 0), as a
-                        lossy network would; the log notes each lost one ("# lost ...").
-  --seed N              Seed of the losses (default 1): the same seed loses the same answers.
+  --drop-percent P      Drop each answer datagram with this chance (0..100 percent, at most
+                        two decimals, default 0), as a lossy network would; the log notes each
+                        dropped one ("# lost ..."). --loss P is the same option.
+  --reply-jitter-ms MS  Hold each answer datagram back for a random 0..MS milliseconds (0..10000,
+                        default 0) before it is paced, so that the answers of different devices
+                        interleave as on a real LAN. Answers still held back when the run ends
+                        (time limit or signal) are sent at once.
+  --seed N              Seed of the drops and delays (0..2147483647, default 1): the same seed
+                        drops and delays the same answers of the same sequence of requests, and
+                        the delays never change which answers are dropped. When either is on,
+                        the seed is printed on standard error at the start.
   --timeout S           End after S seconds (1..86400, default 300). SIGTERM and SIGINT end
                         the run at once, cleanly.
   --log FILE            Log every datagram received and sent, one line each ("-" = stdout):
@@ -82,7 +97,8 @@ Options:
   -h, --help            This text.
 
 Who answers:
-  Port 8888: every device answers every valid request.
+  Port 8888: every device answers every valid request, except one sent to a device's own
+  address (not a loopback address): then only the devices with that address answer.
   Port 8890: the devices whose IP is the request's destination address; for 255.255.255.255
   every device and for a network broadcast address the devices of that network. When nothing
   matches and the destination is a loopback address (or unknown), every device answers.
@@ -158,6 +174,16 @@ Example:
   netvora-devsim --generate 300 --log devsim.log --timeout 60
 )";
 
+// A percentage 0..100 with at most two decimals ("10", "12.5", "0.25"), in hundredths; read
+// as --restart-delay reads its decimals.
+std::optional<int> ParseHundredths(const std::string &text)
+{
+    const auto thousandths = ParseSecondsAsMs(text, 100 * 1000);
+    if (!thousandths || *thousandths % 10 != 0)
+        return std::nullopt;
+    return *thousandths / 10;
+}
+
 int UsageError(const QString &message)
 {
     std::fprintf(stderr, "netvora-devsim: %s (see --help)\n", qPrintable(message));
@@ -216,14 +242,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption baudPort("baud-port", "Baud command port (TCP).", "P");
     const QCommandLineOption restartDelay("restart-delay", "Restart delay.", "S");
     const QCommandLineOption pace("pace", "Datagrams per millisecond.", "N");
-    const QCommandLineOption loss("loss", "Answers lost, in percent.", "PERCENT");
-    const QCommandLineOption seed("seed", "Seed of the losses.", "N");
+    const QCommandLineOption firstIp("first-ip", "First generated address.", "A.B.C.D");
+    const QCommandLineOption drop({"drop-percent", "loss"}, "Answers dropped, in percent.", "P");
+    const QCommandLineOption jitter("reply-jitter-ms", "Most an answer is held back.", "MS");
+    const QCommandLineOption seed("seed", "Seed of the drops and delays.", "N");
     const QCommandLineOption timeout("timeout", "Run time limit.", "S");
     const QCommandLineOption log("log", "Traffic log.", "FILE");
     const QCommandLineOption ready("ready", "Ready marker.", "FILE");
     const QCommandLineOption list("list", "List devices.");
     parser.addOptions({help, config, generate, bind, discoveryPort, commandPort, adapterPort,
-                       baudPort, restartDelay, pace, loss, seed, timeout, log, ready, list});
+                       baudPort, restartDelay, pace, firstIp, drop, jitter, seed, timeout, log,
+                       ready, list});
     if (!parser.parse(QCoreApplication::arguments()))
         return UsageError(parser.errorText());
     if (parser.isSet(help)) {
@@ -275,11 +304,17 @@ int main(int argc, char *argv[])
     if (!number(pace, fileOptions.pace, 0, kMaxPace, kDefaultPace, options.pace))
         return UsageError("--pace takes 0..1000");
     int seedValue = 1;
-    if (!number(loss, std::nullopt, 0, 100, 0, options.lossPercent))
-        return UsageError("--loss takes 0..100 percent");
+    if (parser.isSet(drop)) {
+        const auto hundredths = ParseHundredths(parser.value(drop).toStdString());
+        if (!hundredths)
+            return UsageError("--drop-percent takes 0..100 percent, at most two decimals");
+        options.dropHundredths = *hundredths;
+    }
+    if (!number(jitter, std::nullopt, 0, kMaxReplyJitterMs, 0, options.replyJitterMs))
+        return UsageError("--reply-jitter-ms takes 0..10000 milliseconds");
     if (!number(seed, std::nullopt, 0, 2147483647, 1, seedValue))
         return UsageError("--seed takes 0..2147483647");
-    options.lossSeed = static_cast<quint32>(seedValue);
+    options.seed = static_cast<quint32>(seedValue);
     if (!number(timeout, fileOptions.timeout, 1, kMaxTimeoutSeconds, kDefaultTimeoutSeconds,
                 options.timeoutSeconds))
         return UsageError("--timeout takes 1..86400 seconds");
@@ -305,8 +340,19 @@ int main(int argc, char *argv[])
     options.logPath = parser.value(log);
     options.readyPath = parser.value(ready);
 
+    Ipv4Bytes firstAddress = kDefaultFirstIp;
+    if (parser.isSet(firstIp)) {
+        const auto parsed = ParseIpv4(parser.value(firstIp).toStdString());
+        if (!parsed || (*parsed)[3] == 0 || (*parsed)[3] == 255)
+            return UsageError("--first-ip takes a host address A.B.C.D (D not 0 or 255)");
+        firstAddress = *parsed;
+    }
+    if (!GeneratedAddressesFit(generated, firstAddress))
+        return UsageError("--generate " + QString::number(generated) + " from --first-ip " +
+                          parser.value(firstIp) + " runs past 255.255.255.254");
+
     std::vector<DeviceSettings> devices = std::move(fileConfig.devices);
-    for (auto &device : GenerateDeviceSettings(generated))
+    for (auto &device : GenerateDeviceSettings(generated, firstAddress))
         devices.push_back(std::move(device));
     if (devices.empty())
         return UsageError("no devices: give --config FILE with [Device1].. or --generate N");
@@ -317,6 +363,15 @@ int main(int argc, char *argv[])
         return kExitOk;
     }
 
+    if (options.dropHundredths > 0 || options.replyJitterMs > 0) {
+        QStringList what;
+        if (options.dropHundredths > 0)
+            what << "dropping " + PercentText(options.dropHundredths) + "% of answers";
+        if (options.replyJitterMs > 0)
+            what << QStringLiteral("holding each answer back 0..%1 ms").arg(options.replyJitterMs);
+        std::fprintf(stderr, "netvora-devsim: %s, seed %u (replay with --seed %u)\n",
+                     qPrintable(what.join(", ")), unsigned(options.seed), unsigned(options.seed));
+    }
     DeviceSimulator simulator(std::move(devices), options);
     // Watching before the ready marker exists, so a test that stops the simulator as soon as
     // it is ready always gets a clean end.

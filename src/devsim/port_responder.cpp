@@ -37,21 +37,31 @@ std::vector<std::size_t> SelectAddressed(PortRole role, const std::vector<Simula
     std::vector<std::size_t> all(devices.size());
     for (std::size_t i = 0; i < devices.size(); ++i)
         all[i] = i;
-    if (role == PortRole::Discovery || destination == QHostAddress(QHostAddress::Broadcast))
+    if (destination == QHostAddress(QHostAddress::Broadcast))
         return all;
 
     bool isIpv4 = false;
     const quint32 target = destination.toIPv4Address(&isIpv4);
-    std::vector<std::size_t> addressed;
+    std::vector<std::size_t> own;       // devices whose address the destination is
+    std::vector<std::size_t> addressed; // and those whose network broadcast address it is
     if (isIpv4) {
         for (std::size_t i = 0; i < devices.size(); ++i) {
             const quint32 ip = Ipv4Value(devices[i].Ip());
             const quint32 mask = Ipv4Value(devices[i].Netmask());
+            if (target == ip)
+                own.push_back(i);
             if (target == ip || (mask != 0xFFFFFFFF && target == (ip | ~mask)))
                 addressed.push_back(i);
         }
     }
-    if (addressed.empty() && (destination.isNull() || destination.isLoopback()))
+    // On loopback one process stands for every device, whatever their addresses.
+    const bool everyDevice = destination.isNull() || destination.isLoopback();
+    if (role == PortRole::Discovery) {
+        // A request sent to a device's own address reaches that device alone, as on a LAN;
+        // broadcasts (and anything else) reach every device.
+        return own.empty() || everyDevice ? all : own;
+    }
+    if (addressed.empty() && everyDevice)
         return all;
     return addressed;
 }

@@ -21,7 +21,7 @@ class TrafficLog;
 
 enum class PortRole
 {
-    Discovery, // every device answers discovery
+    Discovery, // every device answers discovery, except a request sent to one device's address
     Command,   // only the devices the datagram is addressed to answer; commands are handed on
     Adapter,   // everything is handed on
 };
@@ -32,7 +32,8 @@ bool IsDiscoveryRequest(const QByteArray &data);
 
 // The positions in `devices` of the devices a datagram arriving on a port of the given role is
 // for, by the datagram's destination address (null when the system did not report it):
-// - discovery port: all devices;
+// - discovery port: the devices whose IP is the destination, when it is not a loopback
+//   address; otherwise (255.255.255.255, a network broadcast address, loopback) all devices;
 // - command and adapter port: the devices whose IP is the destination; for 255.255.255.255 all
 //   devices and for a network broadcast address the devices in that network; and when nothing
 //   matches a loopback or unknown destination, all devices (on loopback one process stands for

@@ -5,6 +5,7 @@
 #include "core/record/record_decoder.h"
 #include "engine/latin1.h"
 #include "net/icmp_echo.h"
+#include "net/lan_interfaces.h"
 #include "net/wait_seconds.h"
 
 #include <QEventLoop>
@@ -19,6 +20,11 @@ constexpr int kCycleIntervalMs = 300;
 constexpr int kWatchIntervalMs = 1000;
 constexpr std::int16_t kAdapterQueryTick = 10; // the counter value that sends the adapter query
 constexpr std::int16_t kCycleEndTick = 20;     // the counter value that ends a cycle
+// Rounds of a search, inside its cycle: the devices whose record is still incomplete are asked
+// again by unicast, then a last broadcast (and adapter query) catches devices whose every reply
+// was lost.
+constexpr std::int16_t kAskAgainTick = 6;   // 1.8 s after the request
+constexpr std::int16_t kLastRoundTick = 14; // 4.2 s after the request
 
 constexpr double kCommandPause = 0.5;   // seconds between the clear and the record write
 constexpr double kUpdatingStep = 0.5;   // seconds per step of the adapter update count-down
@@ -46,11 +52,16 @@ Engine::Engine(RunState &run, QObject *parent)
     m_watchTimer.setInterval(kWatchIntervalMs);
     m_cycleTimer.setParent(this);
     m_watchTimer.setParent(this);
+    QStringList interfaceNames;
+    for (const std::string &name : m_run.interfaceNames)
+        interfaceNames << QString::fromStdString(name);
+    m_transport.SetInterfaceNames(interfaceNames);
     connect(&m_cycleTimer, &QTimer::timeout, this, &Engine::cycleTick);
     connect(&m_watchTimer, &QTimer::timeout, this, &Engine::watchTickElapsed);
 
     connect(&m_transport.UDP8888(), &UdpEndpoint::datagramReceived, this,
-            [this](const QByteArray &data) { discoveryReplyReceived(data); });
+            [this](const QByteArray &data, const QHostAddress &sender, quint16,
+                   int interfaceIndex) { discoveryReplyReceived(data, sender, interfaceIndex); });
     connect(&m_transport.UDP8890(), &UdpEndpoint::datagramReceived, this,
             [this](const QByteArray &data) {
                 if (IsAcknowledgement(BytesOf(data)))
@@ -66,12 +77,23 @@ Engine::Engine(RunState &run, QObject *parent)
     connect(&m_transport, &DeviceTransport::preparationFailed, this, &Engine::preparationFailed);
 }
 
-// --- Reception
-// ---------------------------------------------------------------------------------
+// --- Reception -----------------------------------------------------------------------------------
 
-void Engine::discoveryReplyReceived(const QByteArray &data)
+void Engine::discoveryReplyReceived(const QByteArray &data, const QHostAddress &sender,
+                                    int interfaceIndex)
 {
     const ReplyResult result = StoreDiscoveryReply(m_state.found, m_state.adapters, BytesOf(data));
+    if (result.kind == ReplyResultKind::Stored) {
+        // The device's first reply of this search tells where it is; a copy of it heard on a
+        // second interface changes nothing.
+        DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(result.rowIndex)];
+        if (entry.senderAddress == 0) {
+            bool ipv4 = false;
+            const quint32 address = sender.toIPv4Address(&ipv4);
+            entry.senderAddress = ipv4 ? address : 0;
+            entry.interfaceIndex = interfaceIndex;
+        }
+    }
     switch (result.kind) {
     case ReplyResultKind::Ignored:
         return;
@@ -81,7 +103,7 @@ void Engine::discoveryReplyReceived(const QByteArray &data)
     case ReplyResultKind::Stored:
         if (result.newRow) {
             m_state.listedMacs.push_back(result.macText);
-            emit deviceFound(Latin1(result.macText));
+            emit deviceFound(Latin1(result.macText), deviceInterface(result.rowIndex));
         }
         if (result.label21)
             emit shortReplyCounted(Latin1(*result.label21));
@@ -94,8 +116,7 @@ void Engine::adapterAnswerReceived(const QByteArray &data)
     StoreAdapterAnswer(m_state.adapters, m_state.found, m_state.listedMacs, BytesOf(data));
 }
 
-// --- The search cycle
-// --------------------------------------------------------------------------
+// --- The search cycle ----------------------------------------------------------------------------
 
 QStringList Engine::listedDevices() const
 {
@@ -117,6 +138,7 @@ bool Engine::startSearch()
     setCommandsReady(false);
     m_state.listedMacs.clear();
     m_state.searchCounter = 1;
+    m_discoveryCycle = true;
     ResetFoundTables(m_state.found, m_state.adapters);
     const std::int16_t kind = static_cast<std::int16_t>(
         m_connection.broadcast ? CommandKind::DiscoverBroadcast : CommandKind::DiscoverDirect);
@@ -160,6 +182,12 @@ void Engine::cycleTick()
     const QString progress = sending ? "Sending..." : "Searching...";
     emit statusChanged(progress + QString::number(counter));
     ++counter;
+    if (m_discoveryCycle && counter == kAskAgainTick && m_searchRounds >= 1)
+        askIncompleteAgain();
+    if (m_discoveryCycle && counter == kLastRoundTick && m_searchRounds >= 2) {
+        m_transport.RepeatDiscovery();
+        m_transport.RepeatAdapterQuery(m_connection.host);
+    }
     if (counter == kAdapterQueryTick) {
         m_transport.SendDeviceCommand(m_connection.host,
                                       static_cast<std::int16_t>(CommandKind::AdapterQuery),
@@ -174,6 +202,42 @@ void Engine::cycleTick()
         setCommandsReady(true);
         m_cycleTimer.stop();
     }
+}
+
+void Engine::askIncompleteAgain()
+{
+    for (int index = 1; index <= m_state.found.FoundCount; ++index) {
+        const DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(index)];
+        if (!RecordComplete(entry))
+            m_transport.AskDeviceAgain(index);
+    }
+}
+
+bool Engine::recordsComplete() const
+{
+    for (int index = 1; index <= m_state.found.FoundCount; ++index) {
+        if (!RecordComplete(m_state.found.entries[static_cast<std::size_t>(index)]))
+            return false;
+    }
+    return true;
+}
+
+QHostAddress Engine::deviceInterfaceAddress() const
+{
+    const DeviceEntry *entry = UsableEntry(m_state.found, m_state.found.SelectedDeviceIndex);
+    if (!entry || entry->interfaceIndex == 0)
+        return {};
+    for (const LanInterface &lan : UsableInterfaces()) {
+        if (lan.index == entry->interfaceIndex)
+            return lan.address;
+    }
+    return {};
+}
+
+QString Engine::deviceInterface(int index) const
+{
+    const DeviceEntry *entry = UsableEntry(m_state.found, index);
+    return entry ? InterfaceName(entry->interfaceIndex) : QString();
 }
 
 void Engine::watchTickElapsed()
@@ -195,8 +259,7 @@ void Engine::stop()
     m_transport.CloseDatagramEndpoints();
 }
 
-// --- Commands
-// ----------------------------------------------------------------------------------
+// --- Commands ---------------------------------------------------------------------------------
 
 bool Engine::wait(double seconds)
 {
@@ -205,8 +268,7 @@ bool Engine::wait(double seconds)
     return alive && !m_run.closingFlag;
 }
 
-// --- Ping
-// --------------------------------------------------------------------------------------
+// --- Ping ----------------------------------------------------------------------------------------
 
 namespace {
 
@@ -268,6 +330,8 @@ void Engine::scanAddresses(const std::string &prefix, int first, int last, std::
 
 bool Engine::send(CommandKind kind, bool startCycle)
 {
+    m_discoveryCycle =
+        kind == CommandKind::DiscoverBroadcast || kind == CommandKind::DiscoverDirect;
     // Each command starts the cycle watch afresh, so its endpoint is closed again when it ends.
     m_state.searchCounter = 1;
     if (startCycle)
@@ -418,8 +482,7 @@ RecordKind Engine::listDevice(int index)
     return RecordKind::CompactRecord;
 }
 
-// --- Edits of the listed device's parameters ---------------------------------------------------
-// ---------------------------------------------------
+// --- Edits of the listed device's parameters -----------------------------------------------------
 
 ApplyResult Engine::applyParameter(int slot, std::string_view text)
 {
@@ -468,8 +531,7 @@ SettingsUpdateResult Engine::updateNetworkSettings(const DeviceSettingsFields &f
     return {Outcome::Started, Latin1(kUpdatingMessage)};
 }
 
-// --- The baud command
-// -------------------------------------------------------------------------
+// --- The baud command ----------------------------------------------------------------------------
 
 void Engine::setBaud()
 {
@@ -488,7 +550,7 @@ void Engine::setBaud()
     connect(&stream, &TcpEndpoint::connected, &loop, &QEventLoop::quit);
     connect(&stream, &TcpEndpoint::failed, &loop, &QEventLoop::quit);
     connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    stream.ConnectTo(host, kBaudCommandPort);
+    stream.ConnectTo(host, kBaudCommandPort, deviceInterfaceAddress());
     if (stream.State() == StreamState::Connecting) {
         m_baudWait = &loop;
         limit.start(kBaudConnectLimitMs);

@@ -72,6 +72,17 @@ public:
     DeviceTransport &transport() { return m_transport; }
 
     void setConnection(const Connection &connection) { m_connection = connection; }
+    // Restricts searches to the named interfaces (empty: every usable interface).
+    void setInterfaceNames(const QStringList &names) { m_transport.SetInterfaceNames(names); }
+    // How many rounds a search adds, inside its cycle, to catch lost replies: 0 none, 1 the
+    // devices with an incomplete record are asked again, 2 (the default) and also a last
+    // broadcast with the adapter query.
+    void setSearchRounds(int rounds) { m_searchRounds = rounds; }
+    int searchRounds() const { return m_searchRounds; }
+    // Whether every device of this search has its whole record.
+    bool recordsComplete() const;
+    // The name of the interface the device of row index answered on ("" when unknown).
+    QString deviceInterface(int index) const;
     const Connection &connection() const { return m_connection; }
 
     // The MAC texts in the order the devices of this search were first heard from (the found
@@ -161,10 +172,11 @@ public:
     bool wait(double seconds);
 
 signals:
-    void statusChanged(const QString &text);      // the progress and outcome of cycles and commands
-    void commandsReadyChanged(bool ready);        // see commandsReady()
-    void discoveryStarting(bool broadcast);       // the found list starts afresh
-    void deviceFound(const QString &mac);         // a device's first reply in this search
+    void statusChanged(const QString &text); // the progress and outcome of cycles and commands
+    void commandsReadyChanged(bool ready);   // see commandsReady()
+    void discoveryStarting(bool broadcast);  // the found list starts afresh
+    // A device's first reply in this search, and the interface it came in on ("" unknown).
+    void deviceFound(const QString &mac, const QString &interfaceName);
     void shortReplyCounted(const QString &count); // after a short reply: its row index + 1
     void receptionFailed(); // a datagram too short for its format, a full table
     void acknowledged();    // a device acknowledged a record write
@@ -181,7 +193,11 @@ signals:
 private:
     void cycleTick();
     void watchTickElapsed();
-    void discoveryReplyReceived(const QByteArray &data);
+    void discoveryReplyReceived(const QByteArray &data, const QHostAddress &sender,
+                                int interfaceIndex);
+    void askIncompleteAgain();
+    // The address of the interface the selected device answered on (null when unknown).
+    QHostAddress deviceInterfaceAddress() const;
     void adapterAnswerReceived(const QByteArray &data);
     void setCommandsReady(bool ready);
     // Sends one command of the kind to the selected device; false when nothing was sent.
@@ -205,6 +221,8 @@ private:
     bool m_scanRunning = false;
     QEventLoop *m_baudWait = nullptr; // set while setBaud() waits for its connection
     bool m_scanStop = false;
+    bool m_discoveryCycle = false; // the running cycle is a search (it has rounds)
+    int m_searchRounds = 2;
 };
 
 } // namespace netvora

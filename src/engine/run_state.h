@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace netvora {
 
@@ -20,6 +21,9 @@ struct RunState
     bool mainReadyFlag = false;              // false while an update runs
     std::string versionText;                 // "Q313V1" once the main window initialised
     bool restartProgramStarted = false;      // the restart program is started once per run
+    // The network interfaces searches go out on (from the command line or the settings file);
+    // empty: every usable interface.
+    std::vector<std::string> interfaceNames;
 };
 
 bool IsDeviceFamily(std::int16_t value);

@@ -44,9 +44,9 @@ SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, std::int16_t
             }
             remotePort = static_cast<std::uint16_t>(*port);
         }
-        return SendOnEndpoint(
-            m_udp8888, info, host, remotePort,
-            {BuildDiscoveryRequest(*kind, static_cast<std::int16_t>(remotePort))});
+        m_discoveryRequest = BuildDiscoveryRequest(*kind, static_cast<std::int16_t>(remotePort));
+        return SendOnEndpoint(m_udp8888, info, host, remotePort, {m_discoveryRequest},
+                              DiscoveryDestinations(host));
     }
     case CommandKind::ResetDevice:
     case CommandKind::ClearConfigBuffer:
@@ -54,19 +54,22 @@ SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, std::int16_t
         const auto datagrams = BuildEntryCommand(m_found, *kind, index);
         if (!datagrams)
             return SendOutcome::NothingToSend;
-        return SendOnEndpoint(m_udp8890, info, host, info.remotePort, *datagrams);
+        return SendOnEndpoint(m_udp8890, info, host, info.remotePort, *datagrams,
+                              {DeviceDestination(host, index)});
     }
     case CommandKind::AdapterQuery:
     case CommandKind::AdapterUpdate: {
         const auto port = PortNumber(remotePortText);
         const std::int16_t localPort = port ? *port : -1;
         if (*kind == CommandKind::AdapterQuery)
-            return SendToAdapters(host, BuildAdapterQuery(), localPort);
+            return SendToAdapters(host, BuildAdapterQuery(), localPort,
+                                  DiscoveryDestinations(host));
         if (index < 0 || index >= kFoundTableSize)
             return SendOutcome::NothingToSend;
         const AdapterRecord &record =
             m_adapters.entries[static_cast<std::size_t>(index)].AdapterRecord;
-        return SendToAdapters(host, Bytes(record.begin(), record.end()), localPort);
+        return SendToAdapters(host, Bytes(record.begin(), record.end()), localPort,
+                              {DeviceDestination(host, index)});
     }
     case CommandKind::SetBaud: {
         // The stream was connected by the caller; the host argument plays no part here.
@@ -86,7 +89,8 @@ SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, std::int16_t
 
 SendOutcome DeviceTransport::SendOnEndpoint(UdpEndpoint &endpoint, const CommandKindInfo &info,
                                             const QString &host, std::uint16_t remotePort,
-                                            const std::vector<Bytes> &datagrams)
+                                            const std::vector<Bytes> &datagrams,
+                                            const std::vector<Destination> &destinations)
 {
     // Qt closes a socket at once, so the endpoint is closed when Close() returns; what can fail
     // is the bind, for example when another program holds the port.
@@ -99,21 +103,114 @@ SendOutcome DeviceTransport::SendOnEndpoint(UdpEndpoint &endpoint, const Command
     }
     if (info.kind == CommandKind::DiscoverBroadcast || info.kind == CommandKind::DiscoverDirect)
         emit discoveryStarting(info.kind);
-    for (const Bytes &datagram : datagrams)
-        endpoint.Send(datagram); // each datagram gets one attempt; a send error is dropped
+    // Each datagram gets one attempt per destination; a send error (an interface that went
+    // down) is dropped, and the other destinations still get theirs.
+    for (const Destination &destination : destinations) {
+        for (const Bytes &datagram : datagrams)
+            endpoint.SendTo(datagram, destination);
+    }
     return SendOutcome::Sent;
 }
 
 SendOutcome DeviceTransport::SendToAdapters(const QString &host, const Bytes &datagram,
-                                            std::int16_t localPortNumber)
+                                            std::int16_t localPortNumber,
+                                            const std::vector<Destination> &destinations)
 {
     m_udpSck.Close();
     m_udpSck.SetRemote(host, kAdapterPort);
     // The adapter exchange reports nothing: a port that cannot be bound skips this one datagram.
     if (!m_udpSck.Bind(AdapterLocalPort(localPortNumber)))
         return SendOutcome::NotPrepared;
-    m_udpSck.Send(datagram);
+    for (const Destination &destination : destinations)
+        m_udpSck.SendTo(datagram, destination);
     return SendOutcome::Sent;
+}
+
+std::vector<LanInterface> DeviceTransport::SearchInterfaces() const
+{
+    std::vector<LanInterface> interfaces = UsableInterfaces();
+    if (!m_interfaceNames.isEmpty()) {
+        std::erase_if(interfaces, [this](const LanInterface &lan) {
+            return !m_interfaceNames.contains(lan.name);
+        });
+    }
+    return interfaces;
+}
+
+namespace {
+
+// Test mode, or a loopback target: datagrams go as the system routes them, as they always did.
+bool RoutedAsBefore(const QHostAddress &target)
+{
+    return target.isNull() || target.isLoopback() || LoopbackOnly();
+}
+
+} // namespace
+
+std::vector<Destination> DeviceTransport::DiscoveryDestinations(const QString &host) const
+{
+    const QHostAddress target(host);
+    if (RoutedAsBefore(target))
+        return {{target, 0}};
+    const std::vector<LanInterface> interfaces = SearchInterfaces();
+    const QHostAddress limited(QHostAddress::Broadcast);
+    if (target == limited) {
+        std::vector<Destination> destinations;
+        for (const LanInterface &lan : interfaces) {
+            destinations.push_back({lan.broadcast, lan.index});
+            if (lan.broadcast != limited)
+                destinations.push_back({limited, lan.index});
+        }
+        if (destinations.empty())
+            destinations.push_back({target, 0}); // no interface is up: as the system routes it
+        return destinations;
+    }
+    for (const LanInterface &lan : interfaces) {
+        if (lan.Holds(target) || lan.broadcast == target)
+            return {{target, lan.index}};
+    }
+    return {{target, 0}};
+}
+
+Destination DeviceTransport::DeviceDestination(const QString &host, int index) const
+{
+    const QHostAddress target(host);
+    const DeviceEntry *entry = UsableEntry(m_found, index);
+    if (RoutedAsBefore(target) || !entry)
+        return {target, 0};
+    return {target, entry->interfaceIndex};
+}
+
+bool DeviceTransport::RepeatDiscovery()
+{
+    if (m_udp8888.State() != kEndpointOpen || m_discoveryRequest.empty())
+        return false;
+    for (const Destination &destination : DiscoveryDestinations(m_udp8888.RemoteHost()))
+        m_udp8888.SendTo(m_discoveryRequest, destination);
+    return true;
+}
+
+bool DeviceTransport::AskDeviceAgain(int index)
+{
+    const DeviceEntry *entry = UsableEntry(m_found, index);
+    if (!entry || entry->senderAddress == 0 || m_udp8888.State() != kEndpointOpen ||
+        m_discoveryRequest.empty())
+        return false;
+    const QHostAddress device(entry->senderAddress);
+    if (LoopbackOnly() && !device.isLoopback())
+        return false;
+    return m_udp8888.SendTo(m_discoveryRequest,
+                            {device, device.isLoopback() ? 0 : entry->interfaceIndex});
+}
+
+bool DeviceTransport::RepeatAdapterQuery(const QString &host)
+{
+    if (m_udpSck.State() != kEndpointOpen)
+        return false;
+    const Bytes query = BuildAdapterQuery();
+    for (const Destination &destination : DiscoveryDestinations(host))
+        m_udpSck.SendTo(query, destination);
+    return true;
 }
 
 void DeviceTransport::CloseDatagramEndpoints()

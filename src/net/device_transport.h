@@ -7,11 +7,14 @@
 #include "core/protocol/adapter.h"
 #include "core/protocol/found_devices.h"
 #include "core/protocol/packets.h"
+#include "net/lan_interfaces.h"
 #include "net/tcp_endpoint.h"
 #include "net/udp_endpoint.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace netvora {
 
@@ -42,6 +45,35 @@ public:
 
     void CloseDatagramEndpoints();
 
+    // --- Interfaces -------------------------------------------------------------------------
+
+    // Restricts discovery to the named interfaces; empty: every usable interface.
+    void SetInterfaceNames(const QStringList &names) { m_interfaceNames = names; }
+    const QStringList &InterfaceNames() const { return m_interfaceNames; }
+    // The interfaces a search goes out on now: the usable ones, restricted to the names. An
+    // interface that went down is left out.
+    std::vector<LanInterface> SearchInterfaces() const;
+    // Where a discovery request or adapter query to host goes: a broadcast (255.255.255.255) to
+    // each search interface's broadcast address and to 255.255.255.255 out of that interface; a
+    // network or unicast target out of the interface whose subnet holds it, or as routed. A
+    // loopback host, or the loopback-only mode: the host as routed, as before.
+    std::vector<Destination> DiscoveryDestinations(const QString &host) const;
+    // Where a command to the device of row index goes: host, out of the interface the device's
+    // reply came in on (as routed when unknown, or for loopback).
+    Destination DeviceDestination(const QString &host, int index) const;
+
+    // --- Rounds of a running search ---------------------------------------------------------
+
+    // Sends the discovery request once more on the open discovery endpoint, to its remote host
+    // and port, on every search interface. The found devices stay. False when the endpoint is
+    // not open (the search ended).
+    bool RepeatDiscovery();
+    // Asks the device of row index again, by unicast to the address its reply came from, out of
+    // its interface, with the request of the running search. False when nothing was sent.
+    bool AskDeviceAgain(int index);
+    // Sends the adapter query once more, on the adapter endpoint while it is open.
+    bool RepeatAdapterQuery(const QString &host);
+
 signals:
     // The kind's endpoint could not be prepared; the views show the message, nothing was sent.
     void preparationFailed(const QString &message);
@@ -51,9 +83,11 @@ signals:
 private:
     SendOutcome SendOnEndpoint(UdpEndpoint &endpoint, const CommandKindInfo &info,
                                const QString &host, std::uint16_t remotePort,
-                               const std::vector<Bytes> &datagrams);
+                               const std::vector<Bytes> &datagrams,
+                               const std::vector<Destination> &destinations);
     SendOutcome SendToAdapters(const QString &host, const Bytes &datagram,
-                               std::int16_t localPortNumber);
+                               std::int16_t localPortNumber,
+                               const std::vector<Destination> &destinations);
 
     FoundDeviceTable &m_found;
     AdapterTable &m_adapters;
@@ -61,6 +95,8 @@ private:
     UdpEndpoint m_udp8890{"UDP8890"};
     UdpEndpoint m_udpSck{"UDPsck"};
     TcpEndpoint m_tcp5300Cmd{"TCP5300Cmd"};
+    QStringList m_interfaceNames;
+    Bytes m_discoveryRequest; // the running search's request, for its rounds
 };
 
 // A port field text that names no port (empty, not a whole number, 0, negative, beyond 32767).

@@ -31,7 +31,7 @@ void TcpEndpoint::Close()
     m_socket->abort();
 }
 
-void TcpEndpoint::ConnectTo(const QString &host, quint16 port)
+void TcpEndpoint::ConnectTo(const QString &host, quint16 port, const QHostAddress &localAddress)
 {
     Close(); // a connection still open is never reused
     const QHostAddress address(host);
@@ -45,6 +45,10 @@ void TcpEndpoint::ConnectTo(const QString &host, quint16 port)
     }
     qCInfo(lcEndpoints, "%s connecting to %s:%u", qPrintable(m_name),
            qPrintable(address.toString()), port);
+    // From the address of the interface the device answered on, so that the connection leaves
+    // by that interface. If that address is gone, the system chooses, as for any connection.
+    if (!localAddress.isNull() && !address.isLoopback())
+        m_socket->bind(localAddress, 0);
     m_socket->connectToHost(address, port);
 }
 

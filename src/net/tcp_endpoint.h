@@ -36,8 +36,9 @@ public:
     // Starts connecting to host, which must be a numeric address: a device's address is never
     // looked up by name. A text that is no address, and with LoopbackOnly() an address that is
     // not a loopback one, fail at once without contacting anybody (state Error, failed()). A
-    // connection still open is closed first.
-    void ConnectTo(const QString &host, quint16 port);
+    // connection still open is closed first. With a local address, the connection is made from
+    // it (the address of the interface that reaches the device).
+    void ConnectTo(const QString &host, quint16 port, const QHostAddress &localAddress = {});
 
     StreamState State() const;
 

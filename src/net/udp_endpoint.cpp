@@ -68,12 +68,22 @@ bool LoopbackOnly()
 
 bool UdpEndpoint::Send(const std::vector<std::uint8_t> &datagram)
 {
-    const QHostAddress address(m_remoteHost);
+    return SendTo(datagram, {QHostAddress(m_remoteHost), 0});
+}
+
+bool UdpEndpoint::SendTo(const std::vector<std::uint8_t> &datagram, const Destination &destination)
+{
+    const QHostAddress &address = destination.address;
     if (address.isNull() || (LoopbackOnly() && !address.isLoopback()))
         return false;
     const QByteArray bytes(reinterpret_cast<const char *>(datagram.data()),
                            static_cast<qsizetype>(datagram.size()));
-    return m_socket->writeDatagram(bytes, address, m_remotePort) == bytes.size();
+    QNetworkDatagram outgoing(bytes, address, m_remotePort);
+    if (destination.interfaceIndex > 0)
+        outgoing.setInterfaceIndex(static_cast<uint>(destination.interfaceIndex));
+    const bool sent = m_socket->writeDatagram(outgoing) == bytes.size();
+    m_sentDatagrams += sent ? 1 : 0;
+    return sent;
 }
 
 QString UdpEndpoint::ErrorString() const
@@ -89,7 +99,8 @@ void UdpEndpoint::processPendingDatagrams()
         if (!datagram.isValid())
             break;
         emit datagramReceived(datagram.data(), datagram.senderAddress(),
-                              static_cast<quint16>(datagram.senderPort()));
+                              static_cast<quint16>(datagram.senderPort()),
+                              static_cast<int>(datagram.interfaceIndex()));
         if (m_socket->state() != QAbstractSocket::BoundState)
             break; // a handler closed the endpoint
     }

@@ -22,6 +22,14 @@ constexpr int kRequestedReceiveBuffer = 2 * 1024 * 1024; // bytes asked of the s
 constexpr const char *kLoopbackOnlyEnv = "NETVORA_LOOPBACK_ONLY";
 bool LoopbackOnly();
 
+// Where one datagram goes: an address, and the interface it must leave by (its system index;
+// 0 lets the routing choose, as for any datagram).
+struct Destination
+{
+    QHostAddress address;
+    int interfaceIndex = 0;
+};
+
 class UdpEndpoint : public QObject
 {
     Q_OBJECT
@@ -45,14 +53,22 @@ public:
 
     // Sends one datagram to the remote host and port. False when the system refused it.
     bool Send(const std::vector<std::uint8_t> &datagram);
+    // Sends one datagram to the destination, on the remote port. With an interface index the
+    // datagram leaves by that interface (IP_PKTINFO), also a broadcast to 255.255.255.255. False
+    // when the system refused it (for example, the interface went down).
+    bool SendTo(const std::vector<std::uint8_t> &datagram, const Destination &destination);
 
     QString ErrorString() const;
+    // Datagrams the system took from this endpoint since it was made.
+    qint64 SentDatagrams() const { return m_sentDatagrams; }
     // The receive buffer the system granted at the last bind, in bytes (0 before).
     int GrantedReceiveBuffer() const { return m_grantedReceiveBuffer; }
 
 signals:
-    // One per datagram, at most kMaxDatagramRead bytes of it. Handlers must not wait.
-    void datagramReceived(const QByteArray &data, const QHostAddress &sender, quint16 senderPort);
+    // One per datagram, at most kMaxDatagramRead bytes of it, with the interface it came in on
+    // (0 when the system did not tell). Handlers must not wait.
+    void datagramReceived(const QByteArray &data, const QHostAddress &sender, quint16 senderPort,
+                          int interfaceIndex);
 
 private:
     void processPendingDatagrams();
@@ -62,6 +78,7 @@ private:
     QString m_remoteHost;
     quint16 m_remotePort = 0;
     int m_grantedReceiveBuffer = 0;
+    qint64 m_sentDatagrams = 0;
 };
 
 } // namespace netvora

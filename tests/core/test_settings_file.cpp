@@ -36,6 +36,8 @@ private slots:
     void defaultNetworkAndDeviceSetting();
     void unusableFileReadsAsMissing_data();
     void unusableFileReadsAsMissing();
+    void searchInterfaces_data();
+    void searchInterfaces();
 };
 
 void TestSettingsFile::wholeNumber_data()
@@ -197,6 +199,28 @@ void TestSettingsFile::unusableFileReadsAsMissing()
     const SettingsFile settings(path);
     QCOMPARE(settings.ReadRunMode().advancedMode, std::string(problem.isEmpty() ? "1" : "0"));
     QCOMPARE(QByteArray::fromStdString(settings.ReadProblem()), problem);
+}
+
+void TestSettingsFile::searchInterfaces_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("interfaces");
+    // A missing key means every interface: not the "0" that older keys read as.
+    QTest::newRow("missing file section")
+        << QByteArray("[RunMode]\nAdvancedMode=1\n") << QByteArray();
+    QTest::newRow("missing key") << QByteArray("[Network]\nOther=1\n") << QByteArray();
+    QTest::newRow("empty") << QByteArray("[network]\ninterfaces=\n") << QByteArray();
+    QTest::newRow("names, trimmed")
+        << QByteArray("[NETWORK]\nInterfaces=  eth0, wlan0 \n") << QByteArray("eth0, wlan0");
+}
+
+void TestSettingsFile::searchInterfaces()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, interfaces);
+    QTemporaryDir dir;
+    const SettingsFile settings(WriteSettings(dir, content.toStdString()));
+    QCOMPARE(settings.ReadSearchInterfaces(), interfaces.toStdString());
 }
 
 QTEST_APPLESS_MAIN(TestSettingsFile)

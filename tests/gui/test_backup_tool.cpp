@@ -167,8 +167,8 @@ void TestBackupTool::init()
     QByteArray f1 = Fragment(kMac, 1, 982);
     for (int k = 8; k < f1.size(); ++k)
         f1[k] = static_cast<char>(k * 7);
-    emit m_window->Transport().UDP8888().datagramReceived(f0, QHostAddress::LocalHost, 8888);
-    emit m_window->Transport().UDP8888().datagramReceived(f1, QHostAddress::LocalHost, 8888);
+    emit m_window->Transport().UDP8888().datagramReceived(f0, QHostAddress::LocalHost, 8888, 0);
+    emit m_window->Transport().UDP8888().datagramReceived(f1, QHostAddress::LocalHost, 8888, 0);
     // The end of the buffer, which no reply fills, is saved too.
     for (int k = 0; k < 9; ++k)
         Record()[static_cast<std::size_t>(2992 + k)] = static_cast<std::uint8_t>(0xA0 + k);

@@ -384,9 +384,9 @@ void TestWriteGuards::adapterUpdateSendsAdapterRecord()
     Open(family, {DeviceFragment(kMacX, 0, "Unit-0001", family),
                   DeviceFragment(kMacX, 1, {}, family), DeviceFragment(kMacX, 2, {}, family)});
     UdpEndpoint &adapterEndpoint = m_tool.Window().Transport().UDPsck();
-    emit adapterEndpoint.datagramReceived(AdapterAnswer(kMacY), QHostAddress::LocalHost, 8880);
+    emit adapterEndpoint.datagramReceived(AdapterAnswer(kMacY), QHostAddress::LocalHost, 8880, 0);
     QVERIFY(m_tool.State().adapters.entries[1].MacText.empty());
-    emit adapterEndpoint.datagramReceived(AdapterAnswer(kMacX), QHostAddress::LocalHost, 8880);
+    emit adapterEndpoint.datagramReceived(AdapterAnswer(kMacX), QHostAddress::LocalHost, 8880, 0);
     QCOMPARE(QString::fromStdString(m_tool.State().adapters.entries[1].MacText), MacText(kMacX));
     QCOMPARE(QString::fromStdString(m_tool.State().found.entries[1].RecordVersion), QString("2"));
 

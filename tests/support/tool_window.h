@@ -41,7 +41,7 @@ public:
     void Deliver(const QByteArray &datagram)
     {
         emit m_window->Transport().UDP8888().datagramReceived(datagram, QHostAddress::LocalHost,
-                                                              8888);
+                                                              8888, 0);
     }
 
     template <typename T> T *Find(const char *name) const

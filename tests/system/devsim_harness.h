@@ -304,4 +304,45 @@ public:
     quint16 commandPort = 0;
 };
 
+// One generated device as `netvora-devsim --list` prints it.
+struct ListedDevice
+{
+    QString mac;
+    QString ip;
+    int answers = 0; // datagrams in its answer to one discovery request
+};
+
+// The devices a simulator with these options stands for (--list sends nothing).
+inline QList<ListedDevice> ListDevices(const QStringList &options)
+{
+    SimulatorProcess run;
+    QList<ListedDevice> devices;
+    if (run.RunToEnd(options + QStringList{"--list"}) != 0)
+        return devices;
+    for (const QByteArray &line : run.process.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() >= 4)
+            devices.append({QString(f[1]), QString(f[2]), f[3] == "short" ? 1 : 3});
+    }
+    return devices;
+}
+
+// Starts netvora-devsim bound to all addresses of a device side, given by the command prefix
+// in the environment variable (TEST_LAN_DEV_EXEC or TEST_LAN_DEV2_EXEC).
+inline bool StartOnDeviceSide(SimulatorProcess &run, const char *execVariable,
+                              const QStringList &options)
+{
+    QStringList command = QProcess::splitCommand(qEnvironmentVariable(execVariable));
+    if (command.isEmpty())
+        return false;
+    run.process.setProgram(command.takeFirst());
+    run.process.setArguments(command +
+                             QStringList{DevsimPath(), "--bind", "0.0.0.0", "--log", run.LogPath(),
+                                         "--ready", run.ReadyPath(), "--timeout", "120"} +
+                             options);
+    run.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.process.start();
+    return run.WaitReady();
+}
+
 } // namespace netvora::systemtest

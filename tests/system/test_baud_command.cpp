@@ -184,7 +184,8 @@ void TestBaudCommand::ListDevice(const QByteArray &address)
     Put(fragment, kIpAddressOffset, address);
     Put(fragment, kDeviceIdentifierOffset, kIdentifier);
     Put(fragment, kHardwareSerialOffset, "SN-BAUD-0001");
-    emit m_window->Transport().UDP8888().datagramReceived(fragment, QHostAddress::LocalHost, 8888);
+    emit m_window->Transport().UDP8888().datagramReceived(fragment, QHostAddress::LocalHost, 8888,
+                                                          0);
     Find<QListWidget>("List1")->setCurrentRow(0);
     QCOMPARE(m_window->State().found.SelectedDeviceIndex, std::int16_t(1));
     Find<QLabel>("Label1")->setText(kEarlierText);

@@ -146,16 +146,21 @@ void TestSearchSystem::broadcastSearchFindsEveryDevice()
              QString("Found...%1 KyraBox(s)").arg(kyraBoxes.size()));
     QCOMPARE(Find<QLineEdit>("Text12(11)")->text(), kyraBoxes.first());
 
-    // Exactly one discovery request went out, to port 8888 from the tool's port 8889.
-    QList<LogLine> requests;
+    // The discovery request went out on the PC's interface to its broadcast address and to
+    // 255.255.255.255, from the tool's port 8889. The device whose record stayed incomplete
+    // (it sends fragment 0 only) was asked again by unicast, and a last round went out to both
+    // broadcast addresses again; every device still has one row.
+    QByteArrayList destinations;
     const QList<LogLine> log = ReadLog(m_logPath);
     for (qsizetype i = requestsBefore; i < log.size(); ++i) {
-        if (log[i].kind == "RX" && log[i].localPort == 8888)
-            requests << log[i];
+        if (log[i].kind != "RX" || log[i].localPort != 8888)
+            continue;
+        QCOMPARE(log[i].data, DiscoveryRequest());
+        QCOMPARE(log[i].peer, QByteArray("192.168.1.250:8889"));
+        destinations << log[i].local;
     }
-    QCOMPARE(requests.size(), 1);
-    QCOMPARE(requests[0].data, DiscoveryRequest());
-    QCOMPARE(requests[0].peer, QByteArray("192.168.1.250:8889"));
+    QCOMPARE(destinations, (QByteArrayList{"192.168.1.255", "255.255.255.255", "192.168.1.6",
+                                           "192.168.1.255", "255.255.255.255"}));
 
     // Picking a device lists its record.
     list1->setCurrentRow(int(found.indexOf(Mac(1))));

@@ -33,10 +33,14 @@ Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simp
             m_advanced.Frame7->Label21->setText("0");
         m_advanced.Frame7->List1->clear();
     });
-    connect(&engine, &Engine::deviceFound, this, [this](const QString &mac) {
-        PauseRepaints();
-        m_advanced.Frame7->List1->addItem(mac);
-    });
+    connect(&engine, &Engine::deviceFound, this,
+            [this](const QString &mac, const QString &interfaceName) {
+                PauseRepaints();
+                auto *item = new QListWidgetItem(mac, m_advanced.Frame7->List1);
+                // The details of where the device is, without changing the list's layout.
+                if (!interfaceName.isEmpty())
+                    item->setToolTip(QStringLiteral("Interface: %1").arg(interfaceName));
+            });
     connect(&engine, &Engine::shortReplyCounted, this, [this](const QString &count) {
         PauseRepaints();
         m_advanced.Frame7->Label21->setText(count);

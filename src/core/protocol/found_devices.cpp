@@ -61,6 +61,13 @@ void ResetFoundTables(FoundDeviceTable &table, AdapterTable &adapters)
     adapters.entries.assign(kFoundTableSize, AdapterEntry{});
 }
 
+bool RecordComplete(const DeviceEntry &entry)
+{
+    constexpr std::uint8_t kAllFragments =
+        kFragment0Arrived | kFragment1Arrived | kFragment2Arrived;
+    return (entry.arrived & kShortReplyArrived) || (entry.arrived & kAllFragments) == kAllFragments;
+}
+
 const DeviceEntry *UsableEntry(const FoundDeviceTable &table, int index)
 {
     if (index < 0 || index >= static_cast<int>(table.entries.size())) {

@@ -15,8 +15,7 @@ namespace netvora {
 inline constexpr int kParameterSlotCount = 33;
 using ParameterTexts = std::array<std::string, kParameterSlotCount>;
 
-// --- Slots of a segmented record
-// ------------------------------------------------------------------
+// --- Slots of a segmented record -----------------------------------------------------------------
 
 inline constexpr int kServerNameSlot = 0;
 inline constexpr int kHardwareSerialSlot = 1;
@@ -89,8 +88,7 @@ inline constexpr std::array<std::string_view, kParameterSlotCount> kSegmentedSlo
     "Link-OUT status:",
 };
 
-// --- Slots of a compact record (slots 11..32 stay empty)
-// -------------------------------------------
+// --- Slots of a compact record (slots 11..32 stay empty) -----------------------------------------
 
 inline constexpr int kCompactSlotCount = 11;
 inline constexpr int kCompactServerNameSlot = 0;
@@ -111,8 +109,7 @@ inline constexpr std::array<std::string_view, kCompactSlotCount> kCompactSlotLab
     "Netmask(v6):",    "Gateway(v6):", "Checkcode:",
 };
 
-// --- Value tables
-// ----------------------------------------------------------------------------------
+// --- Value tables --------------------------------------------------------------------------------
 
 // Index = the stored byte value. The editor stores the index of the text it is given.
 inline constexpr std::array<std::string_view, 2> kDhcpTexts = {"Disable", "Enable"};
@@ -163,8 +160,7 @@ std::span<const std::string_view> ValueTableTexts(int fieldOffset);
 // fieldOffset that starts no table field gives the empty text.
 std::string ValueText(int fieldOffset, std::string_view hexText);
 
-// --- Decoders
-// --------------------------------------------------------------------------------------
+// --- Decoders ------------------------------------------------------------------------------------
 
 // Rewrites the slot of the segmented-record field starting at offset (0..2833), then removes
 // every zero character from that slot (from slot 0 when no field starts there). Any other offset

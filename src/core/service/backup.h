@@ -13,8 +13,7 @@
 
 namespace netvora {
 
-// --- Texts and names of the backup
-// ----------------------------------------------------------------
+// --- Texts and names of the backup ---------------------------------------------------------------
 
 inline constexpr std::string_view kBackupBoxTitle = "Backup setting";
 inline constexpr std::string_view kBackupBoxPromptStart =

@@ -11,6 +11,7 @@ constexpr const char *kRunMode = "RunMode";
 constexpr const char *kModelSelection = "ModelSelection";
 constexpr const char *kDefaultNetwork = "DefaultNetwork";
 constexpr const char *kDefaultDeviceSetting = "DefaultDeviceSetting";
+constexpr const char *kNetwork = "Network";
 
 std::string Trimmed(const IniDocument &doc, const char *section, const std::string &key)
 {
@@ -59,6 +60,13 @@ RunModeSettings SettingsFile::ReadRunMode() const
     s.passwordMask = Integer(doc, kRunMode, "PasswordMask");
     s.oemLogo = Trimmed(doc, kRunMode, "OEMLogo");
     return s;
+}
+
+std::string SettingsFile::ReadSearchInterfaces() const
+{
+    // A new key: missing, it means every interface (not the text "0" of the older keys).
+    const std::optional<std::string> value = Document().Find(kNetwork, "Interfaces");
+    return value ? std::string(TrimSpaces(*value)) : std::string();
 }
 
 ModelSelection SettingsFile::ReadModelSelection() const

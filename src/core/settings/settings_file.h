@@ -76,6 +76,9 @@ public:
     ModelSelection ReadModelSelection() const;
     DefaultNetwork ReadDefaultNetwork() const;
     DefaultDeviceSetting ReadDefaultDeviceSetting() const;
+    // [Network] Interfaces: the network interfaces searches go out on, as the user wrote them
+    // ("eth0, wlan0"), trimmed; empty (also when the key is missing) for every usable one.
+    std::string ReadSearchInterfaces() const;
 
 private:
     IniDocument Document() const;
