@@ -2,16 +2,50 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QRect>
-#include <QVariant>
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace netvora {
 namespace {
 
-constexpr const char *kTwipsProperty = "twipsGeometry";
+// Each placed widget's twips geometry, beside the widget rather than in a dynamic property
+// (setting one sends every widget an event; a window places about 250). The guard tells a
+// widget that is gone from a new one at the same address.
+struct PlacedTwips
+{
+    QPointer<const QWidget> guard;
+    TwipsRect rect;
+};
+
+QHash<const QWidget *, PlacedTwips> &Placed()
+{
+    static QHash<const QWidget *, PlacedTwips> placed;
+    return placed;
+}
+
+void Remember(const QWidget *widget, TwipsRect rect)
+{
+    auto &placed = Placed();
+    // Entries of widgets that are gone are dropped whenever the table has doubled.
+    static qsizetype purgeAt = 1024;
+    if (placed.size() >= purgeAt) {
+        placed.removeIf([](const auto &entry) { return entry.value().guard.isNull(); });
+        purgeAt = std::max<qsizetype>(1024, placed.size() * 2);
+    }
+    placed.insert(widget, {widget, rect});
+}
+
+std::optional<TwipsRect> Remembered(const QWidget *widget)
+{
+    const auto found = Placed().constFind(widget);
+    if (found == Placed().cend() || found->guard.data() != widget)
+        return std::nullopt;
+    return found->rect;
+}
 
 // The design font: an average character is this many twips wide, a line of text this many twips
 // high. With the common 9-point sans-serif font at 96 DPI (6.1 px per character, 14 px per line)
@@ -50,7 +84,7 @@ int Twips(int twips)
 
 void PlaceTwips(QWidget *widget, TwipsRect rect)
 {
-    widget->setProperty(kTwipsProperty, QRect(rect.left, rect.top, rect.width, rect.height));
+    Remember(widget, rect);
     if (widget->isWindow()) {
         widget->resize(Twips(rect.width), Twips(rect.height));
         return;
@@ -68,11 +102,8 @@ void PlaceTwips(QWidget *widget, int left, int top, int width, int height)
 
 TwipsRect GeometryTwips(const QWidget *widget)
 {
-    const QVariant stored = widget->property(kTwipsProperty);
-    if (stored.isValid()) {
-        const QRect r = stored.toRect();
-        return {r.x(), r.y(), r.width(), r.height()};
-    }
+    if (const std::optional<TwipsRect> placed = Remembered(widget))
+        return *placed;
     const QRect g = widget->geometry();
     return {FromPixels(g.x()), FromPixels(g.y()), FromPixels(g.width()), FromPixels(g.height())};
 }
@@ -135,7 +166,7 @@ void ResizeTwips(QWidget *widget, int width, int height)
     TwipsRect r = GeometryTwips(widget);
     r.width = width;
     r.height = height;
-    widget->setProperty(kTwipsProperty, QRect(r.left, r.top, r.width, r.height));
+    Remember(widget, r);
     widget->resize(Twips(r.Right()) - Twips(r.left), Twips(r.Bottom()) - Twips(r.top));
 }
 
