@@ -23,8 +23,8 @@ constexpr std::int16_t kCycleEndTick = 20;     // the counter value that ends a 
 // Rounds of a search, inside its cycle: the devices whose record is still incomplete are asked
 // again by unicast, then a last broadcast (and adapter query) catches devices whose every reply
 // was lost.
-constexpr std::int16_t kAskAgainTick = 6;   // 1.8 s after the request
-constexpr std::int16_t kLastRoundTick = 14; // 4.2 s after the request
+constexpr std::int16_t kAskAgainTick = 6;   // 1.5 s after the request
+constexpr std::int16_t kLastRoundTick = 14; // 3.9 s after the request
 
 constexpr double kCommandPause = 0.5;   // seconds between the clear and the record write
 constexpr double kUpdatingStep = 0.5;   // seconds per step of the adapter update count-down
@@ -82,16 +82,18 @@ Engine::Engine(RunState &run, QObject *parent)
 void Engine::discoveryReplyReceived(const QByteArray &data, const QHostAddress &sender,
                                     int interfaceIndex)
 {
+    // Where the device is: the interface (and sender) of the reply that completed its record,
+    // or of its first reply until then. A copy heard on a second interface after that changes
+    // nothing, so the device keeps one row and one interface.
     const ReplyResult result = StoreDiscoveryReply(m_state.found, m_state.adapters, BytesOf(data));
     if (result.kind == ReplyResultKind::Stored) {
-        // The device's first reply of this search tells where it is; a copy of it heard on a
-        // second interface changes nothing.
         DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(result.rowIndex)];
-        if (entry.senderAddress == 0) {
+        if (!entry.located) {
             bool ipv4 = false;
             const quint32 address = sender.toIPv4Address(&ipv4);
             entry.senderAddress = ipv4 ? address : 0;
             entry.interfaceIndex = interfaceIndex;
+            entry.located = RecordComplete(entry);
         }
     }
     switch (result.kind) {

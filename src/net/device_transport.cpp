@@ -185,7 +185,16 @@ bool DeviceTransport::RepeatDiscovery()
 {
     if (m_udp8888.State() != kEndpointOpen || m_discoveryRequest.empty())
         return false;
-    for (const Destination &destination : DiscoveryDestinations(m_udp8888.RemoteHost()))
+    // One copy per interface is enough here: the limited broadcast out of each interface
+    // reaches every device of its segment, so devices do not answer twice once more.
+    std::vector<Destination> destinations = DiscoveryDestinations(m_udp8888.RemoteHost());
+    if (QHostAddress(m_udp8888.RemoteHost()) == QHostAddress(QHostAddress::Broadcast)) {
+        std::erase_if(destinations, [](const Destination &destination) {
+            return destination.interfaceIndex != 0 &&
+                   destination.address != QHostAddress(QHostAddress::Broadcast);
+        });
+    }
+    for (const Destination &destination : destinations)
         m_udp8888.SendTo(m_discoveryRequest, destination);
     return true;
 }

@@ -38,11 +38,13 @@ struct DeviceEntry
     bool allocated = false;
     // The replies of this search that filled the row (ReplyArrival bits).
     std::uint8_t arrived = 0;
-    // Where the device's first reply of this search came from: the PC's interface (its system
-    // index; 0 unknown) and the sender's IPv4 address (first octet in the high byte; 0 unknown).
-    // Later commands to the device leave by that interface.
+    // Where the device answered from in this search: the PC's interface (its system index; 0
+    // unknown) and the sender's IPv4 address (first octet in the high byte; 0 unknown), taken
+    // from each reply until one completes the record (located), then kept. Later commands to
+    // the device leave by that interface.
     int interfaceIndex = 0;
     std::uint32_t senderAddress = 0;
+    bool located = false;
 };
 
 // Whether the row holds the device's whole record: a short reply, or all three fragments.
