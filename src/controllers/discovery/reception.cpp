@@ -42,8 +42,12 @@ Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simp
                     item->setToolTip(QStringLiteral("Interface: %1").arg(interfaceName));
             });
     connect(&engine, &Engine::shortReplyCounted, this, [this](const QString &count) {
+        // A device heard again (a second copy of the request, a later round) repaints nothing.
+        QLabel *label = m_advanced.Frame7->Label21;
+        if (label->text() == count)
+            return;
         PauseRepaints();
-        m_advanced.Frame7->Label21->setText(count);
+        label->setText(count);
     });
     connect(&engine, &Engine::receptionFailed, this, [this] {
         SetForeColour(m_simple2.Label54[1], kColourRed);
