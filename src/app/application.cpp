@@ -2,8 +2,8 @@
 
 #include "app/device_select_window.h"
 #include "app/main_window.h"
-#include "app/program_folder.h"
 #include "core/settings/settings_file.h"
+#include "engine/program_folder.h"
 
 namespace netvora {
 

@@ -1,9 +1,9 @@
 // Netvora utility: configures LinkPuck adapters and KyraBox rack boxes on the local network.
 
 #include "app/application.h"
-#include "app/program_folder.h"
 #include "app/version.h"
 #include "core/settings/settings_file.h"
+#include "engine/program_folder.h"
 #include "net/lan_interfaces.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 
 #include "app/help_window.h"
-#include "app/program_folder.h"
 #include "controllers/advanced/baud_command.h"
 #include "controllers/advanced/details_listing.h"
 #include "controllers/advanced/parameter_editor.h"
@@ -22,6 +21,7 @@
 #include "controllers/tools/ping.h"
 #include "controllers/tools/serial_composer.h"
 #include "controllers/tools/test_data.h"
+#include "engine/program_folder.h"
 #include "engine/run_state.h"
 #include "ui/advanced_panel.h"
 #include "ui/simple_panels.h"

@@ -201,26 +201,14 @@ bool ReadFile(const QString &path, std::string &content, QString &error)
     return true;
 }
 
-const char *FamilyName(HardwareFamily family)
-{
-    switch (family) {
-    case HardwareFamily::LinkPuck:
-        return "LinkPuck";
-    case HardwareFamily::KyraBox:
-        return "KyraBox";
-    case HardwareFamily::None:
-        break;
-    }
-    return "-";
-}
-
 void ListDevices(const std::vector<DeviceSettings> &devices)
 {
     for (const auto &d : devices) {
+        const std::string_view family = FamilyName(FamilyOfHardwareId(d.hardwareId));
         std::printf("%s %s %s %s %s%s %s\n", d.name.c_str(), MacText(d.mac).c_str(),
                     Ipv4Text(d.ip).c_str(), ReplyStyleText(d.reply).c_str(),
-                    FamilyName(FamilyOfHardwareId(d.hardwareId)), d.generation == 2 ? "-gen2" : "",
-                    d.hardwareId.c_str());
+                    family.empty() ? "-" : std::string(family).c_str(),
+                    d.generation == 2 ? "-gen2" : "", d.hardwareId.c_str());
     }
 }
 

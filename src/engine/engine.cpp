@@ -82,6 +82,7 @@ Engine::Engine(RunState &run, QObject *parent)
 void Engine::discoveryReplyReceived(const QByteArray &data, const QHostAddress &sender,
                                     int interfaceIndex)
 {
+    emit datagramArrived();
     // Where the device is: the interface (and sender) of the reply that completed its record,
     // or of its first reply until then. A copy heard on a second interface after that changes
     // nothing, so the device keeps one row and one interface.
@@ -103,10 +104,13 @@ void Engine::discoveryReplyReceived(const QByteArray &data, const QHostAddress &
         emit receptionFailed();
         return;
     case ReplyResultKind::Stored:
-        if (result.newRow) {
+        if (result.newRow)
             m_state.listedMacs.push_back(result.macText);
+        // A fragment 0 or short reply marks the record first-generation again.
+        if (RecordComplete(m_state.found.entries[static_cast<std::size_t>(result.rowIndex)]))
+            storeKeptAdapterAnswer(result.macText);
+        if (result.newRow)
             emit deviceFound(Latin1(result.macText), deviceInterface(result.rowIndex));
-        }
         if (result.label21)
             emit shortReplyCounted(Latin1(*result.label21));
         return;
@@ -115,7 +119,28 @@ void Engine::discoveryReplyReceived(const QByteArray &data, const QHostAddress &
 
 void Engine::adapterAnswerReceived(const QByteArray &data)
 {
+    emit datagramArrived();
     StoreAdapterAnswer(m_state.adapters, m_state.found, m_state.listedMacs, BytesOf(data));
+    if (!m_adapterQueryAtStart || !m_discoveryCycle)
+        return;
+    // Asked together with the discovery request, an adapter can answer before its device's
+    // record is whole; a fragment 0 arriving later would take the answer's mark away. The
+    // answer is kept and stored again once the record is complete.
+    const std::span<const std::uint8_t> bytes = BytesOf(data);
+    if (bytes.size() < kAdapterRecordSize || bytes[kAdapterWordOffset] != kAdapterAnswerTag)
+        return;
+    const std::string mac =
+        MacTextFromBytes(bytes.subspan(kAdapterRecordMacOffset).first<kMacSize>());
+    if (m_adapterAnswers.count(mac) || std::ssize(m_adapterAnswers) < kLastFoundIndex)
+        m_adapterAnswers[mac] = data;
+}
+
+void Engine::storeKeptAdapterAnswer(const std::string &mac)
+{
+    const auto kept = m_adapterAnswers.find(mac);
+    if (kept != m_adapterAnswers.end())
+        StoreAdapterAnswer(m_state.adapters, m_state.found, m_state.listedMacs,
+                           BytesOf(kept->second));
 }
 
 // --- The search cycle ----------------------------------------------------------------------------
@@ -141,11 +166,16 @@ bool Engine::startSearch()
     m_state.listedMacs.clear();
     m_state.searchCounter = 1;
     m_discoveryCycle = true;
+    m_adapterAnswers.clear();
     ResetFoundTables(m_state.found, m_state.adapters);
     const std::int16_t kind = static_cast<std::int16_t>(
         m_connection.broadcast ? CommandKind::DiscoverBroadcast : CommandKind::DiscoverDirect);
     const SendOutcome outcome = m_transport.SendDeviceCommand(
         m_connection.host, kind, m_state.found.SelectedDeviceIndex, m_connection.remotePort);
+    if (outcome == SendOutcome::Sent && m_adapterQueryAtStart)
+        m_transport.SendDeviceCommand(m_connection.host,
+                                      static_cast<std::int16_t>(CommandKind::AdapterQuery),
+                                      m_state.found.SelectedDeviceIndex, m_connection.remotePort);
     endCycleIfNotStarted(outcome == SendOutcome::Sent);
     return outcome == SendOutcome::Sent;
 }
@@ -195,15 +225,25 @@ void Engine::cycleTick()
                                       static_cast<std::int16_t>(CommandKind::AdapterQuery),
                                       m_state.found.SelectedDeviceIndex, m_connection.remotePort);
     } else if (counter >= kCycleEndTick) {
-        if (discoveryOpen)
-            m_transport.UDP8888().Close();
-        m_transport.UDP8890().Close();
-        m_transport.UDPsck().Close();
-        counter = kSearchIdle;
-        emit statusChanged(progress + "Done");
-        setCommandsReady(true);
-        m_cycleTimer.stop();
+        finishCycle(progress + "Done");
     }
+}
+
+void Engine::finishCycle(const QString &doneText)
+{
+    // Closing an endpoint that is not open changes nothing.
+    m_transport.CloseDatagramEndpoints();
+    m_state.searchCounter = kSearchIdle;
+    if (!doneText.isEmpty())
+        emit statusChanged(doneText);
+    setCommandsReady(true);
+    m_cycleTimer.stop();
+}
+
+void Engine::endSearch()
+{
+    if (m_cycleTimer.isActive() && m_discoveryCycle)
+        finishCycle({});
 }
 
 void Engine::askIncompleteAgain()

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -79,6 +80,9 @@ public:
     // broadcast with the adapter query.
     void setSearchRounds(int rounds) { m_searchRounds = rounds; }
     int searchRounds() const { return m_searchRounds; }
+    // Whether a search sends the second-generation adapter query together with its first
+    // discovery request (the window asks at its tenth tick only).
+    void setAdapterQueryAtStart(bool atStart) { m_adapterQueryAtStart = atStart; }
     // Whether every device of this search has its whole record.
     bool recordsComplete() const;
     // The name of the interface the device of row index answered on ("" when unknown).
@@ -105,6 +109,9 @@ public:
     // Whether the commands may be used: false from the start of a cycle or sequence until its
     // end. The window's command panel shows it.
     bool commandsReady() const { return m_commandsReady; }
+    // Ends the running search at once, as its last tick does (endpoints closed, counter idle,
+    // commands ready), for a front end that has heard enough. Nothing when no cycle runs.
+    void endSearch();
     // Closing: no more cycles, every datagram endpoint closed.
     void stop();
 
@@ -179,6 +186,7 @@ signals:
     void deviceFound(const QString &mac, const QString &interfaceName);
     void shortReplyCounted(const QString &count); // after a short reply: its row index + 1
     void receptionFailed(); // a datagram too short for its format, a full table
+    void datagramArrived(); // any datagram on the discovery or the adapter endpoint
     void acknowledged();    // a device acknowledged a record write
     void watchTick(CycleMode mode, int counter);    // each second while a watched cycle runs
     void cycleEnded(CycleMode mode);                // the watched cycle has ended
@@ -196,9 +204,14 @@ private:
     void discoveryReplyReceived(const QByteArray &data, const QHostAddress &sender,
                                 int interfaceIndex);
     void askIncompleteAgain();
+    // The last tick's work: the cycle's endpoints closed, the counter idle, the done text
+    // shown (when not empty), commands ready.
+    void finishCycle(const QString &doneText);
     // The address of the interface the selected device answered on (null when unknown).
     QHostAddress deviceInterfaceAddress() const;
     void adapterAnswerReceived(const QByteArray &data);
+    // Stores again the adapter answer kept for the device (its record is complete).
+    void storeKeptAdapterAnswer(const std::string &mac);
     void setCommandsReady(bool ready);
     // Sends one command of the kind to the selected device; false when nothing was sent.
     bool send(CommandKind kind, bool startCycle);
@@ -223,6 +236,10 @@ private:
     bool m_scanStop = false;
     bool m_discoveryCycle = false; // the running cycle is a search (it has rounds)
     int m_searchRounds = 2;
+    bool m_adapterQueryAtStart = false;
+    // With the adapter query at the start: this search's last adapter answer per MAC text (at
+    // most 255 devices).
+    std::map<std::string, QByteArray> m_adapterAnswers;
 };
 
 } // namespace netvora

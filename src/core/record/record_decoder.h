@@ -88,6 +88,44 @@ inline constexpr std::array<std::string_view, kParameterSlotCount> kSegmentedSlo
     "Link-OUT status:",
 };
 
+// Stable machine names of the segmented slots, in slot order (the command line's JSON keys). A
+// name never changes meaning; the same field of a compact record has the same name.
+inline constexpr std::array<std::string_view, kParameterSlotCount> kSegmentedSlotKeys = {
+    "server_name",
+    "hardware_serial",
+    "password",
+    "dhcp",
+    "ip_address",
+    "netmask",
+    "gateway",
+    "mac_address",
+    "version_date",
+    "link_in_status",
+    "hardware_id",
+    "serial_port",
+    "baud_rate",
+    "data_stop_bits",
+    "parity",
+    "flow_control",
+    "protocol",
+    "serial_timeout",
+    "tcp_alive_timeout",
+    "connection_mode",
+    "first_delimiter",
+    "second_delimiter",
+    "force_transmit",
+    "port_status",
+    "tcp_udp_port",
+    "serial_port_mode",
+    "connection_at",
+    "max_connections",
+    "remote_ip_address",
+    "model_number",
+    "company_name",
+    "maker_serial",
+    "link_out_status",
+};
+
 // --- Slots of a compact record (slots 11..32 stay empty) -----------------------------------------
 
 inline constexpr int kCompactSlotCount = 11;
@@ -107,6 +145,12 @@ inline constexpr std::array<std::string_view, kCompactSlotCount> kCompactSlotLab
     "Server name:",    "Hardware ID:", "Serial No.",   "MAC address:",
     "IP address(v4):", "Netmask(v4):", "Gateway(v4):", "IP address(v6):",
     "Netmask(v6):",    "Gateway(v6):", "Checkcode:",
+};
+
+// Their machine names, as kSegmentedSlotKeys.
+inline constexpr std::array<std::string_view, kCompactSlotCount> kCompactSlotKeys = {
+    "server_name", "hardware_id",  "hardware_serial", "mac_address",  "ip_address", "netmask",
+    "gateway",     "ipv6_address", "ipv6_netmask",    "ipv6_gateway", "check_code",
 };
 
 // --- Value tables --------------------------------------------------------------------------------

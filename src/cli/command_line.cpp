@@ -1,0 +1,216 @@
+#include "cli/command_line.h"
+
+#include "core/settings/settings_file.h"
+#include "core/validation/address.h"
+#include "engine/program_folder.h"
+#include "net/lan_interfaces.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace netvora::cli {
+namespace {
+
+constexpr int kMaxRounds = 2;
+constexpr int kMaxQuietMs = 60000;          // milliseconds
+constexpr double kMaxTimeoutSeconds = 3600; // seconds
+constexpr const char *kBroadcastPortText = "8888";
+constexpr const char *kDirectPortText = "8890";
+
+bool StderrIsTerminal()
+{
+    static const bool terminal = isatty(fileno(stderr)) == 1;
+    return terminal;
+}
+
+bool g_progressShown = false;
+
+std::optional<int> WholeNumber(const QString &text, int low, int high)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+// A search target as the window's search panel takes it: a network broadcast address searches
+// as "specified network" (port 8888), one device's address as "specified address" (port 8890).
+std::optional<Connection> TargetConnection(const QString &target)
+{
+    const std::string text = target.toStdString();
+    const bool device = ValidateSearchAddress(text, SearchAddressMode::Device);
+    if (!device && !ValidateSearchAddress(text, SearchAddressMode::Network))
+        return std::nullopt;
+    bool network = !device;
+    // A subnet's broadcast address can end in 1..254 too ("192.168.1.127" of a /25).
+    const QHostAddress address(target);
+    for (const LanInterface &lan : UsableInterfaces())
+        network = network || lan.broadcast == address;
+    if (network)
+        return Connection{target, kBroadcastPortText, true};
+    return Connection{target, kDirectPortText, false};
+}
+
+} // namespace
+
+void PrintResult(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
+
+void PrintMessage(const QString &text)
+{
+    EndProgress();
+    std::fprintf(stderr, "%s: %s\n", kProgramName, text.toLocal8Bit().constData());
+}
+
+void ShowProgress(const QString &text)
+{
+    if (!StderrIsTerminal())
+        return;
+    std::fprintf(stderr, "\r\033[K%s: %s", kProgramName, text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    g_progressShown = true;
+}
+
+void EndProgress()
+{
+    if (!g_progressShown)
+        return;
+    std::fputs("\r\033[K", stderr);
+    g_progressShown = false;
+}
+
+int UsageError(const QString &subcommand, const QString &message)
+{
+    const QString help = subcommand.isEmpty()
+                             ? QString("%1 --help").arg(kProgramName)
+                             : QString("%1 %2 --help").arg(kProgramName, subcommand);
+    PrintMessage(QString("%1 (see %2)").arg(message, help));
+    return kExitUsage;
+}
+
+SearchOptions::SearchOptions(QCommandLineParser &parser)
+    : m_target("target",
+               "Search this address instead of 255.255.255.255: a network's broadcast address "
+               "(\"192.168.1.255\") or one device's address (\"192.168.1.20\").",
+               "address"),
+      m_interface("interface",
+                  "Search only on this network interface; repeat the option for several. "
+                  "Default: the [Network] Interfaces key of Setting.ini, else every interface "
+                  "that is up and has an IPv4 address.",
+                  "name"),
+      m_rounds("rounds",
+               "Rounds inside the search that ask again where replies were lost: 0 none, 1 the "
+               "devices with an incomplete record, 2 also a last broadcast (default).",
+               "n", "2"),
+      m_untilQuiet("until-quiet",
+                   "Once the search has what it needs (every record, or the device's, "
+                   "complete), end after this many milliseconds without a datagram (default "
+                   "300).",
+                   "ms", "300"),
+      m_timeout("timeout", "End the search after at most this many seconds (default 10).",
+                "seconds", "10")
+{
+    parser.addOption(m_target);
+    parser.addOption(m_interface);
+    parser.addOption(m_rounds);
+    parser.addOption(m_untilQuiet);
+    parser.addOption(m_timeout);
+}
+
+std::optional<SearchSettings> SearchOptions::Read(const QCommandLineParser &parser,
+                                                  QString *error) const
+{
+    SearchSettings settings;
+    settings.programFolder = ResolveProgramFolder(
+        parser.isSet("program-folder") ? parser.value("program-folder") : QString());
+    if (parser.isSet(m_target)) {
+        const auto connection = TargetConnection(parser.value(m_target).trimmed());
+        if (!connection) {
+            *error = QString("--target \"%1\" is no IPv4 address").arg(parser.value(m_target));
+            return std::nullopt;
+        }
+        settings.connection = *connection;
+    }
+    const auto rounds = WholeNumber(parser.value(m_rounds), 0, kMaxRounds);
+    if (!rounds) {
+        *error = QString("--rounds \"%1\" is not 0, 1 or 2").arg(parser.value(m_rounds));
+        return std::nullopt;
+    }
+    settings.rounds = *rounds;
+    const auto quiet = WholeNumber(parser.value(m_untilQuiet), 0, kMaxQuietMs);
+    if (!quiet) {
+        *error = QString("--until-quiet \"%1\" is not a whole number of milliseconds 0..%2")
+                     .arg(parser.value(m_untilQuiet))
+                     .arg(kMaxQuietMs);
+        return std::nullopt;
+    }
+    settings.quietMs = *quiet;
+    bool ok = false;
+    const double seconds = parser.value(m_timeout).trimmed().toDouble(&ok);
+    if (!ok || !(seconds > 0) || seconds > kMaxTimeoutSeconds) {
+        *error = QString("--timeout \"%1\" is not a number of seconds above 0 and up to %2")
+                     .arg(parser.value(m_timeout))
+                     .arg(kMaxTimeoutSeconds);
+        return std::nullopt;
+    }
+    settings.timeoutMs = std::max(1, static_cast<int>(seconds * 1000));
+
+    // The interfaces: the command line's, else the settings file's, each one checked.
+    QString source = "--interface";
+    for (const QString &value : parser.values(m_interface))
+        settings.interfaceNames << InterfaceNamesFromText(value);
+    if (!parser.isSet(m_interface)) {
+        const SettingsFile file(
+            QFile::encodeName(ProgramFile(settings.programFolder, kSettingsFileName))
+                .toStdString());
+        settings.interfaceNames =
+            InterfaceNamesFromText(QString::fromLocal8Bit(file.ReadSearchInterfaces()));
+        source = "Setting.ini [Network] Interfaces";
+    } else if (settings.interfaceNames.isEmpty()) {
+        *error = "--interface needs a name";
+        return std::nullopt;
+    }
+    if (!settings.interfaceNames.isEmpty()) {
+        QString why;
+        if (ChosenInterfaces(settings.interfaceNames, &why).empty()) {
+            *error = QString("%1: %2 (%3 interfaces lists the usable ones)")
+                         .arg(source, why, kProgramName);
+            return std::nullopt;
+        }
+    }
+    return settings;
+}
+
+QString Wrapped(const QString &text, int width)
+{
+    QString out;
+    QString line;
+    for (const QString &word : text.split(' ', Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            out += line + '\n';
+            line.clear();
+        }
+        line += (line.isEmpty() ? "" : " ") + word;
+    }
+    return out + line;
+}
+
+QString SubcommandHelp(const QCommandLineParser &parser, const QString &usage,
+                       const QString &description)
+{
+    // Qt's help begins with its own usage line and the description; the options follow.
+    QString options = parser.helpText();
+    const qsizetype start = options.indexOf("Options:");
+    options = start >= 0 ? options.mid(start) : options;
+    const QString usageLines = Wrapped(QString("Usage: %1 %2").arg(kProgramName, usage));
+    return QString("%1\n\n%2\n\n%3")
+        .arg(QString(usageLines).replace('\n', "\n    "), Wrapped(description), options);
+}
+
+} // namespace netvora::cli

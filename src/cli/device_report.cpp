@@ -1,0 +1,182 @@
+#include "cli/device_report.h"
+
+#include "core/devices/device_families.h"
+#include "core/record/device_record.h"
+#include "core/record/record_decoder.h"
+#include "engine/latin1.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace netvora::cli {
+namespace {
+
+// A zero-padded text field of the record, up to its first zero byte.
+QString RecordText(const DeviceRecord &record, int offset, int size)
+{
+    const auto *bytes = reinterpret_cast<const char *>(record.data()) + offset;
+    return Latin1(std::string_view(bytes, strnlen(bytes, static_cast<std::size_t>(size))));
+}
+
+// A MAC address typed in any common form, as twelve upper-case hexadecimal digits; "" when the
+// text is no MAC address.
+QString MacDigits(const QString &text)
+{
+    static const QRegularExpression separated(
+        "^[0-9A-Fa-f]{2}([:-])[0-9A-Fa-f]{2}(\\1[0-9A-Fa-f]{2}){4}$");
+    static const QRegularExpression dotted("^[0-9A-Fa-f]{4}\\.[0-9A-Fa-f]{4}\\.[0-9A-Fa-f]{4}$");
+    static const QRegularExpression plain("^[0-9A-Fa-f]{12}$");
+    if (!separated.match(text).hasMatch() && !dotted.match(text).hasMatch() &&
+        !plain.match(text).hasMatch())
+        return {};
+    QString digits = text;
+    digits.remove(QRegularExpression("[:.-]"));
+    return digits.toUpper();
+}
+
+QString Padded(const QString &text, qsizetype width)
+{
+    return text + QString(std::max<qsizetype>(0, width - text.size()), ' ');
+}
+
+} // namespace
+
+DeviceSummary Summarize(Engine &engine, int row)
+{
+    DeviceSummary device;
+    device.row = row;
+    const RecordKind kind = engine.listDevice(row);
+    const ToolState &state = engine.state();
+    const DeviceEntry &entry = state.found.entries[static_cast<std::size_t>(row)];
+    const ParameterTexts &texts = state.parameterTexts;
+    auto text = [&texts](int slot) { return Latin1(texts[static_cast<std::size_t>(slot)]); };
+    device.mac = Latin1(entry.MacText);
+    device.complete = RecordComplete(entry);
+    device.generation = entry.RecordVersion == kAdapterVersion ? 2 : 1;
+    device.interfaceName = engine.deviceInterface(row);
+    if (kind == RecordKind::SegmentedRecord) {
+        device.kind = "segmented";
+        device.ip = text(kIpAddressSlot);
+        device.netmask = text(kNetmaskSlot);
+        device.gateway = text(kGatewaySlot);
+        device.name = text(kServerNameSlot);
+        device.hardwareId = text(kHardwareIdSlot);
+        device.model = text(kModelNumberSlot);
+        device.firmware =
+            RecordText(entry.DeviceRecord, kFirmwareVersionOffset, kFirmwareVersionSize);
+    } else {
+        device.kind = "compact";
+        device.ip = text(kCompactIpv4AddressSlot);
+        device.netmask = text(kCompactIpv4NetmaskSlot);
+        device.gateway = text(kCompactIpv4GatewaySlot);
+        device.name = text(kCompactServerNameSlot);
+        device.hardwareId = text(kCompactHardwareIdSlot);
+    }
+    device.family = Latin1(FamilyName(FamilyOfHardwareId(ToLatin1(device.hardwareId))));
+    return device;
+}
+
+std::vector<DeviceSummary> SummarizeAll(Engine &engine)
+{
+    std::vector<DeviceSummary> devices;
+    const qsizetype count = engine.listedDevices().size();
+    for (int row = 1; row <= count; ++row)
+        devices.push_back(Summarize(engine, row));
+    return devices;
+}
+
+QJsonObject SummaryJson(const DeviceSummary &device)
+{
+    return QJsonObject{
+        {"mac", device.mac},
+        {"ip", device.ip},
+        {"netmask", device.netmask},
+        {"gateway", device.gateway},
+        {"name", device.name},
+        {"family", device.family},
+        {"kind", device.kind},
+        {"generation", device.generation},
+        {"hardware_id", device.hardwareId},
+        {"model", device.model},
+        {"firmware", device.firmware},
+        {"interface", device.interfaceName},
+        {"complete", device.complete},
+    };
+}
+
+QString SummaryTable(const std::vector<DeviceSummary> &devices)
+{
+    using Row = std::array<QString, 10>;
+    std::vector<Row> rows = {{"MAC", "IP", "NETMASK", "GATEWAY", "NAME", "FAMILY", "GEN",
+                              "HARDWARE ID", "MODEL", "FIRMWARE"}};
+    for (const DeviceSummary &d : devices) {
+        const QString family = d.family.isEmpty() ? "-" : d.family;
+        const QString generation =
+            QString::number(d.generation) + (d.complete ? "" : " (incomplete)");
+        rows.push_back({d.mac, d.ip, d.netmask, d.gateway, d.name, family, generation, d.hardwareId,
+                        d.model, d.firmware});
+    }
+    std::array<qsizetype, 10> width{};
+    for (const Row &row : rows) {
+        for (std::size_t c = 0; c < row.size(); ++c)
+            width[c] = std::max(width[c], row[c].size());
+    }
+    static const QRegularExpression trailingSpaces(" +$");
+    QString out;
+    for (const Row &row : rows) {
+        QString line;
+        for (std::size_t c = 0; c < row.size(); ++c)
+            line += Padded(row[c], width[c] + 2);
+        out += line.remove(trailingSpaces) + "\n";
+    }
+    return out;
+}
+
+std::vector<ListedParameter> ListedParameters(const Engine &engine)
+{
+    const ToolState &state = engine.state();
+    const bool segmented = state.listedRows == kParameterSlotCount;
+    std::vector<ListedParameter> parameters;
+    for (int slot = 0; slot < state.listedRows; ++slot) {
+        const auto index = static_cast<std::size_t>(slot);
+        parameters.push_back(
+            {slot, Latin1(segmented ? kSegmentedSlotLabels[index] : kCompactSlotLabels[index]),
+             Latin1(segmented ? kSegmentedSlotKeys[index] : kCompactSlotKeys[index]),
+             Latin1(state.parameterTexts[index])});
+    }
+    return parameters;
+}
+
+QJsonArray ParametersJson(const std::vector<ListedParameter> &parameters)
+{
+    QJsonArray array;
+    for (const ListedParameter &p : parameters)
+        array.append(
+            QJsonObject{{"slot", p.slot}, {"name", p.name}, {"key", p.key}, {"value", p.value}});
+    return array;
+}
+
+QString ParametersText(const std::vector<ListedParameter> &parameters)
+{
+    qsizetype width = 0;
+    for (const ListedParameter &p : parameters)
+        width = std::max(width, p.name.size());
+    QString out;
+    for (const ListedParameter &p : parameters)
+        out += (p.value.isEmpty() ? p.name : Padded(p.name, width + 2) + p.value) + "\n";
+    return out;
+}
+
+bool NamesDevice(const QString &typed, const DeviceSummary &device)
+{
+    const QString digits = MacDigits(typed.trimmed());
+    if (!digits.isEmpty() && digits == MacDigits(device.mac))
+        return true;
+    if (!device.ip.isEmpty() && typed.trimmed() == device.ip)
+        return true;
+    return !device.name.isEmpty() && typed == device.name;
+}
+
+} // namespace netvora::cli

@@ -1,0 +1,59 @@
+#pragma once
+// What netvora-cli prints about found devices: a summary per device (the discover table and its
+// JSON objects), a device's parameters as the window lists them, and finding a device by what
+// the user typed.
+
+#include "engine/engine.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <vector>
+
+namespace netvora::cli {
+
+struct DeviceSummary
+{
+    int row = 0; // the engine's table row (1..)
+    QString mac; // as the tool lists it: "02:00:5E:12:34:56"
+    QString ip;  // the record's own address, netmask and gateway
+    QString netmask;
+    QString gateway;
+    QString name;       // the server name
+    QString family;     // "LinkPuck", "KyraBox" or "" (by the hardware ID)
+    QString kind;       // "segmented" (three fragments) or "compact" (the short reply)
+    int generation = 1; // 2 when the device answered the second-generation adapter query
+    QString hardwareId;
+    QString model;         // segmented records only
+    QString firmware;      // segmented records only: the firmware version
+    QString interfaceName; // the PC's interface the device answered on ("" unknown)
+    bool complete = false; // the whole record arrived
+};
+
+// Lists the device of the row in the engine and sums it up.
+DeviceSummary Summarize(Engine &engine, int row);
+// Every device of the last search, in the order they were first heard from.
+std::vector<DeviceSummary> SummarizeAll(Engine &engine);
+
+QJsonObject SummaryJson(const DeviceSummary &device);
+// An aligned table with a header line.
+QString SummaryTable(const std::vector<DeviceSummary> &devices);
+
+// The parameters of the device listed last, as the window lists them.
+struct ListedParameter
+{
+    int slot = 0;
+    QString name;  // the window's row name ("Server name:")
+    QString key;   // a stable snake_case name ("server_name")
+    QString value; // exactly the window's text
+};
+std::vector<ListedParameter> ListedParameters(const Engine &engine);
+QJsonArray ParametersJson(const std::vector<ListedParameter> &parameters);
+// One line per parameter: its name, padded, then its value.
+QString ParametersText(const std::vector<ListedParameter> &parameters);
+
+// What the user typed names the device: its MAC address in any common form (colons, dashes,
+// dots or none; any case), its IP address, or its server name.
+bool NamesDevice(const QString &typed, const DeviceSummary &device);
+
+} // namespace netvora::cli

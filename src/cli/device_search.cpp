@@ -1,0 +1,85 @@
+#include "cli/device_search.h"
+
+#include "net/lan_interfaces.h"
+#include "net/udp_endpoint.h"
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QTimer>
+
+namespace netvora::cli {
+
+DeviceSearch::DeviceSearch(Engine &engine, const SearchSettings &settings,
+                           std::function<bool()> enough)
+    : m_engine(engine), m_settings(settings), m_enough(std::move(enough))
+{
+}
+
+int DeviceSearch::Run(QString *error)
+{
+    if (const QString problem = SearchEnvironmentProblem(m_settings); !problem.isEmpty()) {
+        *error = problem;
+        return kExitEnvironment;
+    }
+    m_engine.setConnection(m_settings.connection);
+    m_engine.setInterfaceNames(m_settings.interfaceNames);
+    m_engine.setSearchRounds(m_settings.rounds);
+    // The adapters are asked at once, so that a quiet network means their answers are in too.
+    m_engine.setAdapterQueryAtStart(true);
+
+    QEventLoop loop;
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    quiet.setInterval(m_settings.quietMs);
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setInterval(m_settings.timeoutMs);
+    QString failure;
+    bool running = false;
+
+    connect(&m_engine, &Engine::preparationFailed, &loop,
+            [&failure](const QString &message) { failure = message; });
+    connect(&m_engine, &Engine::datagramArrived, &quiet, qOverload<>(&QTimer::start));
+    connect(&quiet, &QTimer::timeout, &loop, [this] {
+        if (m_enough())
+            m_engine.endSearch();
+    });
+    connect(&limit, &QTimer::timeout, &loop, [this] { m_engine.endSearch(); });
+    connect(&m_engine, &Engine::commandsReadyChanged, &loop, [&](bool ready) {
+        if (ready && running)
+            loop.quit();
+    });
+    connect(&m_engine, &Engine::deviceFound, &loop, [this] {
+        const qsizetype count = m_engine.listedDevices().size();
+        ShowProgress(
+            QString("searching... %1 device%2 heard").arg(count).arg(count == 1 ? "" : "s"));
+    });
+
+    ShowProgress("searching...");
+    if (!m_engine.startSearch()) {
+        EndProgress();
+        *error = failure.isEmpty() ? QString("the search could not be sent") : failure;
+        return kExitEnvironment;
+    }
+    running = true;
+    limit.start();
+    loop.exec();
+    m_engine.endSearch();
+    EndProgress();
+    return kExitDone;
+}
+
+QString SearchEnvironmentProblem(const SearchSettings &settings)
+{
+    if (QHostAddress(settings.connection.host).isLoopback())
+        return {};
+    if (LoopbackOnly())
+        return QString("%1=1 allows loopback addresses only; search one with --target 127.0.0.1")
+            .arg(kLoopbackOnlyEnv);
+    QString why;
+    if (ChosenInterfaces(settings.interfaceNames, &why).empty())
+        return why.isEmpty() ? QString("no network interface is up with an IPv4 address") : why;
+    return {};
+}
+
+} // namespace netvora::cli
