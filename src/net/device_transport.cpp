@@ -185,15 +185,9 @@ bool DeviceTransport::RepeatDiscovery()
 {
     if (m_udp8888.State() != kEndpointOpen || m_discoveryRequest.empty())
         return false;
-    // One copy per interface is enough here: the limited broadcast out of each interface
-    // reaches every device of its segment, so devices do not answer twice once more.
-    std::vector<Destination> destinations = DiscoveryDestinations(m_udp8888.RemoteHost());
-    if (QHostAddress(m_udp8888.RemoteHost()) == QHostAddress(QHostAddress::Broadcast)) {
-        std::erase_if(destinations, [](const Destination &destination) {
-            return destination.interfaceIndex != 0 &&
-                   destination.address != QHostAddress(QHostAddress::Broadcast);
-        });
-    }
+    // Both broadcast copies again, as at the start: a device of the compact kind answers with
+    // one datagram, so every copy is one more chance for a device whose every answer was lost.
+    const std::vector<Destination> destinations = DiscoveryDestinations(m_udp8888.RemoteHost());
     for (const Destination &destination : destinations)
         m_udp8888.SendTo(m_discoveryRequest, destination);
     return true;

@@ -65,8 +65,8 @@ public:
     // --- Rounds of a running search ---------------------------------------------------------
 
     // Sends the discovery request once more on the open discovery endpoint, to its remote host
-    // and port, on every search interface (a broadcast as 255.255.255.255 out of each one only).
-    // The found devices stay. False when the endpoint is not open (the search ended).
+    // and port, on every search interface, to the same destinations as the first request. The
+    // found devices stay. False when the endpoint is not open (the search ended).
     bool RepeatDiscovery();
     // Asks the device of row index again, by unicast to the address its reply came from, out of
     // its interface, with the request of the running search. False when nothing was sent.

@@ -148,8 +148,8 @@ void TestSearchSystem::broadcastSearchFindsEveryDevice()
 
     // The discovery request went out on the PC's interface to its broadcast address and to
     // 255.255.255.255, from the tool's port 8889. The device whose record stayed incomplete
-    // (it sends fragment 0 only) was asked again by unicast, and a last round went out as
-    // 255.255.255.255; every device still has one row.
+    // (it sends fragment 0 only) was asked again by unicast, and a last round went out to both
+    // broadcast addresses again; every device still has one row.
     QByteArrayList destinations;
     const QList<LogLine> log = ReadLog(m_logPath);
     for (qsizetype i = requestsBefore; i < log.size(); ++i) {
@@ -160,7 +160,7 @@ void TestSearchSystem::broadcastSearchFindsEveryDevice()
         destinations << log[i].local;
     }
     QCOMPARE(destinations, (QByteArrayList{"192.168.1.255", "255.255.255.255", "192.168.1.6",
-                                           "255.255.255.255"}));
+                                           "192.168.1.255", "255.255.255.255"}));
 
     // Picking a device lists its record.
     list1->setCurrentRow(int(found.indexOf(Mac(1))));
