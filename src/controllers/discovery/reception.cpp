@@ -25,8 +25,13 @@ Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simp
     m_repaint->setSingleShot(true);
     m_repaint->setInterval(kRepaintPauseMs);
     connect(m_repaint, &QTimer::timeout, this, [this] {
-        m_advanced.Frame7->List1->setUpdatesEnabled(true);
-        m_advanced.Frame7->Label21->setUpdatesEnabled(true);
+        // Only what changed repaints: a burst of replies from devices already listed changes
+        // the count, not the list.
+        for (QWidget *widget : {static_cast<QWidget *>(m_advanced.Frame7->List1),
+                                static_cast<QWidget *>(m_advanced.Frame7->Label21)}) {
+            if (!widget->updatesEnabled())
+                widget->setUpdatesEnabled(true);
+        }
     });
     connect(&engine, &Engine::discoveryStarting, this, [this](bool broadcast) {
         if (broadcast)
@@ -35,7 +40,7 @@ Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simp
     });
     connect(&engine, &Engine::deviceFound, this,
             [this](const QString &mac, const QString &interfaceName) {
-                PauseRepaints();
+                PauseRepaints(m_advanced.Frame7->List1);
                 auto *item = new QListWidgetItem(mac, m_advanced.Frame7->List1);
                 // The details of where the device is, without changing the list's layout.
                 if (!interfaceName.isEmpty())
@@ -46,7 +51,7 @@ Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simp
         QLabel *label = m_advanced.Frame7->Label21;
         if (label->text() == count)
             return;
-        PauseRepaints();
+        PauseRepaints(label);
         label->setText(count);
     });
     connect(&engine, &Engine::receptionFailed, this, [this] {
@@ -57,13 +62,12 @@ Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simp
             [this] { m_advanced.Frame1->Label11->setText(Latin1(kUpdateOkText)); });
 }
 
-void Reception::PauseRepaints()
+void Reception::PauseRepaints(QWidget *changing)
 {
-    if (m_repaint->isActive())
-        return;
-    m_advanced.Frame7->List1->setUpdatesEnabled(false);
-    m_advanced.Frame7->Label21->setUpdatesEnabled(false);
-    m_repaint->start();
+    if (changing->updatesEnabled())
+        changing->setUpdatesEnabled(false);
+    if (!m_repaint->isActive())
+        m_repaint->start();
 }
 
 } // namespace netvora

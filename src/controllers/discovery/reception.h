@@ -6,6 +6,7 @@
 #include <QObject>
 
 class QTimer;
+class QWidget;
 
 namespace netvora {
 
@@ -23,7 +24,7 @@ public:
 private:
     // Replies of a search come in bursts: the found list and its count are repainted once per
     // kRepaintPauseMs of a burst instead of once per reply (their texts change at once).
-    void PauseRepaints();
+    void PauseRepaints(QWidget *changing);
 
     AdvancedPanel &m_advanced;
     Simple2Panel &m_simple2;
