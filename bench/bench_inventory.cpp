@@ -8,6 +8,7 @@
 // (default 255), rounds (default 2).
 
 #include "core/protocol/found_devices.h"
+#include "cpu_seconds.h"
 #include "engine/engine.h"
 
 #include <QCoreApplication>
@@ -15,19 +16,11 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace netvora;
+using netvora::bench::CpuSeconds;
 
 namespace {
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 int CompleteRecords(const Engine &engine)
 {

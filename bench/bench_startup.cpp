@@ -11,6 +11,7 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
+#include "cpu_seconds.h"
 #include "engine/run_state.h"
 
 #include <QApplication>
@@ -25,10 +26,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 #include <vector>
 
 using namespace netvora;
+using netvora::bench::CpuSeconds;
 
 namespace {
 
@@ -51,15 +52,6 @@ private:
 };
 
 // Peak resident memory of this process, in KiB.
-// CPU time of this process so far (user and system), in seconds.
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 long PeakKib()
 {
     QFile status("/proc/self/status");

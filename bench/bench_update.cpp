@@ -8,6 +8,7 @@
 // It searches by broadcast, picks the first device, renames it and presses "Update (7)".
 
 #include "app/main_window.h"
+#include "cpu_seconds.h"
 #include "engine/run_state.h"
 
 #include <QApplication>
@@ -18,19 +19,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace netvora;
+using netvora::bench::CpuSeconds;
 
 namespace {
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 template <typename T> T *Find(QWidget &window, const char *name)
 {
