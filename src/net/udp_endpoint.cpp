@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QVariant>
 
@@ -10,10 +11,20 @@ namespace netvora {
 Q_LOGGING_CATEGORY(lcEndpoints, "netvora.endpoints", QtWarningMsg)
 
 UdpEndpoint::UdpEndpoint(const QString &name, QObject *parent)
-    : QObject(parent), m_name(name), m_socket(new QUdpSocket(this))
+    : QObject(parent), m_name(name), m_socket(new QUdpSocket(this)), m_readBatch(new QTimer(this))
 {
     setObjectName(name);
-    connect(m_socket, &QUdpSocket::readyRead, this, &UdpEndpoint::processPendingDatagrams);
+    // Replies come in bursts (hundreds of devices answer one broadcast, each with several
+    // datagrams). Reading them a few milliseconds after the first one arrived takes the whole
+    // burst in one pass instead of waking the event loop for every datagram; until then the
+    // system holds them (the socket signals again only once they are read).
+    m_readBatch->setSingleShot(true);
+    m_readBatch->setInterval(kReadBatchMs);
+    connect(m_readBatch, &QTimer::timeout, this, &UdpEndpoint::processPendingDatagrams);
+    connect(m_socket, &QUdpSocket::readyRead, this, [this] {
+        if (!m_readBatch->isActive())
+            m_readBatch->start();
+    });
 }
 
 void UdpEndpoint::Close()

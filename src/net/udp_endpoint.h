@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+class QTimer;
 class QUdpSocket;
 
 namespace netvora {
@@ -16,6 +17,7 @@ constexpr int kEndpointClosed = 0;
 constexpr int kEndpointOpen = 1;
 constexpr qint64 kMaxDatagramRead = 2000;                // bytes read of one datagram
 constexpr int kRequestedReceiveBuffer = 2 * 1024 * 1024; // bytes asked of the system
+constexpr int kReadBatchMs = 20; // datagrams are read this long after the first of a burst came
 
 // With this environment variable set to 1 the tool sends only to loopback addresses (the window
 // tests run with it, so they can never reach a real network).
@@ -75,6 +77,7 @@ private:
 
     QString m_name;
     QUdpSocket *m_socket;
+    QTimer *m_readBatch;
     QString m_remoteHost;
     quint16 m_remotePort = 0;
     int m_grantedReceiveBuffer = 0;
