@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <unistd.h>
 
@@ -185,6 +186,81 @@ std::optional<SearchSettings> SearchOptions::Read(const QCommandLineParser &pars
         }
     }
     return settings;
+}
+
+Invocation::Invocation(const char *name, const QString &usage, const QString &description,
+                       int features)
+    : m_name(name), m_usage(usage), m_description(description)
+{
+    m_parser.addOption(m_common.help);
+    if (features & Json)
+        m_parser.addOption(m_common.json);
+    if (features & (Searches | Folder))
+        m_parser.addOption(m_common.programFolder);
+    if (features & Searches)
+        m_search.emplace(m_parser);
+    if (features & Confirmed)
+        m_parser.addOption(m_yes);
+}
+
+void Invocation::addPositional(const QString &name, const QString &description)
+{
+    m_parser.addPositionalArgument(name, description);
+}
+
+std::optional<int> Invocation::parse(const QStringList &arguments, int minPositional,
+                                     int maxPositional, const QString &missing)
+{
+    if (!m_parser.parse(QStringList{kProgramName} + arguments))
+        return usageError(m_parser.errorText());
+    if (m_parser.isSet(m_common.help)) {
+        PrintResult(SubcommandHelp(m_parser, m_usage, m_description));
+        return kExitDone;
+    }
+    const QStringList given = m_parser.positionalArguments();
+    if (maxPositional >= 0 && given.size() > maxPositional)
+        return usageError(QString("unexpected argument \"%1\"").arg(given[maxPositional]));
+    if (given.size() < minPositional)
+        return usageError(missing.isEmpty() ? QString("missing arguments") : missing);
+    return std::nullopt;
+}
+
+QString Invocation::programFolder() const
+{
+    return ResolveProgramFolder(m_parser.isSet(m_common.programFolder)
+                                    ? m_parser.value(m_common.programFolder)
+                                    : QString());
+}
+
+std::optional<SearchSettings> Invocation::searchSettings(int *code) const
+{
+    QString error;
+    std::optional<SearchSettings> settings =
+        m_search ? m_search->Read(m_parser, &error) : std::optional<SearchSettings>();
+    if (!settings)
+        *code = usageError(error.isEmpty() ? QString("this subcommand does not search") : error);
+    return settings;
+}
+
+std::optional<int> Confirm(const Invocation &invocation, const QString &question)
+{
+    if (invocation.yes())
+        return std::nullopt;
+    if (isatty(fileno(stdin)) != 1) {
+        PrintMessage("nothing written: standard input is no terminal to ask on; confirm with "
+                     "--yes");
+        return kExitUsage;
+    }
+    EndProgress();
+    std::fprintf(stderr, "%s [y/N] ", question.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::array<char, 64> answer{};
+    const bool read = std::fgets(answer.data(), static_cast<int>(answer.size()), stdin) != nullptr;
+    const QString text = QString::fromLocal8Bit(answer.data()).trimmed().toLower();
+    if (read && (text == "y" || text == "yes"))
+        return std::nullopt;
+    PrintMessage("nothing written");
+    return kExitUsage;
 }
 
 QString Wrapped(const QString &text, int width)

@@ -74,6 +74,60 @@ struct CommonOptions
     QCommandLineOption json{"json", "Print a stable machine form (JSON, snake_case keys)."};
 };
 
+// One subcommand's command line: the options every subcommand has, the search options where it
+// searches, its own options, its help and the reading of its arguments.
+class Invocation
+{
+public:
+    enum Feature
+    {
+        Plain = 0,
+        Json = 1,      // --json
+        Searches = 2,  // the search options and --program-folder
+        Confirmed = 4, // --yes (a write asks on a terminal, and refuses without one)
+        Folder = 8,    // --program-folder (implied by Searches)
+    };
+    Invocation(const char *name, const QString &usage, const QString &description, int features);
+
+    QCommandLineParser &parser() { return m_parser; }
+    const QCommandLineParser &parser() const { return m_parser; }
+    void addPositional(const QString &name, const QString &description);
+    void addOption(const QCommandLineOption &option) { m_parser.addOption(option); }
+
+    // Parses the arguments (the subcommand's own, after its name). Nothing when the subcommand
+    // goes on; else the exit code to end with: after --help kExitDone, after a usage error (an
+    // unknown option, fewer than minPositional or more than maxPositional arguments, -1 for no
+    // limit) kExitUsage. missing: what to say when arguments are missing.
+    std::optional<int> parse(const QStringList &arguments, int minPositional, int maxPositional,
+                             const QString &missing = {});
+
+    bool json() const { return m_parser.isSet(m_common.json); }
+    bool yes() const { return m_parser.isSet(m_yes); }
+    // The program folder: --program-folder, else as the window program finds it.
+    QString programFolder() const;
+    QStringList positional() const { return m_parser.positionalArguments(); }
+    // The search settings of the parsed options; nothing after a refused value (told, with
+    // *code set to kExitUsage).
+    std::optional<SearchSettings> searchSettings(int *code) const;
+    // A usage error of this subcommand (see UsageError).
+    int usageError(const QString &message) const { return UsageError(m_name, message); }
+    const char *name() const { return m_name; }
+
+private:
+    const char *m_name;
+    QString m_usage;
+    QString m_description;
+    QCommandLineParser m_parser;
+    CommonOptions m_common;
+    QCommandLineOption m_yes{"yes", "Write without asking (for scripts)."};
+    std::optional<SearchOptions> m_search;
+};
+
+// Asks the person at the terminal to confirm (question on stderr, answer on stdin). Without a
+// terminal on stdin and without --yes nothing may be written: kExitUsage after a message, as
+// after "no". Nothing when the write may go ahead.
+std::optional<int> Confirm(const Invocation &invocation, const QString &question);
+
 // The text broken into lines of at most `width` characters, between words.
 QString Wrapped(const QString &text, int width = 79);
 

@@ -69,6 +69,50 @@ int DeviceSearch::Run(QString *error)
     return kExitDone;
 }
 
+std::optional<DeviceSummary> FindDevice(Engine &engine, const SearchSettings &settings,
+                                        const QString &wanted, int *code, bool needComplete)
+{
+    const auto matches = [&engine, &wanted](bool completeOnly) {
+        std::vector<DeviceSummary> found;
+        for (const DeviceSummary &device : SummarizeAll(engine)) {
+            if ((device.complete || !completeOnly) && NamesDevice(wanted, device))
+                found.push_back(device);
+        }
+        return found;
+    };
+    DeviceSearch search(engine, settings, [&] { return !matches(true).empty(); });
+    QString error;
+    if (const int searched = search.Run(&error); searched != kExitDone) {
+        PrintMessage(error);
+        *code = searched;
+        return std::nullopt;
+    }
+    *code = kExitNotFound;
+    const std::vector<DeviceSummary> found = matches(false);
+    if (found.empty()) {
+        PrintMessage(QString("no device \"%1\" answered").arg(wanted));
+        return std::nullopt;
+    }
+    if (found.size() > 1) {
+        QStringList macs;
+        for (const DeviceSummary &device : found)
+            macs << device.mac;
+        PrintMessage(QString("%1 devices answer to \"%2\" (%3); name one by its MAC address")
+                         .arg(found.size())
+                         .arg(wanted, macs.join(", ")));
+        return std::nullopt;
+    }
+    const DeviceSummary &device = found.front();
+    engine.listDevice(device.row);
+    if (needComplete && !device.complete) {
+        PrintMessage(QString("the record of %1 is incomplete: replies were lost; search again")
+                         .arg(device.mac));
+        return std::nullopt;
+    }
+    *code = kExitDone;
+    return device;
+}
+
 QString SearchEnvironmentProblem(const SearchSettings &settings)
 {
     if (QHostAddress(settings.connection.host).isLoopback())

@@ -4,6 +4,7 @@
 // its cycle, or at the time limit, whichever comes first.
 
 #include "cli/command_line.h"
+#include "cli/device_report.h"
 #include "engine/engine.h"
 
 #include <QObject>
@@ -30,6 +31,13 @@ private:
     SearchSettings m_settings;
     std::function<bool()> m_enough;
 };
+
+// The one device that the user named (a MAC address in any common form, an IP address or a
+// name), searched for with the settings and listed in the engine. When it did not answer, when
+// several answer to the name, or (with needComplete) when its record stayed incomplete: no
+// device, after a message, and *code holds the exit code.
+std::optional<DeviceSummary> FindDevice(Engine &engine, const SearchSettings &settings,
+                                        const QString &wanted, int *code, bool needComplete = true);
 
 // Whether the PC can search the settings' target at all; empty when it can, else why not (no
 // usable interface, or the loopback-only test mode and a target beyond loopback).

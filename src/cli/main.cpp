@@ -28,7 +28,8 @@ QString ProgramHelp(const QCommandLineParser &parser)
                    "Subcommands (each has its own --help):\n%2\n%3\n"
                    "Exit status:\n"
                    "  0  done\n"
-                   "  1  a device was not found or did not answer\n"
+                   "  1  a device was not found, did not answer, did not come back or did\n"
+                   "     not take the change (set and restore read every write back)\n"
                    "  2  bad usage or a refused value; nothing was sent\n"
                    "  3  the environment: a port in use, no usable interface, no permission\n")
         .arg(kProgramName, subcommands, options, about);

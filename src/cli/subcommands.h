@@ -2,6 +2,7 @@
 // The subcommands of netvora-cli. Each reads its own options (the program's name is not among
 // the arguments) and returns the exit code.
 
+#include <QJsonDocument>
 #include <QStringList>
 #include <span>
 
@@ -20,5 +21,18 @@ std::span<const Subcommand> Subcommands();
 int RunInterfaces(const QStringList &arguments);
 int RunDiscover(const QStringList &arguments);
 int RunShow(const QStringList &arguments);
+int RunSet(const QStringList &arguments);
+int RunBackup(const QStringList &arguments);
+int RunRestore(const QStringList &arguments);
+int RunReset(const QStringList &arguments);
+int RunClear(const QStringList &arguments);
+int RunPing(const QStringList &arguments);
+
+// Shared by the subcommands.
+inline constexpr const char *kDeviceArgumentHelp =
+    "The device: its MAC address (colons, dashes or none; any case), its IP address or its "
+    "server name.";
+inline constexpr const char *kMissingDevice = "missing DEVICE (a MAC address, IP address or name)";
+void PrintJson(const QJsonDocument &document);
 
 } // namespace netvora::cli

@@ -220,6 +220,7 @@ const std::vector<KeyRule> &DeviceKeyRules()
              return std::nullopt;
          }},
         {"SilentAfterReset", Number(FIELD(silentAfterReset), 0, 1)},
+        {"KeepsOldRecord", Number(FIELD(keepsOldRecord), 0, 1)},
     };
     return rules;
 }

@@ -96,6 +96,9 @@ struct DeviceSettings
     int generation = 1;      // 2: a second-generation adapter, also answering on the adapter port
     std::optional<int> restartDelayMs; // silence after a reset; unset: the simulator's delay
     bool silentAfterReset = false;     // a faulty device that never answers again after a reset
+    // A faulty device that acknowledges record writes and adapter updates but restarts with the
+    // record it had before.
+    bool keepsOldRecord = false;
 };
 
 // Options that the [Simulator] section may set; the command line overrides each of them.

@@ -164,6 +164,8 @@ Configuration file:
     Generation=1        2 makes the device a second-generation adapter (port 8880)
     RestartDelay        seconds silent after a reset (default --restart-delay); wins over it
     SilentAfterReset=0  1: a faulty device that never answers again after a reset
+    KeepsOldRecord=0    1: a faulty device that acknowledges a record write or adapter update
+                        but restarts with the record it had before
   Numbers are decimal or 0x-hexadecimal; one-byte values are stored as given (0..255),
   two-byte values low byte first (0..65535).
 

@@ -316,6 +316,8 @@ bool SimulatedDevice::FinishRestart()
         m_state = DeviceState::Silent;
         return false;
     }
+    if (m_settings.keepsOldRecord)
+        m_saved = m_record; // what was written and acknowledged is lost
     m_record = m_saved;
     BuildShortReply();
     m_cleared = false;

@@ -468,6 +468,62 @@ void Engine::update()
     emit updateFinished();
 }
 
+std::vector<Engine::PlannedDatagram> Engine::plannedWrite() const
+{
+    if (!writeRefusal().isEmpty())
+        return {};
+    const int index = m_state.found.SelectedDeviceIndex;
+    const Destination destination = m_transport.DeviceDestination(m_connection.host, index);
+    const DeviceEntry *entry = UsableEntry(m_state.found, index);
+    if (entry && entry->RecordVersion == kAdapterVersion) {
+        const AdapterRecord &record =
+            m_state.adapters.entries[static_cast<std::size_t>(index)].AdapterRecord;
+        return {{"adapter update", destination, kAdapterPort,
+                 std::vector<std::uint8_t>(record.begin(), record.end())}};
+    }
+    std::vector<PlannedDatagram> planned;
+    const auto add = [&](CommandKind kind, const QStringList &names) {
+        const auto datagrams = BuildEntryCommand(m_state.found, kind, index);
+        if (!datagrams)
+            return;
+        for (std::size_t k = 0; k < datagrams->size(); ++k)
+            planned.push_back({names.value(static_cast<qsizetype>(k)), destination,
+                               CommandKindDetails(kind).remotePort, (*datagrams)[k]});
+    };
+    add(CommandKind::ClearConfigBuffer, {"clear"});
+    add(CommandKind::WriteRecord, {"record write 1/2", "record write 2/2"});
+    add(CommandKind::ResetDevice, {"reset"});
+    return planned;
+}
+
+bool Engine::writeSelected()
+{
+    if (m_sequenceRunning)
+        return false;
+    const DeviceEntry *entry = UsableEntry(m_state.found, m_state.found.SelectedDeviceIndex);
+    const bool adapter = entry && entry->RecordVersion == kAdapterVersion;
+    if (refused(adapter ? CommandKind::AdapterUpdate : CommandKind::WriteRecord))
+        return false;
+    if (adapter)
+        return send(CommandKind::AdapterUpdate, false);
+    m_sequenceRunning = true;
+    const auto done = qScopeGuard([this, alive = QPointer<Engine>(this)] {
+        if (alive)
+            m_sequenceRunning = false;
+    });
+    if (!send(CommandKind::ClearConfigBuffer, false) || !wait(kCommandPause))
+        return false;
+    const bool written = send(CommandKind::WriteRecord, false);
+    return send(CommandKind::ResetDevice, false) && written;
+}
+
+bool Engine::sendCommand(CommandKind kind)
+{
+    if (m_sequenceRunning || refused(kind))
+        return false;
+    return send(kind, false);
+}
+
 void Engine::reset()
 {
     if (m_sequenceRunning || refused(CommandKind::ResetDevice))
@@ -545,6 +601,34 @@ std::optional<SlotEditRefusal> Engine::applyParameters(std::span<const Parameter
         return refused;
     for (const ParameterEdit &edit : edits)
         emit parameterEdited(edit.position, Latin1(edit.text));
+    return std::nullopt;
+}
+
+std::optional<SlotEditRefusal> Engine::restoreRecord(const DeviceRecord &backup)
+{
+    const int index = m_state.found.SelectedDeviceIndex;
+    if (!UsableEntry(m_state.found, index))
+        return SlotEditRefusal{0, kNoDeviceMessage};
+    DeviceEntry *entry = &m_state.found.entries[static_cast<std::size_t>(index)];
+    if (entry->RecordVersion == kAdapterVersion) {
+        ParameterTexts texts;
+        DecodeSegmentedRecord(backup, texts);
+        std::vector<ParameterEdit> edits;
+        for (int slot = 0; slot < kParameterSlotCount; ++slot) {
+            if (AdapterRecordHolds(slot))
+                edits.push_back({slot, texts[static_cast<std::size_t>(slot)]});
+        }
+        if (const auto refused = applyParameters(edits))
+            return refused;
+    } else {
+        DeviceRecord record = backup;
+        const DeviceRecord &own = entry->DeviceRecord;
+        std::copy_n(own.begin() + kMacAddressOffset, kMacSize, record.begin() + kMacAddressOffset);
+        std::copy_n(own.begin() + kDeviceIdentifierOffset, kDeviceIdentifierSize,
+                    record.begin() + kDeviceIdentifierOffset);
+        entry->DeviceRecord = record;
+    }
+    listDevice(index);
     return std::nullopt;
 }
 

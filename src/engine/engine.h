@@ -121,6 +121,27 @@ public:
     void reset();  // restarts the device and rediscovers
     void clear();  // clears the device's configuration buffer
 
+    // --- The same writes for a front end that verifies them itself --------------------------
+
+    // One datagram a write would send: where to (address, port, interface) and its bytes.
+    struct PlannedDatagram
+    {
+        QString what; // "clear", "record write 1/2", "record write 2/2", "reset", "adapter update"
+        Destination destination;
+        quint16 port = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    // The datagrams writeSelected() would send for the selected device, in order; empty when
+    // the write would be refused.
+    std::vector<PlannedDatagram> plannedWrite() const;
+    // Sends the selected device's record as update() does (the clear, half a second, the write
+    // and at once the reset; a second-generation adapter its adapter update), without the
+    // restart count-down and the rediscovery. False when refused (statusChanged says why) or
+    // nothing could be sent.
+    bool writeSelected();
+    // Sends one reset or clear to the selected device at once, without the window's sequence.
+    bool sendCommand(CommandKind kind);
+
     // Why a command of the kind may not be sent from the selected row (it holds another device
     // than the one listed for it, or replies of this search were lost); empty when it may.
     QString refusal(CommandKind kind) const;
@@ -141,6 +162,12 @@ public:
     // Every edit to the selected device, or none: the record, the adapter entry and the listed
     // texts change only when every edit is accepted.
     std::optional<SlotEditRefusal> applyParameters(std::span<const ParameterEdit> edits);
+
+    // A backed-up record for the selected device: the record takes the backup's bytes but keeps
+    // the device's own MAC address and identifier; a second-generation adapter, whose update
+    // carries only its adapter record, takes the backup's values of those parameters (as edits).
+    // The listed texts are the new record's. Nothing changes on a refusal.
+    std::optional<SlotEditRefusal> restoreRecord(const DeviceRecord &backup);
 
     // The device settings panel's Update: compares the fields with the listed parameters,
     // applies the changed ones (all or none) and, when there were any, runs the update cycle

@@ -29,6 +29,7 @@ UdpEndpoint::UdpEndpoint(const QString &name, QObject *parent)
 
 void UdpEndpoint::Close()
 {
+    m_readBatch->stop();
     m_socket->close();
 }
 
@@ -105,7 +106,7 @@ QString UdpEndpoint::ErrorString() const
 void UdpEndpoint::processPendingDatagrams()
 {
     // Drain everything pending: Qt signals the next arrival only after this one was read.
-    while (m_socket->hasPendingDatagrams()) {
+    while (m_socket->state() == QAbstractSocket::BoundState && m_socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = m_socket->receiveDatagram(kMaxDatagramRead);
         if (!datagram.isValid())
             break;

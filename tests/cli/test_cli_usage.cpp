@@ -56,6 +56,34 @@ void TestCliUsage::refused_data()
         << QStringList{"show", "x", "--interface", "lo"} << "\"lo\"";
     QTest::newRow("unknown interface in a list")
         << QStringList{"discover", "--interface", "lo,nope1"} << "\"lo\"";
+
+    // The writing subcommands refuse before they search.
+    QTest::newRow("set without a value") << QStringList{"set", "Rack-07"} << "KEY=VALUE";
+    QTest::newRow("set without =")
+        << QStringList{"set", "Rack-07", "server_name"} << "\"server_name\" is no KEY=VALUE";
+    QTest::newRow("set unknown key")
+        << QStringList{"set", "Rack-07", "ip=10.0.0.1"} << "unknown parameter \"ip\"";
+    QTest::newRow("set slot beyond 32") << QStringList{"set", "x", "33=1"} << "\"33\"";
+    QTest::newRow("set one slot twice")
+        << QStringList{"set", "x", "server_name=a", "0=b"} << "server_name is given twice";
+    QTest::newRow("set wait zero")
+        << QStringList{"set", "x", "server_name=a", "--wait", "0"} << "--wait";
+    QTest::newRow("backup without FILE") << QStringList{"backup", "x"} << "FILE";
+    QTest::newRow("backup to a hidden name")
+        << QStringList{"backup", "x", "/tmp/.x.ini"} << "must not start with";
+    QTest::newRow("restore of no file")
+        << QStringList{"restore", "/nonexistent/backup.ini"} << "no such file";
+    QTest::newRow("restore of no backup")
+        << QStringList{"restore", NETVORA_CLI_PATH} << NETVORA_CLI_PATH;
+    QTest::newRow("reset two devices") << QStringList{"reset", "a", "b"} << "\"b\"";
+    QTest::newRow("clear without DEVICE") << QStringList{"clear"} << "DEVICE";
+    QTest::newRow("ping without address") << QStringList{"ping"} << "ADDR";
+    QTest::newRow("ping of no address") << QStringList{"ping", "10.0.0"} << "\"10.0.0\"";
+    QTest::newRow("ping scan across networks")
+        << QStringList{"ping", "--scan", "10.0.0.1-10.0.1.5"} << "--scan";
+    QTest::newRow("ping scan backwards") << QStringList{"ping", "--scan", "10.0.0.9-3"} << "--scan";
+    QTest::newRow("ping timeout zero")
+        << QStringList{"ping", "127.0.0.1", "--timeout", "0"} << "--timeout";
 }
 
 void TestCliUsage::refused()
@@ -73,7 +101,8 @@ void TestCliUsage::answers_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("shown"); // texts standard output must hold
 
-    const QStringList subcommands = {"interfaces", "discover", "show"};
+    const QStringList subcommands = {"interfaces", "discover", "show",  "set", "backup",
+                                     "restore",    "reset",    "clear", "ping"};
     QTest::newRow("--help") << QStringList{"--help"}
                             << subcommands + QStringList{"Exit status", "3 "};
     QTest::newRow("-h") << QStringList{"-h"} << subcommands;
@@ -83,6 +112,10 @@ void TestCliUsage::answers_data()
                                                     "--rounds", "--until-quiet", "--timeout"};
     QTest::newRow("show --help") << QStringList{"show", "-h"}
                                  << QStringList{"show DEVICE", "--json"};
+    QTest::newRow("set --help") << QStringList{"set", "--help"}
+                                << QStringList{"KEY=VALUE", "--yes", "--dry-run", "--wait"};
+    QTest::newRow("restore --help")
+        << QStringList{"restore", "--help"} << QStringList{"--to", "--yes", "--dry-run"};
     QTest::newRow("help after refused values")
         << QStringList{"discover", "--timeout", "x", "--help"} << QStringList{"discover"};
 }

@@ -27,6 +27,12 @@ constexpr std::array<AdapterSlot, 8> kAdapterSlots = {{
 
 } // namespace
 
+bool AdapterRecordHolds(int slot)
+{
+    return std::any_of(kAdapterSlots.begin(), kAdapterSlots.end(),
+                       [slot](const AdapterSlot &entry) { return entry.slot == slot; });
+}
+
 ApplyResult ApplyParameter(FoundDeviceTable &found, AdapterTable &adapters, ParameterTexts &texts,
                            int slot, std::string_view text, int deviceIndex)
 {

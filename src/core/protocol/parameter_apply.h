@@ -24,6 +24,10 @@ namespace netvora {
 ApplyResult ApplyParameter(FoundDeviceTable &found, AdapterTable &adapters, ParameterTexts &texts,
                            int slot, std::string_view text, int deviceIndex);
 
+// Whether a second-generation adapter's own record holds the slot (name, serial number, password,
+// addresses, model, company): only these reach such a device, by its adapter update.
+bool AdapterRecordHolds(int slot);
+
 // One change of a listed parameter: its row in the parameter list (its slot) and its new text.
 struct ParameterEdit
 {

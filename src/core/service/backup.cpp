@@ -148,4 +148,71 @@ BackupResult WriteBackup(const std::string &folder, std::string_view name, std::
     return {BackupStatus::Written, path, {}, {}};
 }
 
+namespace {
+
+std::optional<std::uint8_t> HexByte(char high, char low)
+{
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    const int h = digit(high);
+    const int l = digit(low);
+    if (h < 0 || l < 0)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(h * 16 + l);
+}
+
+BackupReadResult NotRead(std::string reason)
+{
+    return {std::nullopt, std::move(reason)};
+}
+
+} // namespace
+
+BackupReadResult ReadBackup(const std::string &path)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return NotRead("no such file");
+    LoadedIni loaded = IniDocument::Load(path, kBackupFileMaxBytes);
+    if (!loaded.document)
+        return NotRead(std::move(loaded.reason));
+    const IniDocument &document = *loaded.document;
+    const auto mac = document.Find(kBackupSection, kBackupMacKey);
+    if (!mac || TrimSpaces(*mac).empty())
+        return NotRead("no [NDX] MAC key: not a settings backup");
+    const auto bytes = document.Find(kBackupSection, kBackupBytesKey);
+    const std::string expectedBytes = std::to_string(kRecordSize - 1);
+    if (!bytes || TrimSpaces(*bytes) != expectedBytes)
+        return NotRead("[NDX] Bytes is not " + expectedBytes + " (the record's highest index)");
+    BackupContent content;
+    content.macText = std::string(TrimSpaces(*mac));
+    std::size_t offset = 0;
+    for (const BackupLine &line : BackupLines(content.record)) {
+        const auto value = document.Find(content.macText, line.key);
+        const std::string shown = std::string(TrimSpaces(line.key));
+        if (!value)
+            return NotRead("line \"" + shown + "\" of [" + content.macText + "] is missing");
+        const std::string_view hex = TrimSpaces(*value);
+        if (hex.size() != line.value.size())
+            return NotRead("line \"" + shown + "\" of [" + content.macText + "] has " +
+                           std::to_string(hex.size()) + " digits instead of " +
+                           std::to_string(line.value.size()));
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+            const auto byte = HexByte(hex[i], hex[i + 1]);
+            if (!byte)
+                return NotRead("line \"" + shown + "\" of [" + content.macText +
+                               "] holds a character that is no hexadecimal digit");
+            content.record[offset++] = *byte;
+        }
+    }
+    return {std::move(content), {}};
+}
+
 } // namespace netvora

@@ -123,4 +123,25 @@ struct BackupResult
 BackupResult WriteBackup(const std::string &folder, std::string_view name, std::string_view macText,
                          const DeviceRecord &record);
 
+// --- Reading
+// ---------------------------------------------------------------------------------------
+
+// What a backup file holds for one device: the MAC text of its [NDX] section and the record.
+struct BackupContent
+{
+    std::string macText;
+    DeviceRecord record{};
+};
+
+struct BackupReadResult
+{
+    std::optional<BackupContent> content;
+    std::string reason; // why there is no content: the file or the line that is wrong
+};
+
+// Reads the backup that WriteBackup wrote last into the file: the MAC text of section "NDX", the
+// byte count (3000, the highest index), and every dump line of the MAC's section, each exactly
+// its bytes' hexadecimal digits. Anything missing or damaged gives no content and the reason.
+BackupReadResult ReadBackup(const std::string &path);
+
 } // namespace netvora

@@ -1,0 +1,226 @@
+#include "cli/verified_write.h"
+
+#include "cli/device_search.h"
+#include "core/record/stored_value.h"
+#include "engine/latin1.h"
+#include "net/lan_interfaces.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+
+namespace netvora::cli {
+namespace {
+
+constexpr double kFirstLookSeconds = 1.0; // after the write, before the first search
+constexpr int kLookMs = 1500;             // bound of one search for the device
+constexpr double kBetweenLooksSeconds = 0.3;
+// A device that answered with other values is looked at this much longer: an answer given just
+// before its restart is not its last word.
+constexpr qint64 kSettleMs = 5000;
+
+QString Key(int slot)
+{
+    return Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(slot)]);
+}
+
+// The row of the MAC text in the engine's last search, when its record is complete; else 0.
+int CompleteRow(Engine &engine, const QString &mac)
+{
+    const qsizetype position = engine.listedDevices().indexOf(mac);
+    if (position < 0)
+        return 0;
+    const int row = static_cast<int>(position) + 1;
+    return RecordComplete(engine.state().found.entries[static_cast<std::size_t>(row)]) ? row : 0;
+}
+
+} // namespace
+
+int WriteReport::exitCode() const
+{
+    switch (result) {
+    case WriteResult::Verified:
+        return kExitDone;
+    case WriteResult::NotSent:
+        return kExitEnvironment;
+    default:
+        return kExitNotFound;
+    }
+}
+
+std::vector<SlotChange> ChangesBetween(const ParameterTexts &before, const ParameterTexts &after)
+{
+    std::vector<SlotChange> changes;
+    for (int slot = 0; slot < kParameterSlotCount; ++slot) {
+        const auto k = static_cast<std::size_t>(slot);
+        if (!IsReportedSlot(slot) && before[k] != after[k])
+            changes.push_back({slot, Key(slot), Latin1(before[k]), Latin1(after[k])});
+    }
+    return changes;
+}
+
+std::vector<SlotDifference> DifferencesBetween(const ParameterTexts &wanted,
+                                               const ParameterTexts &got)
+{
+    std::vector<SlotDifference> differences;
+    for (const SlotChange &change : ChangesBetween(wanted, got))
+        differences.push_back({change.slot, change.key, change.before, change.after});
+    return differences;
+}
+
+WriteReport WriteAndVerify(Engine &engine, const DeviceSummary &device,
+                           const SearchSettings &settings, int waitMs)
+{
+    const ParameterTexts wanted = engine.state().parameterTexts;
+    QString refusal;
+    const auto connection = QObject::connect(&engine, &Engine::statusChanged,
+                                             [&refusal](const QString &text) { refusal = text; });
+    const auto failure = QObject::connect(&engine, &Engine::preparationFailed,
+                                          [&refusal](const QString &text) { refusal = text; });
+    QElapsedTimer clock;
+    clock.start();
+    ShowProgress(QString("writing %1...").arg(device.mac));
+    const bool sent = engine.writeSelected();
+    QObject::disconnect(connection);
+    QObject::disconnect(failure);
+    if (!sent) {
+        WriteReport report;
+        report.message = refusal.isEmpty() ? QString("the write could not be sent") : refusal;
+        return report;
+    }
+    return WaitUntilBack(engine, device, settings, waitMs, &wanted, clock);
+}
+
+WriteReport WaitUntilBack(Engine &engine, const DeviceSummary &device,
+                          const SearchSettings &settings, int waitMs, const ParameterTexts *wanted,
+                          const QElapsedTimer &clock)
+{
+    WriteReport report;
+    // The device is looked for on the interface it answered on, and at its new address when it
+    // was searched for by its address.
+    SearchSettings look = settings;
+    look.rounds = 0;
+    look.quietMs = 0;
+    look.timeoutMs = kLookMs;
+    if (!device.interfaceName.isEmpty())
+        look.interfaceNames = QStringList{device.interfaceName};
+    if (!look.connection.broadcast && wanted)
+        look.connection.host = Latin1((*wanted)[kIpAddressSlot]);
+
+    qint64 firstAnswer = -1;
+    engine.wait(kFirstLookSeconds);
+    for (;;) {
+        ShowProgress(QString("waiting for %1 to restart... %2 s")
+                         .arg(device.mac)
+                         .arg(clock.elapsed() / 1000));
+        DeviceSearch search(engine, look,
+                            [&engine, &device] { return CompleteRow(engine, device.mac) != 0; });
+        QString error;
+        if (search.Run(&error) != kExitDone) {
+            report.message = error;
+            break;
+        }
+        if (const int row = CompleteRow(engine, device.mac)) {
+            engine.listDevice(row);
+            report.differences = wanted ? DifferencesBetween(*wanted, engine.state().parameterTexts)
+                                        : std::vector<SlotDifference>();
+            if (report.differences.empty()) {
+                report.result = WriteResult::Verified;
+                break;
+            }
+            if (firstAnswer < 0)
+                firstAnswer = clock.elapsed();
+        }
+        const qint64 now = clock.elapsed();
+        if ((firstAnswer >= 0 && now - firstAnswer >= kSettleMs) || now >= waitMs)
+            break;
+        engine.wait(kBetweenLooksSeconds);
+    }
+    report.milliseconds = clock.elapsed();
+    EndProgress();
+    if (report.result == WriteResult::Verified)
+        return report;
+    if (!report.differences.empty()) {
+        report.result = WriteResult::NotTaken;
+        report.message = QString("%1 answered, but does not hold what was written").arg(device.mac);
+    } else {
+        report.result = WriteResult::NotBack;
+        if (report.message.isEmpty())
+            report.message = QString("%1 did not answer again within %2 s")
+                                 .arg(device.mac)
+                                 .arg(double(report.milliseconds) / 1000.0, 0, 'f', 1);
+    }
+    return report;
+}
+
+QString PlannedDatagramsText(const std::vector<Engine::PlannedDatagram> &planned)
+{
+    QString out;
+    for (const Engine::PlannedDatagram &datagram : planned) {
+        const QString via =
+            datagram.destination.interfaceIndex > 0
+                ? QString(" via %1").arg(InterfaceName(datagram.destination.interfaceIndex))
+                : QString();
+        out += QString("%1: UDP to %2:%3%4, %5 bytes\n")
+                   .arg(datagram.what, datagram.destination.address.toString())
+                   .arg(datagram.port)
+                   .arg(via)
+                   .arg(datagram.bytes.size());
+        const QByteArray bytes(reinterpret_cast<const char *>(datagram.bytes.data()),
+                               static_cast<qsizetype>(datagram.bytes.size()));
+        for (qsizetype at = 0; at < bytes.size(); at += 32)
+            out += "  " + QString::fromLatin1(bytes.mid(at, 32).toHex(' ')) + "\n";
+    }
+    return out;
+}
+
+QString ChangesText(const std::vector<SlotChange> &changes)
+{
+    QString out;
+    for (const SlotChange &change : changes)
+        out += QString("%1 (slot %2): \"%3\" -> \"%4\"\n")
+                   .arg(change.key)
+                   .arg(change.slot)
+                   .arg(change.before, change.after);
+    return out;
+}
+
+QString DifferencesText(const std::vector<SlotDifference> &differences)
+{
+    QString out;
+    for (const SlotDifference &difference : differences)
+        out += QString("%1 (slot %2): wanted \"%3\", got \"%4\"\n")
+                   .arg(difference.key)
+                   .arg(difference.slot)
+                   .arg(difference.wanted, difference.got);
+    return out;
+}
+
+QJsonObject WriteJson(const DeviceSummary &device, const std::vector<SlotChange> &changes,
+                      const WriteReport *report)
+{
+    QJsonArray changeArray;
+    for (const SlotChange &change : changes)
+        changeArray.append(QJsonObject{{"slot", change.slot},
+                                       {"key", change.key},
+                                       {"old", change.before},
+                                       {"new", change.after}});
+    QJsonObject object{{"mac", device.mac}, {"changes", changeArray}};
+    if (!report) {
+        object.insert("result", "dry_run");
+        return object;
+    }
+    QJsonArray differenceArray;
+    for (const SlotDifference &difference : report->differences)
+        differenceArray.append(QJsonObject{{"slot", difference.slot},
+                                           {"key", difference.key},
+                                           {"wanted", difference.wanted},
+                                           {"got", difference.got}});
+    object.insert("result", report->result == WriteResult::Verified ? "verified" : "not_verified");
+    object.insert("differences", differenceArray);
+    object.insert("seconds", double(report->milliseconds) / 1000.0);
+    if (!report->message.isEmpty())
+        object.insert("message", report->message);
+    return object;
+}
+
+} // namespace netvora::cli

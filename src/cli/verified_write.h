@@ -1,0 +1,89 @@
+#pragma once
+// A write that is read back: the device's edited record is sent as the window's "Update" sends
+// it, the device restarts, and the tool searches for it again until it answers with the record
+// it was sent, or until it is plain that it will not.
+
+#include "cli/command_line.h"
+#include "cli/device_report.h"
+#include "core/record/record_decoder.h"
+#include "engine/engine.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QString>
+#include <vector>
+
+namespace netvora::cli {
+
+// One parameter that a write changes: the listed text before and after.
+struct SlotChange
+{
+    int slot = 0;
+    QString key;
+    QString before;
+    QString after;
+};
+
+// One parameter that the device holds otherwise than it was sent.
+struct SlotDifference
+{
+    int slot = 0;
+    QString key;
+    QString wanted;
+    QString got;
+};
+
+enum class WriteResult
+{
+    Verified, // the device answered with every parameter as sent
+    NotTaken, // it answered, with other values (see the differences)
+    NotBack,  // it did not answer again in time
+    NotSent,  // nothing could be sent (see the message)
+};
+
+struct WriteReport
+{
+    WriteResult result = WriteResult::NotSent;
+    std::vector<SlotDifference> differences;
+    qint64 milliseconds = 0; // from the first datagram sent to the result
+    QString message;
+    int exitCode() const;
+};
+
+// How long the verification waits for a device that does not answer after its restart.
+inline constexpr int kDefaultRestartWaitSeconds = 30;
+
+// The changes between the listed texts before and after the edits, in slot order (the slots the
+// device reports about itself left out).
+std::vector<SlotChange> ChangesBetween(const ParameterTexts &before, const ParameterTexts &after);
+// The differences between what was sent and what the device lists now (the same slots).
+std::vector<SlotDifference> DifferencesBetween(const ParameterTexts &wanted,
+                                               const ParameterTexts &got);
+
+// Writes the record of the device listed in the engine (its edits applied, listed again so the
+// engine's texts are what the device should list), then finds the device again by its MAC address
+// and compares. waitMs bounds the wait for a device that stays silent; a device that answers with
+// other values is given a few more seconds (it may have answered before its restart).
+WriteReport WriteAndVerify(Engine &engine, const DeviceSummary &device,
+                           const SearchSettings &settings, int waitMs);
+
+// Looks for the device (by its MAC address) until it answers with a whole record, and with
+// wanted, until that record lists as wanted; a device that answers otherwise is given a few more
+// seconds. Verified when it did; the times count from the clock's start.
+WriteReport WaitUntilBack(Engine &engine, const DeviceSummary &device,
+                          const SearchSettings &settings, int waitMs, const ParameterTexts *wanted,
+                          const QElapsedTimer &clock);
+
+// "--dry-run": the datagrams the write would send, one block per datagram (what, where, size,
+// then its bytes in hexadecimal, 32 per line).
+QString PlannedDatagramsText(const std::vector<Engine::PlannedDatagram> &planned);
+
+// The changes as a person reads them: "key (slot N): "old" -> "new"".
+QString ChangesText(const std::vector<SlotChange> &changes);
+QString DifferencesText(const std::vector<SlotDifference> &differences);
+// The JSON of a write: mac, changes, result ("verified", "not_verified", "dry_run"), differences,
+// seconds, message.
+QJsonObject WriteJson(const DeviceSummary &device, const std::vector<SlotChange> &changes,
+                      const WriteReport *report);
+
+} // namespace netvora::cli

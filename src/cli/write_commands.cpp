@@ -1,0 +1,479 @@
+// The subcommands that write to a device: set, backup, restore, reset and clear.
+
+#include "cli/command_line.h"
+#include "cli/device_report.h"
+#include "cli/device_search.h"
+#include "cli/subcommands.h"
+#include "cli/verified_write.h"
+#include "core/protocol/parameter_apply.h"
+#include "core/record/parameter_encoder.h"
+#include "core/record/stored_value.h"
+#include "core/service/backup.h"
+#include "engine/latin1.h"
+#include "engine/run_state.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <algorithm>
+
+namespace netvora::cli {
+namespace {
+
+constexpr int kMaxWaitSeconds = 3600;
+constexpr const char *kShortFormRefusal =
+    "%1 answers in short form: its parameters are read-only here (a record write would not "
+    "reach the fields it lists)";
+
+// The options of the subcommands that write and wait for the device.
+struct WriteOptions
+{
+    QCommandLineOption dryRun{"dry-run",
+                              "Print the change and the datagrams it would send; send nothing."};
+    QCommandLineOption wait{"wait",
+                            "Seconds to wait for the device to answer again after its restart "
+                            "(default 30).",
+                            "seconds", "30"};
+
+    explicit WriteOptions(Invocation &invocation, bool withDryRun = true)
+    {
+        if (withDryRun)
+            invocation.addOption(dryRun);
+        invocation.addOption(wait);
+    }
+
+    // The wait in milliseconds, or nothing after a usage error (*code set).
+    std::optional<int> WaitMs(const Invocation &invocation, int *code) const
+    {
+        bool ok = false;
+        const int seconds = invocation.parser().value(wait).trimmed().toInt(&ok);
+        if (!ok || seconds < 1 || seconds > kMaxWaitSeconds) {
+            *code = invocation.usageError(
+                QString("--wait \"%1\" is not a whole number of seconds 1..%2")
+                    .arg(invocation.parser().value(wait))
+                    .arg(kMaxWaitSeconds));
+            return std::nullopt;
+        }
+        return seconds * 1000;
+    }
+};
+
+// One "KEY=VALUE" of set: the slot it names and the typed value.
+struct Assignment
+{
+    QString key;
+    int slot = -1;
+    QString value;
+};
+
+std::optional<int> SlotOfKey(const QString &key)
+{
+    bool number = false;
+    const int slot = key.toInt(&number);
+    if (number)
+        return slot >= 0 && slot < kParameterSlotCount ? std::optional<int>(slot) : std::nullopt;
+    const auto found = std::find(kSegmentedSlotKeys.begin(), kSegmentedSlotKeys.end(),
+                                 key.toLatin1().toStdString());
+    if (found == kSegmentedSlotKeys.end())
+        return std::nullopt;
+    return static_cast<int>(found - kSegmentedSlotKeys.begin());
+}
+
+// Reads the assignments before anything is sent; refuses unknown keys and repeated slots.
+std::optional<std::vector<Assignment>> ReadAssignments(const QStringList &texts, QString *error)
+{
+    std::vector<Assignment> assignments;
+    for (const QString &text : texts) {
+        const qsizetype equals = text.indexOf('=');
+        if (equals <= 0) {
+            *error = QString("\"%1\" is no KEY=VALUE").arg(text);
+            return std::nullopt;
+        }
+        Assignment assignment{text.left(equals).trimmed(), -1, text.mid(equals + 1)};
+        const auto slot = SlotOfKey(assignment.key);
+        if (!slot) {
+            *error = QString("unknown parameter \"%1\" (a slot 0..32 or a key that show --json "
+                             "lists, such as server_name or ip_address)")
+                         .arg(assignment.key);
+            return std::nullopt;
+        }
+        assignment.slot = *slot;
+        for (const Assignment &earlier : assignments) {
+            if (earlier.slot == assignment.slot) {
+                *error =
+                    QString("%1 is given twice")
+                        .arg(Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(assignment.slot)]));
+                return std::nullopt;
+            }
+        }
+        assignments.push_back(assignment);
+    }
+    return assignments;
+}
+
+// Why the device would not hold the assigned value as typed; empty when it would.
+QString AssignmentProblem(const Assignment &assignment, const DeviceSummary &device,
+                          const DeviceRecord &record, std::string *bytes)
+{
+    if (!IsEditableSlot(assignment.slot))
+        return "read-only";
+    if (device.generation == 2 && !AdapterRecordHolds(assignment.slot))
+        return "a second-generation adapter's update does not carry it";
+    const auto latin1 = ExactLatin1(assignment.value);
+    if (!latin1)
+        return "not Latin-1 (a character the device cannot store)";
+    if (const auto problem = StoredValueProblem(assignment.slot, *latin1, record))
+        return Latin1(*problem);
+    *bytes = *latin1;
+    return {};
+}
+
+QJsonArray DatagramsJson(const std::vector<Engine::PlannedDatagram> &planned)
+{
+    QJsonArray array;
+    for (const Engine::PlannedDatagram &datagram : planned) {
+        const QByteArray bytes(reinterpret_cast<const char *>(datagram.bytes.data()),
+                               static_cast<qsizetype>(datagram.bytes.size()));
+        array.append(QJsonObject{{"what", datagram.what},
+                                 {"address", datagram.destination.address.toString()},
+                                 {"port", datagram.port},
+                                 {"interface_index", datagram.destination.interfaceIndex},
+                                 {"hex", QString::fromLatin1(bytes.toHex())}});
+    }
+    return array;
+}
+
+// The rest of set and restore, once the engine's selected record holds the new values: shows
+// the change, sends nothing (--dry-run), asks, writes, verifies and reports.
+int WriteChanges(Invocation &invocation, const WriteOptions &options, Engine &engine,
+                 const DeviceSummary &device, const SearchSettings &settings,
+                 const ParameterTexts &before, int waitMs)
+{
+    const std::vector<SlotChange> changes = ChangesBetween(before, engine.state().parameterTexts);
+    const bool json = invocation.json();
+    if (changes.empty()) {
+        if (json) {
+            QJsonObject object = WriteJson(device, changes, nullptr);
+            object.insert("result", "unchanged");
+            PrintJson(QJsonDocument(object));
+        } else {
+            PrintResult(
+                QString("%1 already holds these values: nothing to write\n").arg(device.mac));
+        }
+        return kExitDone;
+    }
+    if (invocation.parser().isSet(options.dryRun)) {
+        const auto planned = engine.plannedWrite();
+        if (json) {
+            QJsonObject object = WriteJson(device, changes, nullptr);
+            object.insert("datagrams", DatagramsJson(planned));
+            PrintJson(QJsonDocument(object));
+        } else {
+            PrintResult(ChangesText(changes) + "\nWould send (nothing was sent):\n" +
+                        PlannedDatagramsText(planned));
+        }
+        return kExitDone;
+    }
+    if (!json)
+        PrintResult(ChangesText(changes));
+    const QString name = device.name.isEmpty() ? QString() : QString(" (%1)").arg(device.name);
+    if (const auto declined = Confirm(invocation, QString("Write %1 change%2 to %3%4?")
+                                                      .arg(changes.size())
+                                                      .arg(changes.size() == 1 ? "" : "s")
+                                                      .arg(device.mac, name)))
+        return *declined;
+
+    const WriteReport report = WriteAndVerify(engine, device, settings, waitMs);
+    if (json) {
+        PrintJson(QJsonDocument(WriteJson(device, changes, &report)));
+    } else if (report.result == WriteResult::Verified) {
+        PrintResult(QString("verified: %1 holds the new values (%2 s)\n")
+                        .arg(device.mac)
+                        .arg(double(report.milliseconds) / 1000.0, 0, 'f', 1));
+    } else if (!report.differences.empty()) {
+        PrintResult(DifferencesText(report.differences));
+    }
+    if (report.result != WriteResult::Verified)
+        PrintMessage(report.message);
+    return report.exitCode();
+}
+
+// The device a write goes to: found, whole, and in a form this tool writes.
+std::optional<DeviceSummary> WritableDevice(Engine &engine, const SearchSettings &settings,
+                                            const QString &wanted, int *code)
+{
+    auto device = FindDevice(engine, settings, wanted, code);
+    if (device && device->kind != "segmented") {
+        PrintMessage(QString(kShortFormRefusal).arg(device->mac));
+        *code = kExitUsage;
+        return std::nullopt;
+    }
+    return device;
+}
+
+const QString kWriteHelp =
+    "Before anything is sent every value is checked with the editor's rules and against what "
+    "the record can hold; a refused value ends with exit status 2 and nothing is sent. On a "
+    "terminal the change is shown and confirmed; scripts give --yes (without a terminal and "
+    "without --yes nothing is written). The record is then written as the window's \"Update\" "
+    "writes it (a second-generation adapter by its adapter update), the device restarts, and it "
+    "is searched for again until it answers: exit status 0 when it holds every new value and "
+    "nothing else changed, 1 with the differences when it does not, or when it did not answer "
+    "again within --wait seconds.";
+
+} // namespace
+
+int RunSet(const QStringList &arguments)
+{
+    Invocation invocation("set",
+                          "set DEVICE KEY=VALUE... [--yes] [--dry-run] [--json] [--wait S] "
+                          "[search options]",
+                          "Changes parameters of a device: KEY is a slot number (0..32) or the "
+                          "key that show --json lists (server_name, ip_address, netmask, "
+                          "baud_rate, ...), VALUE the text the window would list. " +
+                              kWriteHelp,
+                          Invocation::Json | Invocation::Searches | Invocation::Confirmed);
+    invocation.addPositional("DEVICE", kDeviceArgumentHelp);
+    invocation.addPositional("KEY=VALUE", "A parameter and its new value; several may follow.");
+    const WriteOptions options(invocation);
+    if (const auto done =
+            invocation.parse(arguments, 2, -1, "give DEVICE and at least one KEY=VALUE"))
+        return *done;
+    QString error;
+    const auto assignments = ReadAssignments(invocation.positional().mid(1), &error);
+    if (!assignments)
+        return invocation.usageError(error);
+    int code = kExitDone;
+    const auto waitMs = options.WaitMs(invocation, &code);
+    const auto settings = waitMs ? invocation.searchSettings(&code) : std::nullopt;
+    if (!settings)
+        return code;
+
+    RunState run;
+    Engine engine(run);
+    const auto device =
+        WritableDevice(engine, *settings, invocation.positional().constFirst(), &code);
+    if (!device)
+        return code;
+    const DeviceRecord &record =
+        engine.state().found.entries[static_cast<std::size_t>(device->row)].DeviceRecord;
+    std::vector<ParameterEdit> edits;
+    QStringList refusals;
+    for (const Assignment &assignment : *assignments) {
+        std::string bytes;
+        const QString problem = AssignmentProblem(assignment, *device, record, &bytes);
+        const QString key = Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(assignment.slot)]);
+        if (!problem.isEmpty())
+            refusals << QString("%1 (slot %2) \"%3\": %4")
+                            .arg(key)
+                            .arg(assignment.slot)
+                            .arg(assignment.value, problem);
+        edits.push_back({assignment.slot, bytes});
+    }
+    if (!refusals.isEmpty()) {
+        for (const QString &refusal : refusals)
+            PrintMessage(refusal);
+        PrintMessage("nothing was sent");
+        return kExitUsage;
+    }
+    const ParameterTexts before = engine.state().parameterTexts;
+    if (const auto refused = engine.applyParameters(edits)) {
+        PrintMessage(QString("%1 (slot %2): %3; nothing was sent")
+                         .arg(Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(refused->slot)]))
+                         .arg(refused->slot)
+                         .arg(Latin1(refused->message)));
+        return kExitUsage;
+    }
+    engine.listDevice(device->row); // what the device should list once it took the record
+    return WriteChanges(invocation, options, engine, *device, *settings, before, *waitMs);
+}
+
+int RunBackup(const QStringList &arguments)
+{
+    Invocation invocation(
+        "backup", "backup DEVICE FILE [--target ADDR] [--interface NAME]...",
+        "Saves the device's whole record to FILE in the backup format of the window's "
+        "\"BackupSetting\" (an INI file: section NDX with the MAC address and the byte count, "
+        "and a section named by the MAC address with the record in hexadecimal, 16 bytes per "
+        "line). FILE gets the extension \".ini\" when it has none; other devices' sections in "
+        "it are kept. Exit status 1 when the device did not answer, 3 when the file could not be "
+        "written.",
+        Invocation::Searches);
+    invocation.addPositional("DEVICE", kDeviceArgumentHelp);
+    invocation.addPositional("FILE", "The backup file.");
+    if (const auto done = invocation.parse(arguments, 2, 2, "give DEVICE and FILE"))
+        return *done;
+    const QFileInfo file(invocation.positional()[1]);
+    QString name = file.fileName();
+    if (name.endsWith(".ini", Qt::CaseInsensitive))
+        name.chop(4);
+    const auto typedName = ExactLatin1(name);
+    if (!typedName || CheckBackupName(*typedName))
+        return invocation.usageError(
+            QString("\"%1\": %2")
+                .arg(file.fileName(), typedName ? Latin1(*CheckBackupName(*typedName))
+                                                : QString("the file name must be Latin-1")));
+    int code = kExitDone;
+    const auto settings = invocation.searchSettings(&code);
+    if (!settings)
+        return code;
+
+    RunState run;
+    Engine engine(run);
+    const auto device = FindDevice(engine, *settings, invocation.positional().constFirst(), &code);
+    if (!device)
+        return code;
+    const DeviceEntry &entry = engine.state().found.entries[static_cast<std::size_t>(device->row)];
+    const BackupResult result = WriteBackup(QFile::encodeName(file.absolutePath()).toStdString(),
+                                            *typedName, entry.MacText, entry.DeviceRecord);
+    if (result.status != BackupStatus::Written) {
+        PrintMessage(QString::fromLocal8Bit(result.message));
+        return kExitEnvironment;
+    }
+    PrintResult(
+        QString("%1: record of %2 saved\n").arg(QString::fromLocal8Bit(result.path), device->mac));
+    return kExitDone;
+}
+
+int RunRestore(const QStringList &arguments)
+{
+    Invocation invocation(
+        "restore",
+        "restore FILE [--to DEVICE] [--yes] [--dry-run] [--json] [--wait S] [search options]",
+        "Writes the record of a backup file (see backup) back to the device whose MAC address "
+        "the file names, or with --to to another device, which keeps its own MAC address and "
+        "identifier. A second-generation adapter takes the parameters its adapter update "
+        "carries (name, serial number, password, addresses, model, company). " +
+            kWriteHelp,
+        Invocation::Json | Invocation::Searches | Invocation::Confirmed);
+    invocation.addPositional("FILE", "The backup file.");
+    const QCommandLineOption to("to", "Write the backup to this device instead (MAC, IP or name).",
+                                "device");
+    invocation.addOption(to);
+    const WriteOptions options(invocation);
+    if (const auto done = invocation.parse(arguments, 1, 1, "missing FILE (a backup file)"))
+        return *done;
+    const QString path = invocation.positional().constFirst();
+    const BackupReadResult backup = ReadBackup(QFile::encodeName(path).toStdString());
+    if (!backup.content) {
+        PrintMessage(
+            QString("%1: %2; nothing was sent").arg(path, QString::fromLocal8Bit(backup.reason)));
+        return kExitUsage;
+    }
+    if (RecordKindOf(backup.content->record) != RecordKind::SegmentedRecord) {
+        PrintMessage(
+            QString("%1 holds a short-form record, which cannot be written back").arg(path));
+        return kExitUsage;
+    }
+    const QString fileMac = Latin1(backup.content->macText);
+    int code = kExitDone;
+    const auto waitMs = options.WaitMs(invocation, &code);
+    const auto settings = waitMs ? invocation.searchSettings(&code) : std::nullopt;
+    if (!settings)
+        return code;
+
+    RunState run;
+    Engine engine(run);
+    const QString target = invocation.parser().isSet(to) ? invocation.parser().value(to) : fileMac;
+    const auto device = WritableDevice(engine, *settings, target, &code);
+    if (!device)
+        return code;
+    if (!invocation.parser().isSet(to) && device->mac != fileMac) {
+        PrintMessage(QString("%1 is not the device of the backup (%2); give --to to write it "
+                             "there")
+                         .arg(device->mac, fileMac));
+        return kExitUsage;
+    }
+    const ParameterTexts before = engine.state().parameterTexts;
+    if (const auto refused = engine.restoreRecord(backup.content->record)) {
+        PrintMessage(QString("%1 (slot %2): %3; nothing was sent")
+                         .arg(Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(refused->slot)]))
+                         .arg(refused->slot)
+                         .arg(Latin1(refused->message)));
+        return kExitUsage;
+    }
+    return WriteChanges(invocation, options, engine, *device, *settings, before, *waitMs);
+}
+
+namespace {
+
+// reset and clear: one command to the device, confirmed like a write.
+int RunCommand(const QStringList &arguments, CommandKind kind)
+{
+    const bool reset = kind == CommandKind::ResetDevice;
+    Invocation invocation(
+        reset ? "reset" : "clear",
+        QString("%1 DEVICE [--yes]%2 [--target ADDR] [--interface NAME]...")
+            .arg(reset ? "reset" : "clear", reset ? " [--wait S]" : ""),
+        reset ? QString("Restarts the device as the window's \"Reset\" does and waits until it "
+                        "answers again: exit status 0 once it did, 1 when it did not within "
+                        "--wait seconds. On a terminal the restart is confirmed; scripts give "
+                        "--yes.")
+              : QString("Clears the device's configuration buffer as the window's \"Clear\" "
+                        "does (the device does not answer it). On a terminal it is confirmed; "
+                        "scripts give --yes."),
+        Invocation::Searches | Invocation::Confirmed);
+    invocation.addPositional("DEVICE", kDeviceArgumentHelp);
+    std::optional<WriteOptions> options;
+    if (reset)
+        options.emplace(invocation, false);
+    if (const auto done = invocation.parse(arguments, 1, 1, kMissingDevice))
+        return *done;
+    int code = kExitDone;
+    const auto waitMs = options ? options->WaitMs(invocation, &code) : std::optional<int>(0);
+    const auto settings = waitMs ? invocation.searchSettings(&code) : std::nullopt;
+    if (!settings)
+        return code;
+
+    RunState run;
+    Engine engine(run);
+    const auto device = FindDevice(engine, *settings, invocation.positional().constFirst(), &code);
+    if (!device)
+        return code;
+    const QString name = device->name.isEmpty() ? QString() : QString(" (%1)").arg(device->name);
+    if (const auto declined = Confirm(invocation, QString("%1 %2%3?")
+                                                      .arg(reset ? "Restart"
+                                                                 : "Clear the configuration "
+                                                                   "buffer of",
+                                                           device->mac, name)))
+        return *declined;
+    QString refusal;
+    QObject::connect(&engine, &Engine::statusChanged,
+                     [&refusal](const QString &text) { refusal = text; });
+    QObject::connect(&engine, &Engine::preparationFailed,
+                     [&refusal](const QString &text) { refusal = text; });
+    if (!engine.sendCommand(kind)) {
+        PrintMessage(refusal.isEmpty() ? QString("nothing could be sent") : refusal);
+        return kExitEnvironment;
+    }
+    if (!reset) {
+        PrintResult(QString("%1: configuration buffer cleared\n").arg(device->mac));
+        return kExitDone;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const WriteReport report = WaitUntilBack(engine, *device, *settings, *waitMs, nullptr, clock);
+    if (report.result != WriteResult::Verified) {
+        PrintMessage(report.message);
+        return kExitNotFound;
+    }
+    PrintResult(QString("%1 restarted and answered again (%2 s)\n")
+                    .arg(device->mac)
+                    .arg(double(report.milliseconds) / 1000.0, 0, 'f', 1));
+    return kExitDone;
+}
+
+} // namespace
+
+int RunReset(const QStringList &arguments)
+{
+    return RunCommand(arguments, CommandKind::ResetDevice);
+}
+
+int RunClear(const QStringList &arguments)
+{
+    return RunCommand(arguments, CommandKind::ClearConfigBuffer);
+}
+
+} // namespace netvora::cli
