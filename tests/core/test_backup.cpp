@@ -71,6 +71,9 @@ private slots:
     void unwritableFolderFails();
     void existingFileKept_data();
     void existingFileKept();
+    void readsWhatWasWritten();
+    void damagedBackupsAreNotRead_data();
+    void damagedBackupsAreNotRead();
 };
 
 void TestBackup::proposedName_data()
@@ -356,6 +359,59 @@ void TestBackup::existingFileKept()
         ::chmod(path.c_str(), 0600);
         QVERIFY(ReadFile(path) == before);
     }
+}
+
+void TestBackup::readsWhatWasWritten()
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    DeviceRecord other{};
+    other.fill(0x5A);
+    QCOMPARE(WriteBackup(folder, "box1", "02:00:5E:00:00:01", other).status, BackupStatus::Written);
+    QCOMPARE(WriteBackup(folder, "box1", kMac, CountingRecord()).status, BackupStatus::Written);
+    // The device written last is the one the [NDX] section names.
+    const BackupReadResult read = ReadBackup(dir.filePath("box1.ini").toStdString());
+    QVERIFY2(read.content, read.reason.c_str());
+    QCOMPARE(read.content->macText, std::string(kMac));
+    QVERIFY(read.content->record == CountingRecord());
+}
+
+void TestBackup::damagedBackupsAreNotRead_data()
+{
+    QTest::addColumn<QByteArray>("from"); // replaced in the written file...
+    QTest::addColumn<QByteArray>("to");   // ...by this
+    QTest::addColumn<QByteArray>("reason");
+
+    QTest::newRow("a line missing")
+        << QByteArray("\r\n002) Hx00000010=") << QByteArray("\r\nx=")
+        << QByteArray("\"002) Hx00000010\" of [02:00:5E:12:34:56] is missing");
+    QTest::newRow("a digit missing")
+        << QByteArray("=000102") << QByteArray("=00102") << QByteArray("31 digits instead of 32");
+    QTest::newRow("not hexadecimal")
+        << QByteArray("=000102") << QByteArray("=0G0102") << QByteArray("no hexadecimal digit");
+    QTest::newRow("another byte count")
+        << QByteArray("Bytes=3000") << QByteArray("Bytes=2999") << QByteArray("is not 3000");
+    QTest::newRow("no MAC") << QByteArray("MAC=") << QByteArray("MAX=")
+                            << QByteArray("not a settings backup");
+}
+
+void TestBackup::damagedBackupsAreNotRead()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QByteArray, reason);
+    QTemporaryDir dir;
+    QCOMPARE(WriteBackup(dir.path().toStdString(), "box1", kMac, CountingRecord()).status,
+             BackupStatus::Written);
+    const std::string path = dir.filePath("box1.ini").toStdString();
+    QByteArray text = QByteArray::fromStdString(ReadFile(path));
+    QVERIFY2(text.contains(from), text.left(200).constData());
+    WriteFile(path, text.replace(from, to).toStdString());
+    const BackupReadResult read = ReadBackup(path);
+    QVERIFY(!read.content);
+    QVERIFY2(QByteArray::fromStdString(read.reason).contains(reason), read.reason.c_str());
+    QCOMPARE(ReadBackup(dir.filePath("none.ini").toStdString()).reason,
+             std::string("no such file"));
 }
 
 QTEST_APPLESS_MAIN(TestBackup)
