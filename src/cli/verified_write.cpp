@@ -1,6 +1,8 @@
 #include "cli/verified_write.h"
 
 #include "cli/device_search.h"
+#include "core/devices/simple_setup.h"
+#include "core/protocol/packets.h"
 #include "core/record/stored_value.h"
 #include "engine/latin1.h"
 #include "net/lan_interfaces.h"
@@ -12,8 +14,11 @@ namespace netvora::cli {
 namespace {
 
 constexpr double kFirstLookSeconds = 1.0; // after the write, before the first search
-constexpr int kLookMs = 1500;             // bound of one search for the device
-constexpr double kBetweenLooksSeconds = 0.3;
+constexpr int kLookMs = 500;              // bound of one look for the device
+constexpr double kBetweenLooksSeconds = 0.1;
+// Looks go to the device's own address (only it answers); every third one goes as the search
+// went.
+constexpr int kLooksPerSearch = 3;
 // A device that answered with other values is looked at this much longer: an answer given just
 // before its restart is not its last word.
 constexpr qint64 kSettleMs = 5000;
@@ -95,24 +100,32 @@ WriteReport WaitUntilBack(Engine &engine, const DeviceSummary &device,
                           const QElapsedTimer &clock)
 {
     WriteReport report;
-    // The device is looked for on the interface it answered on, and at its new address when it
-    // was searched for by its address.
-    SearchSettings look = settings;
-    look.rounds = 0;
-    look.quietMs = 0;
-    look.timeoutMs = kLookMs;
+    // The device is looked for on the interface it answered on: at the address it should have
+    // now, and every third time as the search went (at its new address, when it was searched for
+    // by its address), for a device whose new address cannot be reached directly.
+    SearchSettings broad = settings;
+    broad.rounds = 0;
+    broad.quietMs = 0;
+    broad.timeoutMs = kLookMs;
     if (!device.interfaceName.isEmpty())
-        look.interfaceNames = QStringList{device.interfaceName};
-    if (!look.connection.broadcast && wanted)
-        look.connection.host = Latin1((*wanted)[kIpAddressSlot]);
+        broad.interfaceNames = QStringList{device.interfaceName};
+    const QString address = wanted ? Latin1((*wanted)[kIpAddressSlot]) : device.ip;
+    const bool dhcp = wanted && (*wanted)[kDhcpSlot] == kDhcpEnableText;
+    if (!broad.connection.broadcast)
+        broad.connection.host = address;
+    SearchSettings direct = broad;
+    direct.connection = {address, QString::number(kCommandPort), false};
+    const bool directLooks =
+        !dhcp && !QHostAddress(address).isNull() && SearchEnvironmentProblem(direct).isEmpty();
 
     qint64 firstAnswer = -1;
     engine.wait(kFirstLookSeconds);
-    for (;;) {
+    for (int looks = 0;; ++looks) {
         ShowProgress(QString("waiting for %1 to restart... %2 s")
                          .arg(device.mac)
                          .arg(clock.elapsed() / 1000));
-        DeviceSearch search(engine, look,
+        const bool broadLook = !directLooks || looks % kLooksPerSearch == kLooksPerSearch - 1;
+        DeviceSearch search(engine, broadLook ? broad : direct,
                             [&engine, &device] { return CompleteRow(engine, device.mac) != 0; });
         QString error;
         if (search.Run(&error) != kExitDone) {
