@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/help_window.h"
+#include "app/version.h"
 #include "controllers/advanced/baud_command.h"
 #include "controllers/advanced/details_listing.h"
 #include "controllers/advanced/parameter_editor.h"
@@ -21,6 +22,7 @@
 #include "controllers/tools/ping.h"
 #include "controllers/tools/serial_composer.h"
 #include "controllers/tools/test_data.h"
+#include "core/fleet/journal_file.h"
 #include "engine/program_folder.h"
 #include "engine/run_state.h"
 #include "ui/advanced_panel.h"
@@ -48,6 +50,13 @@ MainWindow::MainWindow(RunState &runState, const QString &programFolder, QWidget
       m_programFolder(programFolder)
 {
     setObjectName("MainWindow");
+    // Every write the window sends is journaled in the program folder; a journal that cannot be
+    // written is told on the status line and never stops the write.
+    m_engine->setJournal(
+        Journal(ProgramFile(m_programFolder,
+                            QString::fromLatin1(kJournalFileName.data(), kJournalFileName.size())),
+                kVersionString));
+    connect(m_engine, &Engine::journalFailed, m_engine, &Engine::statusChanged);
     // The panels lie on a canvas that scrolls where the window would not fit the screen.
     m_canvas = new WindowCanvas(this, "MainCanvas");
     Frame14 = new AdvancedPanel(m_canvas->Canvas());

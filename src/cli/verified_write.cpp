@@ -23,11 +23,6 @@ constexpr int kLooksPerSearch = 3;
 // before its restart is not its last word.
 constexpr qint64 kSettleMs = 5000;
 
-QString Key(int slot)
-{
-    return Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(slot)]);
-}
-
 // The row of the MAC text in the engine's last search, when its record is complete; else 0.
 int CompleteRow(Engine &engine, const QString &mac)
 {
@@ -50,17 +45,6 @@ int WriteReport::exitCode() const
     default:
         return kExitNotFound;
     }
-}
-
-std::vector<SlotChange> ChangesBetween(const ParameterTexts &before, const ParameterTexts &after)
-{
-    std::vector<SlotChange> changes;
-    for (int slot = 0; slot < kParameterSlotCount; ++slot) {
-        const auto k = static_cast<std::size_t>(slot);
-        if (!IsReportedSlot(slot) && before[k] != after[k])
-            changes.push_back({slot, Key(slot), Latin1(before[k]), Latin1(after[k])});
-    }
-    return changes;
 }
 
 std::vector<SlotDifference> DifferencesBetween(const ParameterTexts &wanted,

@@ -7,6 +7,7 @@
 #include "cli/device_report.h"
 #include "core/record/record_decoder.h"
 #include "engine/engine.h"
+#include "engine/journal.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -14,15 +15,6 @@
 #include <vector>
 
 namespace netvora::cli {
-
-// One parameter that a write changes: the listed text before and after.
-struct SlotChange
-{
-    int slot = 0;
-    QString key;
-    QString before;
-    QString after;
-};
 
 // One parameter that the device holds otherwise than it was sent.
 struct SlotDifference
@@ -53,9 +45,6 @@ struct WriteReport
 // How long the verification waits for a device that does not answer after its restart.
 inline constexpr int kDefaultRestartWaitSeconds = 30;
 
-// The changes between the listed texts before and after the edits, in slot order (the slots the
-// device reports about itself left out).
-std::vector<SlotChange> ChangesBetween(const ParameterTexts &before, const ParameterTexts &after);
 // The differences between what was sent and what the device lists now (the same slots).
 std::vector<SlotDifference> DifferencesBetween(const ParameterTexts &wanted,
                                                const ParameterTexts &got);

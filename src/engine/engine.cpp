@@ -167,6 +167,7 @@ bool Engine::startSearch()
     m_state.searchCounter = 1;
     m_discoveryCycle = true;
     m_adapterAnswers.clear();
+    m_baseIndex = 0;
     ResetFoundTables(m_state.found, m_state.adapters);
     const std::int16_t kind = static_cast<std::int16_t>(
         m_connection.broadcast ? CommandKind::DiscoverBroadcast : CommandKind::DiscoverDirect);
@@ -409,6 +410,48 @@ bool Engine::refused(CommandKind kind)
     return true;
 }
 
+bool Engine::decodeRow(int index, ParameterTexts &texts) const
+{
+    const DeviceEntry *entry = UsableEntry(m_state.found, index);
+    texts.fill({});
+    if (!entry)
+        return false;
+    if (RecordKindOf(entry->DeviceRecord) == RecordKind::SegmentedRecord) {
+        DecodeSegmentedRecord(entry->DeviceRecord, texts);
+        return false;
+    }
+    DecodeCompactRecord(entry->DeviceRecord, texts);
+    return true;
+}
+
+void Engine::journalSent(CommandKind kind)
+{
+    const int index = m_state.found.SelectedDeviceIndex;
+    const DeviceEntry *entry = UsableEntry(m_state.found, index);
+    if (!m_journal || !entry)
+        return;
+    JournalEntry journal;
+    journal.source = "window";
+    journal.result = "sent";
+    journal.mac = Latin1(entry->MacText);
+    journal.interfaceName = InterfaceName(entry->interfaceIndex);
+    ParameterTexts now;
+    const bool compact = decodeRow(index, now);
+    journal.ip = Latin1(now[compact ? kCompactIpv4AddressSlot : kIpAddressSlot]);
+    if (kind == CommandKind::ResetDevice || kind == CommandKind::ClearConfigBuffer) {
+        journal.command = kind == CommandKind::ResetDevice ? "reset" : "clear";
+    } else {
+        journal.command = "write";
+        if (index == m_baseIndex)
+            journal.changes = ChangesBetween(m_baseTexts, now, compact);
+        m_baseTexts = now; // the next write's changes start from what this one sent
+    }
+    if (const QString error = m_journal->append(journal); !error.isEmpty()) {
+        qWarning("%s", qPrintable(error));
+        emit journalFailed(error);
+    }
+}
+
 bool Engine::countDown(const QString &text, int from, double secondsPerStep)
 {
     for (int n = from; n >= 0; --n) {
@@ -442,6 +485,7 @@ void Engine::update()
         if (!wait(kCommandPause))
             return;
         send(CommandKind::AdapterUpdate, false);
+        journalSent(CommandKind::AdapterUpdate);
         emit statusChanged("Ready...");
         setCommandsReady(false);
         if (!wait(kCommandPause) || !countDown("Updating...", kUpdatingFrom, kUpdatingStep))
@@ -456,6 +500,7 @@ void Engine::update()
             return;
         send(CommandKind::WriteRecord, true);
         send(CommandKind::ResetDevice, true); // at once, no wait
+        journalSent(CommandKind::WriteRecord);
         setCommandsReady(false);
     }
     if (!countDown("Restarting...", kRestartingFrom, kRestartingStep))
@@ -536,6 +581,7 @@ void Engine::reset()
     emit statusChanged(kSendingCommandText);
     setCommandsReady(false);
     send(CommandKind::ResetDevice, true);
+    journalSent(CommandKind::ResetDevice);
     setCommandsReady(false);
     if (!countDown("Restarting...", kRestartingFrom, kRestartingStep))
         return;
@@ -551,7 +597,10 @@ void Engine::clear()
         return;
     emit statusChanged(kSendingCommandText);
     setCommandsReady(false);
-    endCycleIfNotStarted(send(CommandKind::ClearConfigBuffer, true));
+    const bool cleared = send(CommandKind::ClearConfigBuffer, true);
+    if (cleared)
+        journalSent(CommandKind::ClearConfigBuffer);
+    endCycleIfNotStarted(cleared);
 }
 
 // --- The listed device --------------------------------------------------------------------------
@@ -560,6 +609,10 @@ RecordKind Engine::listDevice(int index)
 {
     index = std::clamp(index, 1, kLastFoundIndex);
     m_state.found.SelectedDeviceIndex = static_cast<std::int16_t>(index);
+    if (index != m_baseIndex) {
+        m_baseIndex = index;
+        decodeRow(index, m_baseTexts);
+    }
     DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(index)];
     DeviceRecord &record = entry.DeviceRecord;
     if (RecordKindOf(record) == RecordKind::SegmentedRecord) {

@@ -8,6 +8,7 @@
 
 #include "core/devices/simple_setup.h"
 #include "core/protocol/parameter_apply.h"
+#include "engine/journal.h"
 #include "engine/run_state.h"
 #include "engine/tool_state.h"
 #include "net/device_transport.h"
@@ -73,6 +74,10 @@ public:
     DeviceTransport &transport() { return m_transport; }
 
     void setConnection(const Connection &connection) { m_connection = connection; }
+    // Where update(), reset() and clear() journal what they send (source "window", result
+    // "sent"); none: nothing is journaled. A journal that cannot be written is told by
+    // journalFailed() and never stops the write.
+    void setJournal(std::optional<Journal> journal) { m_journal = std::move(journal); }
     // Restricts searches to the named interfaces (empty: every usable interface).
     void setInterfaceNames(const QStringList &names) { m_transport.SetInterfaceNames(names); }
     // How many rounds a search adds, inside its cycle, to catch lost replies: 0 none, 1 the
@@ -223,7 +228,8 @@ signals:
     // A listed parameter took a new text (a slot without a record field, such as the MAC
     // address, only shows it).
     void parameterEdited(int slot, const QString &text);
-    void settingsUpdateStarting(); // a network-settings update begins
+    void settingsUpdateStarting();              // a network-settings update begins
+    void journalFailed(const QString &message); // a write was not journaled (see setJournal)
 
 private:
     void cycleTick();
@@ -246,6 +252,11 @@ private:
     void endCycleIfNotStarted(bool started);
     bool refused(CommandKind kind);
     bool countDown(const QString &text, int from, double secondsPerStep);
+    // Journals a command sent to the selected device (a write with its changes since the device
+    // was listed).
+    void journalSent(CommandKind kind);
+    // The listed texts of the record of row index, and whether it is compact.
+    bool decodeRow(int index, ParameterTexts &texts) const;
     // The scan's addresses; returns early when the run is closing or the engine went away.
     void scanAddresses(const std::string &prefix, int first, int last, std::string &diagnostic);
 
@@ -267,6 +278,11 @@ private:
     // With the adapter query at the start: this search's last adapter answer per MAC text (at
     // most 255 devices).
     std::map<std::string, QByteArray> m_adapterAnswers;
+    std::optional<Journal> m_journal;
+    // What the device of m_baseIndex listed when it was first listed (since the search or its
+    // last write): the "old" values of the journal's changes.
+    ParameterTexts m_baseTexts;
+    int m_baseIndex = 0;
 };
 
 } // namespace netvora

@@ -43,6 +43,7 @@ const std::map<std::string, std::map<std::string, int>> kSubLevels = {
       {"settings", 1},
       {"record", 2},
       {"service", 3},
+      {"fleet", 3},
       {"protocol", 4},
       {"devices", 5}}},
     {"controllers",

@@ -5,6 +5,10 @@
 
 #include "tool_on_lan.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -121,6 +125,24 @@ void TestUpdateSystem::firstGenerationDevice()
     QVERIFY2(sequence.contains("8888<-8889:23"), qPrintable(sequence.join(' ')));
     QVERIFY(Received(logStart)[0].data.mid(46, 9) == "clrCfgBuf");
     QVERIFY(Received(logStart)[3].data.mid(46, 5) == "reset");
+
+    // The write is journaled in the program folder, with what it changed.
+    QFile journal(m_tool.FilePath("journal.jsonl"));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = journal.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    const QJsonObject entry = QJsonDocument::fromJson(lines[0]).object();
+    QCOMPARE(entry.value("source").toString(), QString("window"));
+    QCOMPARE(entry.value("command").toString(), QString("write"));
+    QCOMPARE(entry.value("mac").toString(), kGen1Mac);
+    QCOMPARE(entry.value("result").toString(), QString("sent"));
+    const QJsonArray changes = entry.value("changes").toArray();
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(
+        changes[0].toObject(),
+        (QJsonObject{
+            {"slot", 0}, {"key", "server_name"}, {"old", "Puck-Before"}, {"new", "Puck-After"}}));
+    QCOMPARE(changes[1].toObject().value("new").toString(), QString("192.168.1.9"));
 
     // Found again with the new settings.
     ListDevice(kGen1Mac);
