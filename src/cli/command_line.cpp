@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include "cli/version.h"
+#include "core/fleet/journal_file.h"
 #include "core/settings/settings_file.h"
 #include "core/validation/address.h"
 #include "engine/program_folder.h"
@@ -240,6 +242,20 @@ std::optional<SearchSettings> Invocation::searchSettings(int *code) const
     if (!settings)
         *code = usageError(error.isEmpty() ? QString("this subcommand does not search") : error);
     return settings;
+}
+
+Journal CliJournal(const QString &programFolder)
+{
+    return Journal(ProgramFile(programFolder, QString::fromLatin1(kJournalFileName.data(),
+                                                                  kJournalFileName.size())),
+                   kVersionString);
+}
+
+void JournalEntryOf(const QString &programFolder, JournalEntry entry)
+{
+    entry.source = "cli";
+    if (const QString error = CliJournal(programFolder).append(entry); !error.isEmpty())
+        PrintMessage(error);
 }
 
 std::optional<int> Confirm(const Invocation &invocation, const QString &question)

@@ -3,6 +3,7 @@
 // the options common to the searching subcommands.
 
 #include "engine/engine.h"
+#include "engine/journal.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -122,6 +123,12 @@ private:
     QCommandLineOption m_yes{"yes", "Write without asking (for scripts)."};
     std::optional<SearchOptions> m_search;
 };
+
+// The journal of the program folder, as the command line writes it (source "cli").
+Journal CliJournal(const QString &programFolder);
+// Appends the entry (source "cli"); a journal that cannot be written is told on stderr and
+// changes nothing else.
+void JournalEntryOf(const QString &programFolder, JournalEntry entry);
 
 // Asks the person at the terminal to confirm (question on stderr, answer on stdin). Without a
 // terminal on stdin and without --yes nothing may be written: kExitUsage after a message, as

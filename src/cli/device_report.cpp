@@ -22,6 +22,8 @@ QString RecordText(const DeviceRecord &record, int offset, int size)
 
 // A MAC address typed in any common form, as twelve upper-case hexadecimal digits; "" when the
 // text is no MAC address.
+} // namespace
+
 QString MacDigits(const QString &text)
 {
     static const QRegularExpression separated(
@@ -35,6 +37,8 @@ QString MacDigits(const QString &text)
     digits.remove(QRegularExpression("[:.-]"));
     return digits.toUpper();
 }
+
+namespace {
 
 QString Padded(const QString &text, qsizetype width)
 {

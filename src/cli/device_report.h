@@ -52,6 +52,10 @@ QJsonArray ParametersJson(const std::vector<ListedParameter> &parameters);
 // One line per parameter: its name, padded, then its value.
 QString ParametersText(const std::vector<ListedParameter> &parameters);
 
+// A MAC address typed in any common form (colons, dashes, dots or none; any case) as twelve
+// upper-case hexadecimal digits; "" when the text is no MAC address.
+QString MacDigits(const QString &text);
+
 // What the user typed names the device: its MAC address in any common form (colons, dashes,
 // dots or none; any case), its IP address, or its server name.
 bool NamesDevice(const QString &typed, const DeviceSummary &device);

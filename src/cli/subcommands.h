@@ -27,6 +27,7 @@ int RunRestore(const QStringList &arguments);
 int RunReset(const QStringList &arguments);
 int RunClear(const QStringList &arguments);
 int RunPing(const QStringList &arguments);
+int RunJournal(const QStringList &arguments);
 
 // Shared by the subcommands.
 inline constexpr const char *kDeviceArgumentHelp =

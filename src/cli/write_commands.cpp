@@ -185,6 +185,10 @@ int WriteChanges(Invocation &invocation, const WriteOptions &options, Engine &en
         return *declined;
 
     const WriteReport report = WriteAndVerify(engine, device, settings, waitMs);
+    if (report.result != WriteResult::NotSent)
+        JournalEntryOf(invocation.programFolder(),
+                       {{}, "write", device.mac, device.interfaceName, device.ip, changes,
+                        report.result == WriteResult::Verified ? "verified" : "not_verified"});
     if (json) {
         PrintJson(QJsonDocument(WriteJson(device, changes, &report)));
     } else if (report.result == WriteResult::Verified) {
@@ -448,12 +452,17 @@ int RunCommand(const QStringList &arguments, CommandKind kind)
         return kExitEnvironment;
     }
     if (!reset) {
+        JournalEntryOf(invocation.programFolder(),
+                       {{}, "clear", device->mac, device->interfaceName, device->ip, {}, "sent"});
         PrintResult(QString("%1: configuration buffer cleared\n").arg(device->mac));
         return kExitDone;
     }
     QElapsedTimer clock;
     clock.start();
     const WriteReport report = WaitUntilBack(engine, *device, *settings, *waitMs, nullptr, clock);
+    JournalEntryOf(invocation.programFolder(),
+                   {{}, "reset", device->mac, device->interfaceName, device->ip, {},
+                    report.result == WriteResult::Verified ? "verified" : "not_verified"});
     if (report.result != WriteResult::Verified) {
         PrintMessage(report.message);
         return kExitNotFound;

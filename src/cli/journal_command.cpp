@@ -1,0 +1,120 @@
+// journal: the change journal read back, every damaged line told and skipped.
+
+#include "cli/command_line.h"
+#include "cli/device_report.h"
+#include "cli/subcommands.h"
+#include "core/fleet/journal_file.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace netvora::cli {
+namespace {
+
+// "2026-12-13", "2026-12-13T10:00", "2026-12-13T10:00:00Z", ... (a time without a zone is UTC).
+std::optional<QDateTime> ReadSince(const QString &text)
+{
+    QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    if (!time.isValid()) {
+        const QDate date = QDate::fromString(text.trimmed(), Qt::ISODate);
+        if (!date.isValid())
+            return std::nullopt;
+        time = QDateTime(date, QTime(0, 0), Qt::UTC);
+    }
+    if (time.timeSpec() == Qt::LocalTime && !text.contains('+') && !text.endsWith('Z'))
+        time.setTimeSpec(Qt::UTC);
+    return time;
+}
+
+bool NamesEntry(const QString &typed, const QJsonObject &entry)
+{
+    const QString digits = MacDigits(typed.trimmed());
+    if (!digits.isEmpty())
+        return digits == MacDigits(entry.value("mac").toString());
+    return typed.trimmed() == entry.value("ip").toString();
+}
+
+QString EntryText(const QJsonObject &entry)
+{
+    QStringList changes;
+    for (const QJsonValue &value : entry.value("changes").toArray()) {
+        const QJsonObject change = value.toObject();
+        changes << QString("%1: \"%2\" -> \"%3\"")
+                       .arg(change.value("key").toString(), change.value("old").toString(),
+                            change.value("new").toString());
+    }
+    return QStringList{entry.value("time").toString(),     entry.value("source").toString(),
+                       entry.value("command").toString(),  entry.value("mac").toString(),
+                       entry.value("ip").toString(),       entry.value("result").toString(),
+                       changes.join(", ")}
+               .join("  ")
+               .trimmed() +
+           "\n";
+}
+
+} // namespace
+
+int RunJournal(const QStringList &arguments)
+{
+    Invocation invocation(
+        "journal", "journal [--json] [--device DEVICE] [--since TIME]",
+        "Prints the change journal (journal.jsonl in the program folder): one line per write "
+        "that the window or the command line sent, oldest first: time (UTC), source, command, "
+        "device, address, result and the changes. A damaged line is told on standard error and "
+        "skipped.",
+        Invocation::Json | Invocation::Folder);
+    const QCommandLineOption device("device", "Only this device (its MAC address or IP address).",
+                                    "device");
+    const QCommandLineOption since(
+        "since", "Only entries from this time on (ISO 8601: 2026-12-13 or 2026-12-13T10:00Z).",
+        "time");
+    invocation.addOption(device);
+    invocation.addOption(since);
+    if (const auto done = invocation.parse(arguments, 0, 0))
+        return *done;
+    std::optional<QDateTime> from;
+    if (invocation.parser().isSet(since)) {
+        from = ReadSince(invocation.parser().value(since));
+        if (!from)
+            return invocation.usageError(QString("--since \"%1\" is no ISO 8601 date or time")
+                                             .arg(invocation.parser().value(since)));
+    }
+    const Journal journal = CliJournal(invocation.programFolder());
+    const JournalLines lines = ReadJournalLines(QFile::encodeName(journal.path()).toStdString());
+    if (!lines.reason.empty()) {
+        PrintMessage(
+            QString("%1 not read: %2").arg(journal.path(), QString::fromLocal8Bit(lines.reason)));
+        return kExitEnvironment;
+    }
+    QJsonArray entries;
+    QString text;
+    for (std::size_t k = 0; k < lines.lines.size(); ++k) {
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromStdString(lines.lines[k]));
+        const QJsonObject entry = document.object();
+        const QDateTime time =
+            QDateTime::fromString(entry.value("time").toString(), Qt::ISODateWithMs);
+        if (!document.isObject() || !time.isValid() || !entry.value("mac").isString()) {
+            PrintMessage(QString("%1 line %2 is damaged; skipped")
+                             .arg(journal.path())
+                             .arg(lines.numbers[k]));
+            continue;
+        }
+        if (invocation.parser().isSet(device) &&
+            !NamesEntry(invocation.parser().value(device), entry))
+            continue;
+        if (from && time < *from)
+            continue;
+        entries.append(entry);
+        text += EntryText(entry);
+    }
+    if (invocation.json())
+        PrintJson(QJsonDocument(entries));
+    else
+        PrintResult(text);
+    return kExitDone;
+}
+
+} // namespace netvora::cli
