@@ -1,7 +1,10 @@
 // Start-up time and peak memory of the tool beside a minimal Qt Widgets program.
 //
 //   netvora-bench-startup [runs]      start-up: process start to main window shown, offscreen;
-//                                     the tool and the minimal program alternate, medians shown
+//                                     the tool (with the default Setting.ini and with one listing
+//                                     32767 models) and the minimal program alternate, medians
+//                                     shown; then the time the Simple 1 view's model list takes
+//                                     to open with 32767 models
 //   netvora-bench-startup --memory    CPU during a search and peak memory after it; run it on
 //                                     the test LAN with
 //                                     255 simulated devices, for example
@@ -14,7 +17,9 @@
 #include "cpu_seconds.h"
 #include "engine/run_state.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -94,14 +99,62 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The bench's default settings file: the KyraBox main window opens directly, in the Simple 2
+// view.
+constexpr const char *kDefaultSettings = "[RunMode]\r\nStartupAutoDeviceType=2\r\n";
+constexpr int kManyModels = 32767; // the most "Count" can hold
+
+// The default settings with a model list of kManyModels entries.
+QByteArray ManyModelsSettings(const QByteArray &runMode)
+{
+    QByteArray text = runMode + "[ModelSelection]\r\nCount=" + QByteArray::number(kManyModels) +
+                      "\r\nDefault=1\r\nSelectable=YES\r\n";
+    for (int i = 1; i <= kManyModels; ++i)
+        text += QByteArray::number(i) + "=KB-" + QByteArray::number(100000 + i) + "\r\n";
+    return text;
+}
+
+bool WriteSettings(const QTemporaryDir &folder, const QByteArray &content)
+{
+    QFile settings(folder.filePath("Setting.ini"));
+    return settings.open(QIODevice::WriteOnly) && settings.write(content) == content.size();
+}
+
+// In a child process: the Simple 1 view with kManyModels models; prints the milliseconds from
+// the click on the model list to its pop-up shown with its entries laid out.
+int ModelListPopup(int argc, char *argv[], const QString &folder)
+{
+    QApplication app(argc, argv);
+    RunState run;
+    run.deviceFamily = kFamilyKyraBox;
+    MainWindow window(run, folder);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    auto *list = window.findChild<QComboBox *>("Combo1");
+    if (!list || list->count() != kManyModels + 1)
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    list->showPopup();
+    QCoreApplication::processEvents();
+    const double opened = double(timer.nsecsElapsed()) / 1e6;
+    if (!list->view()->isVisible())
+        return 1;
+    std::printf("%.1f\n", opened);
+    return 0;
+}
+
 int StartupFigures(const QString &self, int runs)
 {
-    QTemporaryDir folder;
-    QFile settings(folder.filePath("Setting.ini"));
-    if (!settings.open(QIODevice::WriteOnly))
+    QTemporaryDir plain;
+    QTemporaryDir many;
+    QTemporaryDir manySimple1;
+    if (!WriteSettings(plain, kDefaultSettings) ||
+        !WriteSettings(many, ManyModelsSettings(kDefaultSettings)) ||
+        !WriteSettings(manySimple1,
+                       ManyModelsSettings(QByteArray(kDefaultSettings) + "AdvancedMode=2\r\n")))
         return 1;
-    settings.write("[RunMode]\nStartupAutoDeviceType=2\n");
-    settings.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     auto timeOne = [&](const QStringList &arguments) {
@@ -114,16 +167,35 @@ int StartupFigures(const QString &self, int runs)
         return double(timer.nsecsElapsed()) / 1e6;
     };
     std::vector<double> tool;
+    std::vector<double> toolMany;
     std::vector<double> minimal;
-    timeOne({"--child-minimal"}); // warm the caches for both
-    timeOne({"--child-tool", folder.path()});
+    timeOne({"--child-minimal"}); // warm the caches for all
+    timeOne({"--child-tool", plain.path()});
+    timeOne({"--child-tool", many.path()});
     for (int i = 0; i < runs; ++i) {
         minimal.push_back(timeOne({"--child-minimal"}));
-        tool.push_back(timeOne({"--child-tool", folder.path()}));
+        tool.push_back(timeOne({"--child-tool", plain.path()}));
+        toolMany.push_back(timeOne({"--child-tool", many.path()}));
     }
     std::printf("start-up to the shown window (median of %d, offscreen): tool %.1f ms, "
                 "minimal Qt Widgets program %.1f ms, ratio %.2f\n",
                 runs, Median(tool), Median(minimal), Median(tool) / Median(minimal));
+    std::printf("start-up with a Setting.ini of %d models: %.1f ms, %.2f times the default\n",
+                kManyModels, Median(toolMany), Median(toolMany) / Median(tool));
+
+    std::vector<double> popup;
+    for (int i = 0; i < std::max(1, runs / 4); ++i) {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(self, {"--child-popup", manySimple1.path()});
+        child.waitForFinished(60000);
+        if (child.exitCode() != 0)
+            return 1;
+        popup.push_back(child.readAllStandardOutput().trimmed().toDouble());
+    }
+    std::printf("model list of %d models, Simple 1 view: pop-up shown %.1f ms after the click "
+                "(median of %zu)\n",
+                kManyModels, Median(popup), popup.size());
     return 0;
 }
 
@@ -188,6 +260,8 @@ int main(int argc, char *argv[])
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == "--child-tool" && argc > 2)
         return RunTool(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (mode == "--child-popup" && argc > 2)
+        return ModelListPopup(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (mode == "--child-minimal" || mode == "--child-minimal-peak")
         return RunMinimal(argc, argv, mode == "--child-minimal-peak");
     if (mode == "--memory")

@@ -2,7 +2,8 @@
 // lookups ignore letter case and honour the read size, and a write reads back while every other
 // key keeps its value, in the document and in the file text written from it. On files built from
 // the input section by section: every lookup and write agrees with a plain model of the file
-// (first matching section, first matching key in it, names without regard to case and spaces).
+// (first matching section, first matching key in it, names without regard to case and spaces),
+// also behind a UTF-8 byte-order mark.
 //
 // Input: one mode byte.
 // Even: section, key and value of the write (each a one-byte length and the text), the read
@@ -159,7 +160,8 @@ void ModelSet(std::vector<ModelSection> &file, const std::string &section, const
     }
 }
 
-// Line breaks of either kind, optional spaces around names, blank and comment lines.
+// Line breaks of either kind, optional spaces around names, blank and comment lines, and a
+// byte-order mark that editors put at the start.
 std::string Render(const std::vector<ModelSection> &file, const std::vector<std::uint8_t> &layout)
 {
     std::string text;
@@ -190,6 +192,9 @@ std::string Render(const std::vector<ModelSection> &file, const std::vector<std:
         if (!text.empty() && text.back() == '\r') {
             text.pop_back();
         }
+    }
+    if (layout.front() & 32) {
+        text.insert(0, "\xEF\xBB\xBF");
     }
     return text;
 }

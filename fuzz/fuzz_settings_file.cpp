@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
          {&run.kyraCoolMode, &run.advancedMode, &run.advLpkMode, &run.showPassword, &run.oemLogo}) {
         CheckTrimmed(*text);
     }
-    NETVORA_FUZZ_CHECK(run.AdvancedModeNumber() == IntegerSetting(run.advancedMode));
-    NETVORA_FUZZ_CHECK(run.ShowPasswordIsOne() == (IntegerSetting(run.showPassword) == 1));
+    NETVORA_FUZZ_CHECK(run.AdvancedModeNumber() == NumberSetting(run.advancedMode));
+    NETVORA_FUZZ_CHECK(run.ShowPasswordIsOne() == (NumberSetting(run.showPassword) == 1.0));
 
     const ModelSelection models = settings.ReadModelSelection();
     const int count = Number(doc, "ModelSelection", "Count");

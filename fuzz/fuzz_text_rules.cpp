@@ -1,6 +1,6 @@
 // Fuzzes the checks of typed and read texts: the character classes and lengths of the simple
-// view's fields, dotted addresses, and whole-number settings, each against a plain model of its
-// rules.
+// view's fields, dotted addresses, and whole-number and number settings, each against a plain
+// model of its rules or the other reading.
 //
 // Input: class code (one signed byte), minimum and maximum length (one byte each, 0..39), then
 // the rest as the text.
@@ -11,6 +11,7 @@
 #include "fuzz_support.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace netvora {
@@ -163,6 +164,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto number = ParseWholeNumber(text);
     NETVORA_FUZZ_CHECK(number == ModelWholeNumber(text));
     NETVORA_FUZZ_CHECK(IntegerSetting(text) == number.value_or(0));
+    // A whole number is a number of the same value; a number is finite and read as written.
+    const auto real = ParseNumber(text);
+    if (number) {
+        NETVORA_FUZZ_CHECK(real && *real == *number);
+    }
+    if (real) {
+        NETVORA_FUZZ_CHECK(std::isfinite(*real));
+        NETVORA_FUZZ_CHECK(NumberSetting(text) == *real);
+    } else {
+        NETVORA_FUZZ_CHECK(NumberSetting(text) == 0.0);
+    }
     const std::string_view trimmed = TrimSpaces(text);
     NETVORA_FUZZ_CHECK(trimmed.empty() || (trimmed.front() != ' ' && trimmed.back() != ' '));
     return 0;

@@ -62,14 +62,8 @@ SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, std::int16_t
         const auto port = PortNumber(remotePortText);
         const std::int16_t localPort = port ? *port : -1;
         if (*kind == CommandKind::AdapterQuery)
-            return SendToAdapters(host, BuildAdapterQuery(), localPort,
-                                  DiscoveryDestinations(host));
-        if (index < 0 || index >= kFoundTableSize)
-            return SendOutcome::NothingToSend;
-        const AdapterRecord &record =
-            m_adapters.entries[static_cast<std::size_t>(index)].AdapterRecord;
-        return SendToAdapters(host, Bytes(record.begin(), record.end()), localPort,
-                              {DeviceDestination(host, index)});
+            return SendAdapterQuery(kAdapterPortKind, host, localPort);
+        return SendAdapterRecord(kAdapterPortKind, index, host, localPort);
     }
     case CommandKind::SetBaud: {
         // The stream was connected by the caller; the host argument plays no part here.
@@ -112,12 +106,32 @@ SendOutcome DeviceTransport::SendOnEndpoint(UdpEndpoint &endpoint, const Command
     return SendOutcome::Sent;
 }
 
-SendOutcome DeviceTransport::SendToAdapters(const QString &host, const Bytes &datagram,
-                                            std::int16_t localPortNumber,
+SendOutcome DeviceTransport::SendAdapterQuery(AdapterPortKind kind, const QString &host,
+                                              std::int16_t localPortNumber)
+{
+    return SendToAdapters(kind, host, BuildAdapterQuery(kind), localPortNumber,
+                          DiscoveryDestinations(host));
+}
+
+SendOutcome DeviceTransport::SendAdapterRecord(AdapterPortKind kind, std::int16_t index,
+                                               const QString &host, std::int16_t localPortNumber)
+{
+    if (index < 0 || index >= kFoundTableSize)
+        return SendOutcome::NothingToSend;
+    const AdapterRecord &record = m_adapters.entries[static_cast<std::size_t>(index)].AdapterRecord;
+    return SendToAdapters(kind, host, Bytes(record.begin(), record.end()), localPortNumber,
+                          {DeviceDestination(host, index)});
+}
+
+SendOutcome DeviceTransport::SendToAdapters(AdapterPortKind kind, const QString &host,
+                                            const Bytes &datagram, std::int16_t localPortNumber,
                                             const std::vector<Destination> &destinations)
 {
+    const std::uint16_t remotePort = AdapterRemotePort(kind);
+    if (remotePort == 0 || datagram.empty())
+        return SendOutcome::NothingToSend;
     m_udpSck.Close();
-    m_udpSck.SetRemote(host, kAdapterPort);
+    m_udpSck.SetRemote(host, remotePort);
     // The adapter exchange reports nothing: a port that cannot be bound skips this one datagram.
     if (!m_udpSck.Bind(AdapterLocalPort(localPortNumber)))
         return SendOutcome::NotPrepared;
@@ -210,7 +224,7 @@ bool DeviceTransport::RepeatAdapterQuery(const QString &host)
 {
     if (m_udpSck.State() != kEndpointOpen)
         return false;
-    const Bytes query = BuildAdapterQuery();
+    const Bytes query = BuildAdapterQuery(kAdapterPortKind);
     for (const Destination &destination : DiscoveryDestinations(host))
         m_udpSck.SendTo(query, destination);
     return true;

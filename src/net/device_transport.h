@@ -43,6 +43,18 @@ public:
     SendOutcome SendDeviceCommand(const QString &host, std::int16_t kind, std::int16_t index,
                                   const QString &remotePortText);
 
+    // --- The second-generation adapters' exchange (UDPsck) ------------------------------------
+
+    // Sends the query of the port kind to host, at the kind's remote port, from localPortNumber
+    // (any port when negative). SendDeviceCommand runs it for AdapterQuery with kind 2.
+    SendOutcome SendAdapterQuery(AdapterPortKind kind, const QString &host,
+                                 std::int16_t localPortNumber);
+    // Sends the AdapterRecord of table row index unchanged, all 173 bytes, to host at the kind's
+    // remote port, from localPortNumber (any port when negative). SendDeviceCommand runs it for
+    // AdapterUpdate with kind 2.
+    SendOutcome SendAdapterRecord(AdapterPortKind kind, std::int16_t index, const QString &host,
+                                  std::int16_t localPortNumber);
+
     void CloseDatagramEndpoints();
 
     // --- Interfaces -------------------------------------------------------------------------
@@ -85,7 +97,7 @@ private:
                                const QString &host, std::uint16_t remotePort,
                                const std::vector<Bytes> &datagrams,
                                const std::vector<Destination> &destinations);
-    SendOutcome SendToAdapters(const QString &host, const Bytes &datagram,
+    SendOutcome SendToAdapters(AdapterPortKind kind, const QString &host, const Bytes &datagram,
                                std::int16_t localPortNumber,
                                const std::vector<Destination> &destinations);
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -15,6 +16,23 @@ namespace netvora {
 namespace {
 
 constexpr const char *kForeColourProperty = "foreColour";
+
+// The application's style with one hint changed.
+class HintStyle : public QProxyStyle
+{
+public:
+    HintStyle(QStyle::StyleHint hint, int value) : m_hint(hint), m_value(value) {}
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        return hint == m_hint ? m_value : QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QStyle::StyleHint m_hint;
+    int m_value;
+};
 
 template <typename W> W *Named(W *widget, const QString &name, TwipsRect at)
 {
@@ -80,6 +98,15 @@ QFrame *MakeLine(QWidget *parent, const QString &name, TwipsRect at)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
+}
+
+void OverrideStyleHint(QWidget *widget, QStyle::StyleHint hint, int value)
+{
+    // The widget owns its style; should the style go first, the widget falls back to the
+    // application's.
+    auto *style = new HintStyle(hint, value);
+    style->setParent(widget);
+    widget->setStyle(style);
 }
 
 QString ArrayName(const char *name, int index)

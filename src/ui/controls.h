@@ -5,6 +5,7 @@
 #include "ui/twips.h"
 
 #include <QString>
+#include <QStyle>
 
 class QCheckBox;
 class QComboBox;
@@ -32,6 +33,11 @@ QCheckBox *MakeCheckBox(QWidget *parent, const QString &name, const QString &cap
 QRadioButton *MakeOption(QWidget *parent, const QString &name, const QString &caption,
                          TwipsRect at);
 QFrame *MakeLine(QWidget *parent, const QString &name, TwipsRect at);
+
+// Gives one control a value of its own for one hint of the style, keeping everything else of the
+// style: the mask character of a password field ("*" where most styles show a bullet), or how a
+// list box opens.
+void OverrideStyleHint(QWidget *widget, QStyle::StyleHint hint, int value);
 
 // The name of element i of a control array: "Text6(4)".
 QString ArrayName(const char *name, int index);

@@ -8,11 +8,17 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 
 namespace netvora {
+namespace {
+
+constexpr int kAsterisk = '*';
+
+} // namespace
 
 SearchTargetPanel::SearchTargetPanel(QWidget *parent, std::array<QLineEdit *, 11> &text6)
     : QGroupBox(parent)
@@ -28,6 +34,14 @@ SearchTargetPanel::SearchTargetPanel(QWidget *parent, std::array<QLineEdit *, 11
     text6[5] = MakeTextField(this, ArrayName("Text6", 5), "", {480, 1530, 2400, 315});
     MakeLabel(this, "Label45", "Model", {3000, 840, 700, 285});
     Combo1 = MakeCombo(this, "Combo1", {3000, 1530, 2280, 315});
+    // The model list may hold 32767 entries: neither the box nor its list measures them one by
+    // one. The box keeps its designed size, the entries are one line each, and the list drops
+    // down below the box (a pop-up list over it would be made as wide as its widest entry, which
+    // measures every one at every opening).
+    OverrideStyleHint(Combo1, QStyle::SH_ComboBox_Popup, 0);
+    Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto *list = qobject_cast<QListView *>(Combo1->view()))
+        list->setUniformItemSizes(true);
 }
 
 DeviceSettingsPanel::DeviceSettingsPanel(QWidget *parent, std::array<QLineEdit *, 11> &text6)
@@ -170,6 +184,8 @@ Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
         Text12[field.index] =
             MakeTextField(Frame24, ArrayName("Text12", field.index), "", {2800, top, 3500, 315});
         Text12[field.index]->setEchoMode(QLineEdit::Password);
+        // "*" for each character, whatever mask character the style would choose.
+        OverrideStyleHint(Text12[field.index], QStyle::SH_LineEdit_PasswordCharacter, kAsterisk);
         top += 360;
     }
 

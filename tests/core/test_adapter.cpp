@@ -112,7 +112,15 @@ private slots:
 
 void TestAdapter::query()
 {
-    QCOMPARE(Q(BuildAdapterQuery()), QByteArray("TesselLM") + QByteArray(165, '\0'));
+    // Every caller passes port kind 2: port 8880 and the access tag followed by zeros.
+    QCOMPARE(int(kAdapterPortKind), 2);
+    QCOMPARE(int(AdapterRemotePort(AdapterPortKind::Port8880)), 8880);
+    QCOMPARE(Q(BuildAdapterQuery(AdapterPortKind::Port8880)),
+             QByteArray("TesselLM") + QByteArray(165, '\0'));
+    // A kind the adapters do not know has no port and no query: nothing is sent.
+    const auto unknown = static_cast<AdapterPortKind>(1);
+    QCOMPARE(int(AdapterRemotePort(unknown)), 0);
+    QVERIFY(BuildAdapterQuery(unknown).empty());
 }
 
 void TestAdapter::localPort_data()

@@ -152,6 +152,17 @@ void TestBackup::acceptedNames_data()
     QTest::newRow("single dots") << QByteArray("box.v2.final");
     QTest::newRow("8-bit characters") << QByteArray("r\xe9seau");
     QTest::newRow("200 characters") << QByteArray(200, 'x');
+    // Dots inside the name and the marks that are ordinary characters of a file name.
+    QTest::newRow("double dot inside") << QByteArray("rack..1");
+    QTest::newRow("ends with dots") << QByteArray("box1..");
+    QTest::newRow("colon") << QByteArray("C:box1");
+    QTest::newRow("marks") << QByteArray("a<b>c\"d|e?f*g");
+    // Characters are counted, not bytes: 120 Greek letters are 240 bytes of UTF-8.
+    QTest::newRow("120 two-byte letters") << QByteArray("\xce\xa9").repeated(120);
+    QTest::newRow("61 four-byte characters: 244 bytes")
+        << QByteArray("\xf0\x9f\x93\xa6").repeated(61);
+    QTest::newRow("two-byte letter that is no control character") << QByteArray("\xc2\xa0"
+                                                                                "box");
     QTest::newRow("starts like a device name") << QByteArray("console");
     QTest::newRow("device name inside") << QByteArray("my CON");
 }
@@ -169,10 +180,11 @@ void TestBackup::refusedNames_data()
     QTest::addColumn<QByteArray>("message");
     const QByteArray empty(kBackupNameEmpty.data(), kBackupNameEmpty.size());
     const QByteArray separator(kBackupNameHasSeparator.data(), kBackupNameHasSeparator.size());
-    const QByteArray dots(kBackupNameHasDots.data(), kBackupNameHasDots.size());
     const QByteArray leadingDot(kBackupNameLeadingDot.data(), kBackupNameLeadingDot.size());
     const QByteArray bad(kBackupNameBadCharacter.data(), kBackupNameBadCharacter.size());
     const QByteArray tooLong(kBackupNameTooLong.data(), kBackupNameTooLong.size());
+    const QByteArray tooLongForFiles(kBackupNameTooLongForFiles.data(),
+                                     kBackupNameTooLongForFiles.size());
     const QByteArray reserved(kBackupNameReserved.data(), kBackupNameReserved.size());
 
     QTest::newRow("empty") << QByteArray("") << empty;
@@ -181,13 +193,10 @@ void TestBackup::refusedNames_data()
     QTest::newRow("absolute path") << QByteArray("/etc/passwd") << separator;
     QTest::newRow("Windows separator") << QByteArray("sub\\box1") << separator;
     QTest::newRow("parent folder") << QByteArray("../box1") << separator;
-    QTest::newRow("parent folder alone") << QByteArray("..") << dots;
-    QTest::newRow("double dot inside") << QByteArray("box..1") << dots;
+    QTest::newRow("parent folder alone") << QByteArray("..") << leadingDot;
     QTest::newRow("hidden file") << QByteArray(".box1") << leadingDot;
+    QTest::newRow("hidden file with dots inside") << QByteArray(".box..1") << leadingDot;
     QTest::newRow("only a dot") << QByteArray(".") << leadingDot;
-    QTest::newRow("drive letter") << QByteArray("C:box1") << bad;
-    for (const char c : QByteArray("<>\"|?*"))
-        QTest::addRow("character %c", c) << (QByteArray("box") + c) << bad;
     QTest::newRow("tab") << QByteArray("box\t1") << bad;
     QTest::newRow("line break") << QByteArray("box1\n") << bad;
     QTest::newRow("zero byte") << QByteArray("box\0"
@@ -195,7 +204,13 @@ void TestBackup::refusedNames_data()
                                              5)
                                << bad;
     QTest::newRow("delete character") << QByteArray("box\x7f") << bad;
+    QTest::newRow("control character beyond ASCII") << QByteArray("box\xc2\x85") << bad;
     QTest::newRow("201 characters") << QByteArray(201, 'x') << tooLong;
+    QTest::newRow("201 two-byte letters") << QByteArray("\xce\xa9").repeated(201) << tooLong;
+    QTest::newRow("123 two-byte letters: 246 bytes")
+        << QByteArray("\xce\xa9").repeated(123) << tooLongForFiles;
+    QTest::newRow("62 four-byte characters: 248 bytes")
+        << QByteArray("\xf0\x9f\x93\xa6").repeated(62) << tooLongForFiles;
     QTest::newRow("device name") << QByteArray("con") << reserved;
     QTest::newRow("device name with extension") << QByteArray("NUL.backup") << reserved;
     QTest::newRow("device name with trailing spaces") << QByteArray("Lpt1  ") << reserved;

@@ -39,6 +39,7 @@ private slots:
     void readLimitsLength();
     void write_data();
     void write();
+    void writesFollowedByLookups();
     void writeCreatesFile();
     void writeRefusesBrokenNames_data();
     void writeRefusesBrokenNames();
@@ -84,6 +85,45 @@ void TestIniFile::read_data()
         << QByteArray("[a]\nk\nk=2\n") << QByteArray("a") << QByteArray("k") << QByteArray("2");
     QTest::newRow("8-bit text") << QByteArray("[a]\nk=\xe9t\xe9\n") << QByteArray("a")
                                 << QByteArray("k") << QByteArray("\xe9t\xe9");
+    QTest::newRow("header not at the start of its line is no header")
+        << QByteArray("[a]\nk=1\nx=[b]\nj=2\n") << QByteArray("b") << QByteArray("j")
+        << QByteArray("0");
+    QTest::newRow("header with blanks before it")
+        << QByteArray("[a]\nk=1\n \t[b]\nj=2\n") << QByteArray("b") << QByteArray("j")
+        << QByteArray("2");
+    QTest::newRow("bracket without its close is no header")
+        << QByteArray("[a]\n[b\nk=1\n") << QByteArray("a") << QByteArray("k") << QByteArray("1");
+
+    // A UTF-8 byte-order mark at the very start of the file is skipped, so the first section is
+    // found; anywhere else it is text, as the private-profile rules take it.
+    const QByteArray mark = "\xEF\xBB\xBF";
+    QTest::newRow("byte-order mark before the first section")
+        << mark + "[RunMode]\r\nShowPassword=1\r\n"
+        << QByteArray("RunMode") << QByteArray("ShowPassword") << QByteArray("1");
+    QTest::newRow("byte-order mark before blank lines")
+        << mark + "\r\n[a]\r\nk=1\r\n"
+        << QByteArray("a") << QByteArray("k") << QByteArray("1");
+    QTest::newRow("byte-order mark not at the start")
+        << "[a]\nk=1\n" + mark + "[b]\nj=2\n"
+        << QByteArray("b") << QByteArray("j") << QByteArray("0");
+    QTest::newRow("second byte-order mark")
+        << mark + mark + "[a]\nk=1\n"
+        << QByteArray("a") << QByteArray("k") << QByteArray("0");
+
+    // A settings file with the most models "Count" can hold.
+    QByteArray models = "[ModelSelection]\r\nCount=32767\r\n";
+    for (int i = 1; i <= 32767; ++i)
+        models += QByteArray::number(i) + "=KB-" + QByteArray::number(i) + "\r\n";
+    models += "32767=second\r\n[modelselection]\r\n1=third\r\nLast=x\r\n[RunMode]\r\nA=1\r\n";
+    QTest::newRow("first of 32767 models")
+        << models << QByteArray("ModelSelection") << QByteArray("1") << QByteArray("KB-1");
+    QTest::newRow("last of 32767 models, the first of its duplicates")
+        << models << QByteArray("MODELSELECTION") << QByteArray(" 32767 ")
+        << QByteArray("KB-32767");
+    QTest::newRow("key of a repeated section is not found")
+        << models << QByteArray("ModelSelection") << QByteArray("Last") << QByteArray("0");
+    QTest::newRow("section after 32767 models")
+        << models << QByteArray("runmode") << QByteArray("a") << QByteArray("1");
 }
 
 void TestIniFile::read()
@@ -156,6 +196,12 @@ void TestIniFile::write_data()
     QTest::newRow("key spelling kept")
         << QByteArray("[a]\nKey = old\n") << QByteArray("A") << QByteArray("KEY")
         << QByteArray("new") << QByteArray("[a]\nKey =new\n");
+    QTest::newRow("byte-order mark kept")
+        << QByteArray("\xEF\xBB\xBF[a]\r\nk=1\r\n") << QByteArray("a") << QByteArray("k")
+        << QByteArray("2") << QByteArray("\xEF\xBB\xBF[a]\r\nk=2\r\n");
+    QTest::newRow("new key behind a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[a]\r\nk=1\r\n") << QByteArray("a") << QByteArray("n")
+        << QByteArray("v") << QByteArray("\xEF\xBB\xBF[a]\r\nk=1\r\nn=v\r\n");
 }
 
 void TestIniFile::write()
@@ -173,6 +219,40 @@ void TestIniFile::write()
     QCOMPARE(
         QByteArray::fromStdString(ReadIniValue(section.toStdString(), key.toStdString(), path)),
         value);
+}
+
+// Many writes into one document, as a backup makes them: every lookup after them finds what was
+// written, in sections before, between and after the others, and the text holds each line once.
+void TestIniFile::writesFollowedByLookups()
+{
+    IniDocument doc("; head\n[a]\nk=1\n\n[b]\nx=2\n[A]\nk=shadowed\n");
+    QVERIFY(doc.Set("a", "n1", "v1")); // before another section, before its blank line
+    QVERIFY(doc.Set("B", "y", "w"));   // a section in the middle
+    QVERIFY(doc.Set("c", "z", "u"));   // a new section at the end
+    QVERIFY(doc.Set("a", "K", "one")); // replaced in place
+    for (int i = 0; i < 100; ++i)      // the index of "c" grows
+        QVERIFY(doc.Set("c", "key" + std::to_string(i), std::to_string(i)));
+    QVERIFY(doc.Set("C", "KEY7", "seven"));
+    QCOMPARE(doc.Find("a", "k"), std::optional<std::string>("one"));
+    QCOMPARE(doc.Find("a", "n1"), std::optional<std::string>("v1"));
+    QCOMPARE(doc.Find("b", "x"), std::optional<std::string>("2"));
+    QCOMPARE(doc.Find("b", "y"), std::optional<std::string>("w"));
+    QCOMPARE(doc.Find("c", "z"), std::optional<std::string>("u"));
+    QCOMPARE(doc.Find("c", "key0"), std::optional<std::string>("0"));
+    QCOMPARE(doc.Find("c", "key7"), std::optional<std::string>("seven"));
+    QCOMPARE(doc.Find("c", "key99"), std::optional<std::string>("99"));
+    QVERIFY(!doc.Find("c", "key100"));
+    std::string expected =
+        "; head\n[a]\nk=one\nn1=v1\n\n[b]\nx=2\ny=w\n[A]\nk=shadowed\n[c]\nz=u\n";
+    for (int i = 0; i < 100; ++i)
+        expected += "key" + std::to_string(i) + "=" + (i == 7 ? "seven" : std::to_string(i)) + "\n";
+    QCOMPARE(doc.Text(), expected);
+    // A copy reads the same and is written on its own.
+    IniDocument copy = doc;
+    QVERIFY(copy.Set("a", "k", "two"));
+    QCOMPARE(copy.Find("a", "k"), std::optional<std::string>("two"));
+    QCOMPARE(doc.Find("a", "k"), std::optional<std::string>("one"));
+    QCOMPARE(IniDocument(doc.Text()).Text(), expected);
 }
 
 void TestIniFile::writeCreatesFile()

@@ -29,11 +29,14 @@ class TestSettingsFile : public QObject
 private slots:
     void wholeNumber_data();
     void wholeNumber();
+    void number_data();
+    void number();
     void missingFileGivesDefaults();
     void runMode();
     void modelSelection_data();
     void modelSelection();
     void defaultNetworkAndDeviceSetting();
+    void initialisationBehindByteOrderMark();
     void unusableFileReadsAsMissing_data();
     void unusableFileReadsAsMissing();
     void searchInterfaces_data();
@@ -65,6 +68,47 @@ void TestSettingsFile::wholeNumber()
     QFETCH(QByteArray, text);
     QFETCH(int, expected);
     QCOMPARE(int(IntegerSetting(text.toStdString())), expected);
+}
+
+// "AdvancedMode" and "ShowPassword" in their numeric uses: a floating-point number, trimmed.
+void TestSettingsFile::number_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<bool>("one"); // ShowPassword compares equal to 1
+
+    QTest::newRow("whole") << QByteArray("1") << 1.0 << true;
+    QTest::newRow("decimal point") << QByteArray("1.0") << 1.0 << true;
+    QTest::newRow("exponent") << QByteArray("1e0") << 1.0 << true;
+    QTest::newRow("spaces and zeros") << QByteArray(" 1.00") << 1.0 << true;
+    QTest::newRow("plus sign, bare point") << QByteArray("+1.") << 1.0 << true;
+    QTest::newRow("fraction") << QByteArray("1.5") << 1.5 << false;
+    QTest::newRow("negative fraction") << QByteArray("-.5") << -0.5 << false;
+    QTest::newRow("beyond 16 bits") << QByteArray("40000") << 40000.0 << false;
+    QTest::newRow("two") << QByteArray("2") << 2.0 << false;
+    QTest::newRow("empty") << QByteArray("") << 0.0 << false;
+    QTest::newRow("decimal comma") << QByteArray("1,0") << 0.0 << false;
+    QTest::newRow("hexadecimal") << QByteArray("0x1") << 0.0 << false;
+    QTest::newRow("letters") << QByteArray("one") << 0.0 << false;
+    QTest::newRow("number then text") << QByteArray("1x") << 0.0 << false;
+    QTest::newRow("inner space") << QByteArray("1 0") << 0.0 << false;
+    QTest::newRow("two signs") << QByteArray("+-1") << 0.0 << false;
+    QTest::newRow("infinity") << QByteArray("inf") << 0.0 << false;
+    QTest::newRow("not a number") << QByteArray("nan") << 0.0 << false;
+    QTest::newRow("beyond a double") << QByteArray("1e400") << 0.0 << false;
+}
+
+void TestSettingsFile::number()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(double, expected);
+    QFETCH(bool, one);
+    QCOMPARE(NumberSetting(text.toStdString()), expected);
+    RunModeSettings run;
+    run.advancedMode = text.toStdString();
+    run.showPassword = text.toStdString();
+    QCOMPARE(run.AdvancedModeNumber(), expected);
+    QCOMPARE(run.ShowPasswordIsOne(), one);
 }
 
 void TestSettingsFile::missingFileGivesDefaults()
@@ -102,7 +146,7 @@ void TestSettingsFile::runMode()
     QCOMPARE(settings.ReadStartupAutoDeviceType(), std::int16_t(2));
     QCOMPARE(run.kyraCoolMode, std::string("1"));
     QCOMPARE(run.advancedMode, std::string("1"));
-    QCOMPARE(run.AdvancedModeNumber(), std::int16_t(1));
+    QCOMPARE(run.AdvancedModeNumber(), 1.0);
     QCOMPARE(run.advLpkMode, std::string("")); // empty is not "0": the full panel
     QVERIFY(run.ShowPasswordIsOne());
     QCOMPARE(run.skipPassword, std::int16_t(0)); // not a whole number: as if missing
@@ -135,6 +179,13 @@ void TestSettingsFile::modelSelection_data()
         << QByteArray("Count=1\nDefault=-1\n1=A\n") << QStringList{"A"} << 0 << false;
     QTest::newRow("count not a number")
         << QByteArray("Count=three\n1=A\n") << QStringList{} << 0 << false;
+    QByteArray many = "Count=32767\nDefault=32767\nSelectable=YES\n";
+    QStringList manyModels;
+    for (int i = 1; i <= 32767; ++i) {
+        many += QByteArray::number(i) + "= KB-" + QByteArray::number(i) + "\n";
+        manyModels << "KB-" + QString::number(i);
+    }
+    QTest::newRow("32767 models, the last one the default") << many << manyModels << 32767 << true;
 }
 
 void TestSettingsFile::modelSelection()
@@ -152,6 +203,31 @@ void TestSettingsFile::modelSelection()
     QCOMPARE(got, models);
     QCOMPARE(int(read.defaultIndex), defaultIndex);
     QCOMPARE(read.selectable, selectable);
+    // The main window's initialisation reads the same from its one reading of the file.
+    const ModelSelection initial = settings.ReadInitialisation().models;
+    QVERIFY(initial.models == read.models);
+    QCOMPARE(initial.defaultIndex, read.defaultIndex);
+    QCOMPARE(initial.selectable, read.selectable);
+}
+
+// A file saved by an editor that puts a UTF-8 byte-order mark first: the first section counts.
+void TestSettingsFile::initialisationBehindByteOrderMark()
+{
+    QTemporaryDir dir;
+    const SettingsFile settings(WriteSettings(dir, "\xEF\xBB\xBF[RunMode]\r\n"
+                                                   "StartupAutoDeviceType=2\r\n"
+                                                   "AdvancedMode=1.0\r\n"
+                                                   "[ModelSelection]\r\nCount=1\r\n1=KB-1\r\n"
+                                                   "[DefaultNetwork]\r\nMode=2\r\n"
+                                                   "Parameter=10.0.0.255\r\n"));
+    QCOMPARE(settings.ReadStartupAutoDeviceType(), std::int16_t(2));
+    const InitialisationSettings initial = settings.ReadInitialisation();
+    QCOMPARE(initial.runMode.startupAutoDeviceType, std::int16_t(2));
+    QCOMPARE(initial.runMode.advancedMode, std::string("1.0"));
+    QCOMPARE(initial.runMode.AdvancedModeNumber(), 1.0);
+    QVERIFY(initial.models.models == std::vector<std::string>{"KB-1"});
+    QCOMPARE(initial.network.mode, std::int16_t(2));
+    QCOMPARE(initial.network.parameter, std::string("10.0.0.255"));
 }
 
 void TestSettingsFile::defaultNetworkAndDeviceSetting()

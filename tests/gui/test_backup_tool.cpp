@@ -111,6 +111,8 @@ private slots:
     void secondRunKeepsOtherSections();
     void nothingWritten_data();
     void nothingWritten();
+    void acceptedName_data();
+    void acceptedName();
     void refusedName_data();
     void refusedName();
     void failedWriteIsTold();
@@ -277,11 +279,36 @@ void TestBackupTool::refusedName_data()
     QTest::newRow("parent folder") << "../x" << separator;
     QTest::newRow("sub folder") << "a/b" << separator;
     QTest::newRow("backslash") << "a\\b" << separator;
-    QTest::newRow("colon") << "x:y" << QString::fromLatin1(kBackupNameBadCharacter);
+    QTest::newRow("control character") << "x\ty" << QString::fromLatin1(kBackupNameBadCharacter);
     QTest::newRow("reserved device name") << "con" << QString::fromLatin1(kBackupNameReserved);
     QTest::newRow("leading dot") << ".hidden" << QString::fromLatin1(kBackupNameLeadingDot);
+    QTest::newRow("parent folder alone") << ".." << QString::fromLatin1(kBackupNameLeadingDot);
     QTest::newRow("spaces only") << "   " << QString::fromLatin1(kBackupNameEmpty);
     QTest::newRow("too long") << QString(201, 'n') << QString::fromLatin1(kBackupNameTooLong);
+    QTest::newRow("too long for the file system")
+        << QString(123, QChar(0x3A9)) << QString::fromLatin1(kBackupNameTooLongForFiles);
+}
+
+// Names of characters a file name may hold are saved under exactly that name.
+void TestBackupTool::acceptedName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("double dot inside") << "rack..1";
+    QTest::newRow("colon and marks") << "rack:1 <a|b>?*";
+    QTest::newRow("letters beyond Latin-1") << QString::fromUtf8("r\u00e9seau-\u03a9");
+    // Characters are counted, not bytes: 122 Greek letters are 244 bytes of UTF-8, the most a
+    // name can take beside ".ini" and the suffix of the file written first.
+    QTest::newRow("122 two-byte letters") << QString(122, QChar(0x3A9));
+}
+
+void TestBackupTool::acceptedName()
+{
+    QFETCH(QString, name);
+    ModalAnswerer boxes;
+    Backup(name);
+    QVERIFY2(boxes.boxes.isEmpty(), boxes.boxes.isEmpty() ? "" : qPrintable(boxes.boxes[0].text));
+    QCOMPARE(Entries(Folder()), (QStringList{"Setting.ini", name + ".ini"}));
+    CheckDump(QDir(Folder()).filePath(name + ".ini"));
 }
 
 void TestBackupTool::refusedName()

@@ -11,8 +11,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -40,9 +44,12 @@ private slots:
     void authenticationRoom_data();
     void authenticationRoom();
     void switchingViews();
+    void kyraBoxHeightByNumber_data();
+    void kyraBoxHeightByNumber();
     void kyraBoxHeightFollowsView_data();
     void kyraBoxHeightFollowsView();
     void unusableSettingsTold();
+    void defaultReadOnEveryClick();
 
 private:
     // A null settings array: no "Setting.ini"; settingsPipe: a named pipe in its place.
@@ -118,6 +125,26 @@ void TestRunModes::captionsAndViews_data()
                                              << "Netvora utilities for Master EC box (Ver. Q313V1)"
                                              << "Master EC box"
                                              << "Frame20" << true << "Name";
+    // "AdvancedMode" chooses the view by its text and the captions by its value as a number.
+    QTest::newRow("KyraBox, AdvancedMode 1.0: Simple 2 view, captions of 1")
+        << 2 << QByteArray("[RunMode]\nAdvancedMode=1.0\n") << "Netvora utilities (Ver. Q313V1)"
+        << "Device list"
+        << "Frame20" << false << "Rack No.";
+    QTest::newRow("KyraBox, AdvancedMode 1e0")
+        << 2 << QByteArray("[RunMode]\nAdvancedMode= 1e0\n") << "Netvora utilities (Ver. Q313V1)"
+        << "Device list"
+        << "Frame20" << false << "Rack No.";
+    QTest::newRow("KyraBox, AdvancedMode 1,0 is no number")
+        << 2 << QByteArray("[RunMode]\nAdvancedMode=1,0\n")
+        << "Netvora utilities for KyraBox (Ver. Q313V1)"
+        << "KyraBox list"
+        << "Frame20" << false << "Rack No.";
+    // An editor's UTF-8 byte-order mark before the first section does not hide it.
+    QTest::newRow("KyraBox, advanced view behind a byte-order mark")
+        << 2 << QByteArray("\xEF\xBB\xBF[RunMode]\r\nAdvancedMode=1\r\n")
+        << "Netvora utilities (Ver. Q313V1)"
+        << "Device list"
+        << "Frame14" << false << "Rack No.";
 }
 
 void TestRunModes::captionsAndViews()
@@ -235,8 +262,13 @@ void TestRunModes::masking()
     QFETCH(QByteArray, value);
     QFETCH(bool, masked);
     Open(2, "[RunMode]\nPasswordMask=" + value + "\n");
-    for (const char *name : {"Text12(3)", "Text12(4)", "Text12(5)"})
-        QCOMPARE(Find<QLineEdit>(name)->echoMode() == QLineEdit::Password, masked);
+    for (const char *name : {"Text12(3)", "Text12(4)", "Text12(5)"}) {
+        QLineEdit *field = Find<QLineEdit>(name);
+        QCOMPARE(field->echoMode() == QLineEdit::Password, masked);
+        // What the field shows: one "*" per character when masked, whatever the style's mask.
+        field->setText("ab1");
+        QCOMPARE(field->displayText(), masked ? QString("***") : QString("ab1"));
+    }
 }
 
 void TestRunModes::modelList_data()
@@ -256,6 +288,14 @@ void TestRunModes::modelList_data()
         << QByteArray("[RunMode]\nAdvancedMode=2\n[ModelSelection]\nCount=2\nSelectable=YES\n"
                       "1=KB-2200\n")
         << QStringList{"Undefined Device", "KB-2200", "0"} << true << 0;
+    QByteArray many = "[RunMode]\nAdvancedMode=2\n[ModelSelection]\nCount=32767\nDefault=32767\n"
+                      "Selectable=YES\n";
+    QStringList manyItems{"Undefined Device"};
+    for (int i = 1; i <= 32767; ++i) {
+        many += QByteArray::number(i) + "=KB-" + QByteArray::number(i) + "\n";
+        manyItems << "KB-" + QString::number(i);
+    }
+    QTest::newRow("32767 models, the last one the default") << many << manyItems << true << 32767;
 }
 
 void TestRunModes::modelList()
@@ -272,6 +312,24 @@ void TestRunModes::modelList()
     QCOMPARE(got, items);
     QCOMPARE(combo->isEnabled(), enabled);
     QCOMPARE(combo->currentIndex(), simple1Index);
+    QCOMPARE(combo->currentText(), items[simple1Index]);
+    // The list drops down below the box with every entry, one line each, and neither the box
+    // nor the list measures the entries one by one: so it opens at once also with 32767 models,
+    // and its scroll bar reaches them all.
+    auto *view = qobject_cast<QListView *>(combo->view());
+    QVERIFY(view && view->uniformItemSizes());
+    QCOMPARE(combo->sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    QCOMPARE(combo->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, combo), 0);
+    if (enabled) {
+        combo->showPopup();
+        QTRY_VERIFY(view->isVisible());
+        QCOMPARE(view->model()->rowCount(), items.size());
+        QCOMPARE(view->currentIndex().row(), simple1Index);
+        QCOMPARE(view->verticalScrollBar()->isVisible(), items.size() > combo->maxVisibleItems());
+        combo->hidePopup();
+    }
 
     // The Simple 2 view sets the model back to "Undefined Device".
     Open(2, settings.replace("AdvancedMode=2", "AdvancedMode=0"));
@@ -328,6 +386,9 @@ void TestRunModes::authenticationRoom_data()
     QTest::newRow("KyraBox, shown") << 2 << QByteArray(" 1 ") << true << 6380;
     QTest::newRow("LinkPuck, hidden") << 1 << QByteArray("0") << false << 3640 + 1050;
     QTest::newRow("LinkPuck, shown") << 1 << QByteArray("1") << true << 6380 + 1050;
+    QTest::newRow("KyraBox, 1.00 shown") << 2 << QByteArray(" 1.00 ") << true << 6380;
+    QTest::newRow("LinkPuck, 1e0 shown") << 1 << QByteArray("1e0") << true << 6380 + 1050;
+    QTest::newRow("KyraBox, 1.5 hidden") << 2 << QByteArray("1.5") << false << 3640;
 }
 
 void TestRunModes::authenticationRoom()
@@ -353,6 +414,29 @@ void TestRunModes::switchingViews()
     QVERIFY(Shown("Frame19") && !Shown("Frame14") && !Shown("Command23"));
     // Pop-up panels keep their visibility across view switches.
     QVERIFY(Find<QWidget>("Frame10")->isVisibleTo(Find<QWidget>("Frame14")));
+}
+
+// A KyraBox window is 10350 twips high where "AdvancedMode" as a number is not 0, also in the
+// Simple 2 view that a text other than "1" and "2" chooses.
+void TestRunModes::kyraBoxHeightByNumber_data()
+{
+    QTest::addColumn<QByteArray>("advancedMode");
+    QTest::addColumn<bool>("tall");
+    QTest::newRow("1.0") << QByteArray("1.0") << true;
+    QTest::newRow("3") << QByteArray("3") << true;
+    QTest::newRow("0.0") << QByteArray("0.0") << false;
+    QTest::newRow("not a number") << QByteArray("1.0.0") << false;
+}
+
+void TestRunModes::kyraBoxHeightByNumber()
+{
+    QFETCH(QByteArray, advancedMode);
+    QFETCH(bool, tall);
+    Open(2, "[RunMode]\nAdvancedMode=" + advancedMode + "\n");
+    QVERIFY(Shown("Frame20"));
+    const int simpleHeight = GeometryTwips(Find<QWidget>("Frame12")).height;
+    QVERIFY(simpleHeight < 10350);
+    QCOMPARE(GeometryTwips(Find<QWidget>("MainCanvas")).height, tall ? 10350 : simpleHeight);
 }
 
 void TestRunModes::kyraBoxHeightFollowsView_data()
@@ -385,6 +469,30 @@ void TestRunModes::unusableSettingsTold()
     QVERIFY(Shown("Frame20"));
     QCOMPARE(Find<QLabel>("Label54(1)")->text(),
              QString("Setting.ini not read: it is a named pipe, not a file."));
+}
+
+// The network settings' "Default" reads the settings file on every click: an edit made while the
+// tool runs counts at the next click, also in a file of 32767 models.
+void TestRunModes::defaultReadOnEveryClick()
+{
+    QByteArray models = "[ModelSelection]\r\nCount=32767\r\n";
+    for (int i = 1; i <= 32767; ++i)
+        models += QByteArray::number(i) + "=KB-" + QByteArray::number(i) + "\r\n";
+    const QByteArray head = "[RunMode]\r\nAdvancedMode=2\r\n" + models;
+    Open(2, head + "[DefaultDeviceSetting]\r\nIP=10.0.0.5\r\nDHCP=1\r\n");
+    auto *defaultButton = Find<QPushButton>("Command22");
+    defaultButton->click();
+    QCOMPARE(Find<QLineEdit>("Text6(0)")->text(), QString("10.0.0.5"));
+    QCOMPARE(Find<QComboBox>("Combo2")->currentIndex(), 0);
+
+    QFile file(m_dir->filePath("Setting.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(head + "[defaultdevicesetting]\r\nip=10.0.0.6\r\n");
+    file.close();
+    defaultButton->click();
+    QCOMPARE(Find<QLineEdit>("Text6(0)")->text(), QString("10.0.0.6"));
+    QCOMPARE(Find<QComboBox>("Combo2")->currentIndex(), 1); // "DHCP" now missing: "0"
+    QCOMPARE(Find<QLineEdit>("Text6(1)")->text(), QString("0"));
 }
 
 QTEST_MAIN(TestRunModes)

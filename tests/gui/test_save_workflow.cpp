@@ -205,6 +205,7 @@ void TestSaveWorkflow::kyraBoxSave()
     QVERIFY(answerer.boxes.size() >= 1);
     QCOMPARE(answerer.boxes[0].title, QString("Setup KyraBox"));
     QCOMPARE(answerer.boxes[0].text, QString("Are you sure to setup the KyraBox?"));
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::NoIcon); // a confirmation carries no icon
     if (plainBox.isEmpty()) {
         QCOMPARE(answerer.boxes.size(), 1);
     } else {
@@ -230,6 +231,8 @@ void TestSaveWorkflow::cancelChangesNothing()
     QTest::mouseClick(Find<QPushButton>("Command34(2)"), Qt::LeftButton);
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].title, QString("Setup LinkPuck"));
+    QCOMPARE(answerer.boxes[0].text, QString("Are you sure to setup the LinkPuck?"));
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::NoIcon);
     QCOMPARE(Field(4)->text(), QString("before"));
     QCOMPARE(Field(9)->text(), QString());
 }
@@ -242,6 +245,7 @@ void TestSaveWorkflow::okAsksForTheDevice()
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].title, QString("Setup Device"));
     QCOMPARE(answerer.boxes[0].text, QString("Are you sure to setup the device?"));
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::NoIcon);
 }
 
 void TestSaveWorkflow::confirmationFieldRule()

@@ -84,6 +84,8 @@ private slots:
     void cleanup();
     void fillButtons_data();
     void fillButtons();
+    void fillKeepsSelection_data();
+    void fillKeepsSelection();
     void emptyAndAbsentKeys();
     void refusalsReported_data();
     void refusalsReported();
@@ -205,6 +207,73 @@ void TestTestData::fillButtons()
     QCOMPARE(Row(kMacAddressSlot), QString("shown only"));
     QCOMPARE(Field(Record(), kMacAddressOffset, kMacSize), macBytes);
     QVERIFY(!Find<QLabel>("Label1")->text().startsWith("Filled"));
+}
+
+// A fill applies each value to its row directly: the selection of the value and name lists stays
+// where it was, and the editor shows the selected row's new value; a model stamp is typed into the
+// model number row, which it selects.
+void TestTestData::fillKeepsSelection_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("dataSet");
+    QTest::addColumn<int>("selected");    // the value row selected before the fill (-1: none)
+    QTest::addColumn<int>("expectedRow"); // the row selected after it
+    QTest::addColumn<QString>("editorText");
+    QTest::addColumn<bool>("applyEnabled");
+
+    QTest::newRow("Fill WIFI on the IP address")
+        << "Command25"
+        << "FillDataSet3.ini" << int(kIpAddressSlot) << int(kIpAddressSlot) << "10.1.2.3" << true;
+    QTest::newRow("Fill LAN Upgrade on the gateway")
+        << "Command28"
+        << "FillDataSet4.ini" << int(kGatewaySlot) << int(kGatewaySlot) << "10.1.2.254" << true;
+    QTest::newRow("Fill LAN Upgrade on a row that only shows")
+        << "Command28"
+        << "FillDataSet4.ini" << int(kMacAddressSlot) << int(kMacAddressSlot) << "shown only"
+        << false;
+    QTest::newRow("Fill WIFI without a selected row")
+        << "Command25"
+        << "FillDataSet3.ini" << -1 << -1 << "" << true;
+    QTest::newRow("Fill Kyra-820 selects the model number")
+        << "Command37"
+        << "FillDataSet1.ini" << int(kIpAddressSlot) << int(kModelNumberSlot) << "Kyra-820" << true;
+    QTest::newRow("Fill LinkPuck selects the model number")
+        << "Command20"
+        << "FillDataSet2.ini" << -1 << int(kModelNumberSlot) << "KyraPower" << true;
+    QTest::newRow("Fill Kyra-2200 on the model number")
+        << "Command38"
+        << "FillDataSet1.ini" << int(kModelNumberSlot) << int(kModelNumberSlot) << "Kyra-2200"
+        << true;
+}
+
+void TestTestData::fillKeepsSelection()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, dataSet);
+    QFETCH(int, selected);
+    QFETCH(int, expectedRow);
+    QFETCH(QString, editorText);
+    QFETCH(bool, applyEnabled);
+
+    WriteDataSet(dataSet, kFullDataSet);
+    QListWidget *values = Find<QListWidget>("List5");
+    QListWidget *names = Find<QListWidget>("List4");
+    values->setCurrentRow(selected);
+    QCOMPARE(values->currentRow(), selected);
+    Find<QPushButton>(qPrintable(button))->click();
+
+    QVERIFY(!Find<QLabel>("Label1")->text().startsWith("Nothing"));
+    QCOMPARE(values->currentRow(), expectedRow);
+    QCOMPARE(names->currentRow(), expectedRow);
+    QCOMPARE(Find<QLineEdit>("Text4")->text(), editorText);
+    if (expectedRow >= 0) {
+        QCOMPARE(Find<QPushButton>("Command6")->isEnabled(), applyEnabled);
+        QCOMPARE(Find<QLabel>("Label5")->text(), names->item(expectedRow)->text());
+        // The editor holds the row's value: "Apply (6)" now changes nothing.
+        const DeviceRecord before = Record();
+        Find<QPushButton>("Command6")->click();
+        QVERIFY(Record() == before);
+    }
 }
 
 void TestTestData::emptyAndAbsentKeys()

@@ -30,6 +30,7 @@ struct Received
     quint16 toPort;
     quint16 fromPort;
     int size;
+    QByteArray data;
 };
 
 } // namespace
@@ -44,6 +45,8 @@ private slots:
     void commandKinds();
     void rowWithoutRecordSendsNothing();
     void unknownPortText();
+    void adapterSenders_data();
+    void adapterSenders();
     void waitKeepsHandlingEvents();
 
 private:
@@ -68,7 +71,7 @@ void TestDeviceTransport::initTestCase()
             while (raw->hasPendingDatagrams()) {
                 const QNetworkDatagram d = raw->receiveDatagram();
                 m_received.append(
-                    {raw->localPort(), quint16(d.senderPort()), int(d.data().size())});
+                    {raw->localPort(), quint16(d.senderPort()), int(d.data().size()), d.data()});
             }
         });
         m_receivers.push_back(std::move(socket));
@@ -101,6 +104,8 @@ void TestDeviceTransport::commandKinds_data()
     QTest::newRow("5 nothing") << 5 << "8888" << QList<int>{};
     QTest::newRow("7 adapter query from the port field's port")
         << 7 << "8896" << QList<int>{8880, 8896, 173};
+    QTest::newRow("8 adapter record from the port field's port")
+        << 8 << "8896" << QList<int>{8880, 8896, 173};
     QTest::newRow("9 unknown kind") << 9 << "8888" << QList<int>{};
 }
 
@@ -140,6 +145,47 @@ void TestDeviceTransport::unknownPortText()
     QCOMPARE(transport.UDP8888().State(), 0);
     QTest::qWait(100);
     QVERIFY(m_received.isEmpty());
+}
+
+// The two senders of the adapter exchange, called by their own names with the port kind that
+// every caller passes: the query, and the record of a row sent back byte for byte.
+void TestDeviceTransport::adapterSenders_data()
+{
+    QTest::addColumn<bool>("query");
+    QTest::addColumn<int>("localPort");
+    QTest::addColumn<int>("expectedLocalPort"); // 0: any port
+
+    QTest::newRow("query from a given port") << true << 8897 << 8897;
+    QTest::newRow("record from a given port") << false << 8897 << 8897;
+    QTest::newRow("record from any port") << false << -1 << 0;
+}
+
+void TestDeviceTransport::adapterSenders()
+{
+    QFETCH(bool, query);
+    QFETCH(int, localPort);
+    QFETCH(int, expectedLocalPort);
+
+    AdapterRecord &record = m_state.adapters.entries[1].AdapterRecord;
+    for (std::size_t i = 0; i < record.size(); ++i)
+        record[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    const QByteArray expected =
+        query ? QByteArray("TesselLM") + QByteArray(165, '\0')
+              : QByteArray(reinterpret_cast<const char *>(record.data()), qsizetype(record.size()));
+
+    m_received.clear();
+    DeviceTransport transport(m_state.found, m_state.adapters);
+    const auto port = static_cast<std::int16_t>(localPort);
+    const SendOutcome outcome =
+        query ? transport.SendAdapterQuery(AdapterPortKind::Port8880, "127.0.0.1", port)
+              : transport.SendAdapterRecord(AdapterPortKind::Port8880, 1, "127.0.0.1", port);
+    QCOMPARE(outcome, SendOutcome::Sent);
+    QTRY_COMPARE_WITH_TIMEOUT(m_received.size(), 1, 2000);
+    QCOMPARE(m_received[0].toPort, quint16(8880));
+    if (expectedLocalPort != 0)
+        QCOMPARE(m_received[0].fromPort, quint16(expectedLocalPort));
+    QCOMPARE(m_received[0].data, expected);
+    record.fill(0);
 }
 
 void TestDeviceTransport::waitKeepsHandlingEvents()

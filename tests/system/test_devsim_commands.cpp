@@ -348,7 +348,7 @@ void TestDevsimCommandsLan::adapterQueryAndUpdate()
     QVERIFY(Search(tables, {{kAdapterMac, 3}, {kWitnessMac, 1}}));
     ReplyCollector adapterPort;
     QVERIFY(adapterPort.Bind(QHostAddress::AnyIPv4, kAdapterLocalPort));
-    const QByteArray query = ToQByteArray(netvora::BuildAdapterQuery());
+    const QByteArray query = ToQByteArray(netvora::BuildAdapterQuery(netvora::kAdapterPortKind));
 
     // Asked twice: once the second answer is here, any other answer to the first would be too,
     // so only the second-generation adapter answers.
@@ -722,7 +722,7 @@ void TestDevsimCommandsLoopback::adapterPortOnlyForSecondGeneration()
     QVERIFY(adapterPort != 0);
     ReplyCollector tool;
     QVERIFY(tool.Bind(kLoopback));
-    const QByteArray query = ToQByteArray(netvora::BuildAdapterQuery());
+    const QByteArray query = ToQByteArray(netvora::BuildAdapterQuery(netvora::kAdapterPortKind));
     // Not queries: a shorter one, a wrong tag, a stray byte behind the tag. Then the query twice.
     QVERIFY(tool.Send(query.left(172), kLoopback, adapterPort));
     QVERIFY(tool.Send(QByteArray(query).replace(0, 1, "t"), kLoopback, adapterPort));

@@ -92,6 +92,11 @@ bool ParameterEditor::EditRow(int row, const QString &text)
     return Apply();
 }
 
+void ParameterEditor::PrepareSelectedRow()
+{
+    PrepareEditor(m_advanced.Frame1->List5->currentRow());
+}
+
 std::optional<SlotEditRefusal> ParameterEditor::ApplyAll(std::span<const ParameterEdit> edits)
 {
     return m_engine.applyParameters(edits);

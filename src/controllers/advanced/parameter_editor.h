@@ -32,6 +32,10 @@ public:
     // the value rows and the parameter texts change only when every edit is accepted. The
     // selection and the editor stay as they are.
     std::optional<SlotEditRefusal> ApplyAll(std::span<const ParameterEdit> edits);
+    // Prepares the editor again for the selected value row, as a click on it does, so that it
+    // holds the row's value after a change made elsewhere (and "Apply (6)" cannot write back the
+    // value it held before).
+    void PrepareSelectedRow();
 
 private:
     void PrepareEditor(int row);

@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringListModel>
 
 namespace netvora {
 namespace {
@@ -117,8 +118,10 @@ void RunModes::SetUp()
     m_.advanced.Frame7->Label21->clear();
 
     ResizeTwips(&m_.canvas, kDesignedWindowWidth, kDesignedWindowHeight);
+    // The file is read once for the whole initialisation.
     const SettingsFile settings(QDir(m_.programFolder).filePath(kSettingsFileName).toStdString());
-    m_.state.runMode = settings.ReadRunMode();
+    const InitialisationSettings initial = settings.ReadInitialisation();
+    m_.state.runMode = initial.runMode;
     const RunModeSettings &mode = m_.state.runMode;
     m_viewMode = mode.advancedMode;
 
@@ -160,8 +163,8 @@ void RunModes::SetUp()
     simple2.Label54[1]->setText(settingsProblem.empty() ? QString("Ready")
                                                         : QString::fromLocal8Bit(settingsProblem));
 
-    FillModelList();
-    PresetSearchTarget();
+    FillModelList(initial.models);
+    PresetSearchTarget(initial.network);
     ComposerDefaults();
     simple1.List6->clear();
     simple1.Frame13->hide();
@@ -215,7 +218,7 @@ void RunModes::ArrangeForFamily()
     Simple2Panel &panel = *m_.simple.Frame20;
     const bool linkPuck = m_.run.deviceFamily == kFamilyLinkPuck;
     const RunModeSettings &mode = m_.state.runMode;
-    const bool viewOne = mode.AdvancedModeNumber() == 1;
+    const bool viewOne = mode.AdvancedModeNumber() == 1.0;
 
     SetHeightTwips(&panel, linkPuck ? 5000 : 3050);
     if (linkPuck) {
@@ -260,23 +263,23 @@ void RunModes::ArrangeForFamily()
     ResizeTwips(&m_.canvas, window.width, GeometryTwips(&m_.simple).height);
 }
 
-void RunModes::FillModelList()
+void RunModes::FillModelList(const ModelSelection &models)
 {
-    const SettingsFile settings(QDir(m_.programFolder).filePath(kSettingsFileName).toStdString());
-    const ModelSelection models = settings.ReadModelSelection();
     QComboBox *model = m_.simple.Frame19->Frame15->Combo1;
-    model->clear();
-    model->addItem("Undefined Device");
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(models.models.size()) + 1);
+    items << "Undefined Device";
     for (const std::string &text : models.models)
-        model->addItem(Latin1(text));
+        items << Latin1(text);
+    // The list may hold 32767 models: one list of texts rather than an item object per entry
+    // (the box itself never measures its entries, simple_panels.cpp).
+    model->setModel(new QStringListModel(items, model));
     model->setEnabled(models.selectable);
     model->setCurrentIndex(models.defaultIndex);
 }
 
-void RunModes::PresetSearchTarget()
+void RunModes::PresetSearchTarget(const DefaultNetwork &preset)
 {
-    const SettingsFile settings(QDir(m_.programFolder).filePath(kSettingsFileName).toStdString());
-    const DefaultNetwork preset = settings.ReadDefaultNetwork();
     if (preset.mode < 1 || preset.mode > 3)
         return; // no option selected: the fields keep their designed state
     m_.target.SelectOption(preset.mode - 1);
@@ -377,7 +380,7 @@ void RunModes::ViewLayout()
     int height = GeometryTwips(&m_.simple).height;
     if (!linkPuck) {
         // The view shown now decides, also after a switch ("Simple 2..." sets "0").
-        if (IntegerSetting(m_viewMode) != 0)
+        if (NumberSetting(m_viewMode) != 0.0)
             height = kKyraBoxTallWindow;
         simple2.Text12[6]->hide();
         simple2.Label53[6]->hide();

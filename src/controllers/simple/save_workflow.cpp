@@ -69,8 +69,11 @@ SaveWorkflow::SaveWorkflow(RunState &run, ToolState &state, SimpleContainer &sim
 
 bool SaveWorkflow::Confirm(const QString &text, const QString &title)
 {
-    return QMessageBox::question(m_simple.window(), title, text,
-                                 QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    // A plain OK/Cancel box: the icons belong to the input errors.
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    m_simple.window());
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
 }
 
 void SaveWorkflow::Show(const Rejection &rejection)

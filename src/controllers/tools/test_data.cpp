@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStringList>
+#include <algorithm>
 
 namespace netvora {
 namespace {
@@ -72,11 +73,18 @@ void TestData::Fill(int dataSet, std::string_view modelText)
         m_.advanced.Label1->setText(RefusalText(*refused, row ? row->text() : QString(), dataSet));
         return;
     }
+    // The values went straight into their rows: the selection stays where it was, and the
+    // editor shows the new value of a selected row that was filled. A model stamp is typed into
+    // the model number row, which it selects.
     if (stamp) {
-        // The stamp is typed into the model number row, which stays selected.
         values->setCurrentRow(kModelNumberSlot);
         m_.advanced.Frame1->Text4->setText(Latin1(modelText));
+        return;
     }
+    const int selected = values->currentRow();
+    if (std::any_of(edits.begin(), edits.end(),
+                    [selected](const ParameterEdit &edit) { return edit.position == selected; }))
+        m_.editor.PrepareSelectedRow();
 }
 
 void TestData::Fake()

@@ -74,11 +74,26 @@ std::uint8_t AdapterChecksum(const AdapterRecord &record)
 
 } // namespace
 
-Bytes BuildAdapterQuery()
+std::uint16_t AdapterRemotePort(AdapterPortKind kind)
 {
-    Bytes query(kAdapterRecordSize, 0);
-    std::copy(kAdapterAccessTag.begin(), kAdapterAccessTag.end(), query.begin());
-    return query;
+    switch (kind) {
+    case AdapterPortKind::Port8880:
+        return kAdapterPort;
+    }
+    return 0;
+}
+
+Bytes BuildAdapterQuery(AdapterPortKind kind)
+{
+    switch (kind) {
+    case AdapterPortKind::Port8880: {
+        // The payload of the kind, the access tag followed by 164 zero bytes, and one zero byte.
+        Bytes query(kAdapterRecordSize, 0);
+        std::copy(kAdapterAccessTag.begin(), kAdapterAccessTag.end(), query.begin());
+        return query;
+    }
+    }
+    return {};
 }
 
 std::uint16_t AdapterLocalPort(std::int16_t portNumber)

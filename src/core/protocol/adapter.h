@@ -14,8 +14,15 @@
 namespace netvora {
 
 inline constexpr std::uint16_t kAdapterPort = 8880; // UDP
-// The port kind every caller passes; it selects port 8880 and the query below.
-inline constexpr std::int16_t kAdapterPortKind = 2;
+
+// The port kind both adapter senders take (SendAdapterQuery, SendAdapterRecord): it selects the
+// remote port and the query payload.
+enum class AdapterPortKind : std::int16_t
+{
+    Port8880 = 2, // remote port 8880; query: the access tag, then zeros
+};
+// The kind every caller passes.
+inline constexpr AdapterPortKind kAdapterPortKind = AdapterPortKind::Port8880;
 
 inline constexpr int kAdapterRecordSize = 173;
 using AdapterRecord = std::array<std::uint8_t, kAdapterRecordSize>;
@@ -53,8 +60,12 @@ struct AdapterTable
     std::vector<AdapterEntry> entries = std::vector<AdapterEntry>(kFoundTableSize);
 };
 
-// The 173-byte query: the access tag, then zeros.
-Bytes BuildAdapterQuery();
+// The remote port of the kind: 8880 for kind 2; 0 (nothing to send to) for any other value.
+std::uint16_t AdapterRemotePort(AdapterPortKind kind);
+
+// The query of the kind: for kind 2 the 173 bytes of the access tag, then zeros; empty for any
+// other value.
+Bytes BuildAdapterQuery(AdapterPortKind kind);
 
 // The local port an adapter sender binds: the number from the port field, or 0 (any port) when
 // it is negative.

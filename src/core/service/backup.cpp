@@ -23,12 +23,26 @@ constexpr std::array<std::string_view, 22> kReservedNames = {
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
 };
 
-constexpr std::string_view kForbiddenCharacters = "<>:\"|?*";
-
-bool IsControlCharacter(char c)
+// A control character of ASCII, or one of U+0080..U+009F (0xC2 then 0x80..0x9F in UTF-8), at
+// position i of the name.
+bool IsControlCharacterAt(std::string_view name, std::size_t i)
 {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 32 || byte == 127;
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte < 32 || byte == 127)
+        return true;
+    if (byte != 0xC2 || i + 1 >= name.size())
+        return false;
+    const auto next = static_cast<unsigned char>(name[i + 1]);
+    return next >= 0x80 && next <= 0x9F;
+}
+
+// Characters of a UTF-8 text: every byte that does not continue a character (10xxxxxx) starts
+// one. A byte that is not UTF-8 counts as one character.
+std::size_t CharacterCount(std::string_view text)
+{
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
@@ -100,16 +114,16 @@ std::optional<std::string_view> CheckBackupName(std::string_view name)
 {
     if (TrimSpaces(name).empty())
         return kBackupNameEmpty;
-    if (name.size() > kBackupNameMaxLength)
+    if (CharacterCount(name) > kBackupNameMaxLength)
         return kBackupNameTooLong;
+    if (name.size() > kBackupNameMaxBytes)
+        return kBackupNameTooLongForFiles;
     if (name.find_first_of("/\\") != std::string_view::npos)
         return kBackupNameHasSeparator;
-    for (const char c : name) {
-        if (IsControlCharacter(c) || kForbiddenCharacters.find(c) != std::string_view::npos)
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (IsControlCharacterAt(name, i))
             return kBackupNameBadCharacter;
     }
-    if (name.find("..") != std::string_view::npos)
-        return kBackupNameHasDots;
     if (name.front() == '.')
         return kBackupNameLeadingDot;
     if (IsReservedName(name))

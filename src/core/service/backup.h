@@ -26,10 +26,13 @@ inline constexpr std::string_view kBackupNameInfix = "-NDX"; // between date-tim
 inline constexpr std::string_view kBackupExtension = ".ini";
 inline constexpr int kBackupLineBytes = 16;
 
-// Longest file name accepted (without ".ini"). The file is first written under the name plus
-// ".ini." and six random characters; 200 keeps that below the 255-byte name limit of the usual
-// file systems.
+// Longest file name accepted (without ".ini"), in characters.
 inline constexpr std::size_t kBackupNameMaxLength = 200;
+// Longest file name accepted (without ".ini"), in bytes of its UTF-8 form: the file is first
+// written under the name plus ".ini." and six random characters, which must stay within the
+// 255-byte name limit of the usual file systems. 200 characters of A to Z always fit; letters
+// beyond them take two to four bytes each.
+inline constexpr std::size_t kBackupNameMaxBytes = 255 - 11;
 // Largest backup file read when a backup is added to it: one device takes about 10 KiB.
 inline constexpr std::uint64_t kBackupFileMaxBytes = 1024 * 1024;
 
@@ -37,13 +40,15 @@ inline constexpr std::uint64_t kBackupFileMaxBytes = 1024 * 1024;
 inline constexpr std::string_view kBackupNameEmpty = "Please enter a file name for the backup.";
 inline constexpr std::string_view kBackupNameHasSeparator =
     "The backup is saved in the program folder: the file name must not contain \"/\" or \"\\\".";
-inline constexpr std::string_view kBackupNameHasDots = "The file name must not contain \"..\".";
 inline constexpr std::string_view kBackupNameLeadingDot =
     "The file name must not start with \".\".";
 inline constexpr std::string_view kBackupNameBadCharacter =
-    "The file name must not contain control characters or any of < > : \" | ? *";
+    "The file name must not contain control characters.";
 inline constexpr std::string_view kBackupNameTooLong =
     "The file name must not be longer than 200 characters.";
+inline constexpr std::string_view kBackupNameTooLongForFiles =
+    "The file name is too long for the file system (letters beyond A to Z take more room). "
+    "Please choose a shorter name.";
 inline constexpr std::string_view kBackupNameReserved =
     "This file name is reserved by the system. Please choose another name.";
 inline constexpr std::string_view kBackupNoDevice = "No device is selected: nothing was saved.";
@@ -84,12 +89,14 @@ struct BackupLine
 // gives 188 lines, the last with 9 bytes under "188) Hx00000BB0  ").
 std::vector<BackupLine> BackupLines(std::span<const std::uint8_t> bytes);
 
-// Nothing when the typed name can be used, else the refusal to show. The backup must stay one
-// file in the program folder on every platform the tool runs on, so these are refused: an empty
-// or all-space name; "/" or "\"; ".." anywhere; a leading "."; control characters (0..31 and 127)
-// and < > : " | ? *; more than kBackupNameMaxLength characters; the device names Windows
-// reserves (CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9, in any letter case). Spaces inside or
-// around the name and 8-bit characters are allowed and kept as typed.
+// Nothing when the typed name (in UTF-8, the file names' encoding) can be used, else the refusal
+// to show. The backup must stay one visible file in the program folder, so these are refused: an
+// empty or all-space name; "/" or "\"; a leading "." (so "." and ".." too, and hidden files);
+// control characters (0..31, 127, and U+0080..U+009F); more than kBackupNameMaxLength characters
+// or kBackupNameMaxBytes bytes; the device names Windows reserves (CON, PRN, AUX, NUL,
+// COM1..COM9, LPT1..LPT9, in any letter case). Everything else is kept as typed: dots inside the
+// name ("rack..1"), spaces inside or around it, letters beyond ASCII, and < > : " | ? *, which
+// are ordinary characters of a file name here.
 std::optional<std::string_view> CheckBackupName(std::string_view name);
 
 // folder + "/" + name + ".ini".

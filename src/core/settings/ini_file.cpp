@@ -2,6 +2,8 @@
 
 #include "core/settings/safe_file.h"
 
+#include <algorithm>
+
 namespace netvora {
 namespace {
 
@@ -24,17 +26,6 @@ char AsciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool NamesEqual(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // "[name]" (spaces around the brackets and the name allowed) gives the name.
 std::optional<std::string_view> SectionName(std::string_view line)
 {
@@ -52,28 +43,119 @@ bool HasLineBreak(std::string_view s)
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// The key name of a line inside a section ("name=value"), trimmed, or nothing.
+std::optional<std::string_view> KeyName(std::string_view line)
+{
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return std::nullopt;
+    return Trim(line.substr(0, eq));
+}
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kLf = "\n";
+constexpr std::uint64_t kLineMask = 0xFFFFFFFFu; // the low half of a key slot: line + 1
+
 } // namespace
+
+std::size_t IniDocument::FoldedHash::operator()(std::string_view name) const
+{
+    std::size_t hash = 14695981039346656037ull; // FNV-1a
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(AsciiLower(c));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool IniDocument::FoldedEqual::operator()(std::string_view a, std::string_view b) const
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
 
 IniDocument::IniDocument(std::string_view content)
 {
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-        const auto nl = content.find('\n', pos);
-        Line line;
-        if (nl == std::string_view::npos) {
-            line.text = std::string(content.substr(pos));
-            pos = content.size();
-        } else {
-            line.text = std::string(content.substr(pos, nl - pos));
-            line.ending = "\n";
-            pos = nl + 1;
-        }
-        if (!line.ending.empty() && !line.text.empty() && line.text.back() == '\r') {
-            line.text.pop_back();
-            line.ending = "\r\n";
-        }
-        m_lines.push_back(std::move(line));
+    Parse(std::string(content));
+}
+
+// A copy is read from the text: its lines are views into its own storage.
+IniDocument::IniDocument(const IniDocument &other) : IniDocument(other.Text()) {}
+
+IniDocument &IniDocument::operator=(const IniDocument &other)
+{
+    if (this != &other)
+        *this = IniDocument(other.Text());
+    return *this;
+}
+
+std::string_view IniDocument::Keep(std::string text)
+{
+    return m_storage.emplace_back(std::move(text));
+}
+
+void IniDocument::Parse(std::string content)
+{
+    std::string_view text = Keep(std::move(content));
+    if (text.starts_with(kUtf8ByteOrderMark)) {
+        // Editors save one; the private-profile services would take it as part of the first
+        // line and so hide the first section. It is kept for writing.
+        m_byteOrderMark = text.substr(0, kUtf8ByteOrderMark.size());
+        text.remove_prefix(kUtf8ByteOrderMark.size());
     }
+    if (const auto nl = text.find('\n'); nl != std::string_view::npos)
+        m_lineEnding = nl > 0 && text[nl - 1] == '\r' ? kCrLf : kLf;
+
+    // A header is a line whose first character after blanks is "[": only those lines are looked
+    // at now.
+    std::size_t blockStart = 0;
+    std::size_t open = text.find('[');
+    while (open != std::string_view::npos) {
+        const std::size_t previous =
+            open == 0 ? std::string_view::npos : text.rfind('\n', open - 1);
+        const std::size_t lineStart = previous == std::string_view::npos ? 0 : previous + 1;
+        const std::size_t next = text.find('\n', open); // no other "[" of this line counts
+        std::size_t lineEnd = next == std::string_view::npos ? text.size() : next;
+        if (next != std::string_view::npos && text[lineEnd - 1] == '\r')
+            --lineEnd;
+        const auto name = Trim(text.substr(lineStart, open - lineStart)).empty()
+                              ? SectionName(text.substr(lineStart, lineEnd - lineStart))
+                              : std::nullopt;
+        if (name) {
+            m_blocks.back().source = text.substr(blockStart, lineStart - blockStart);
+            blockStart = lineStart;
+            m_sections.try_emplace(*name, m_blocks.size()); // the first one wins
+            m_blocks.emplace_back();
+        }
+        open = next == std::string_view::npos ? next : text.find('[', next);
+    }
+    m_blocks.back().source = text.substr(blockStart);
+}
+
+std::vector<IniDocument::Line> &IniDocument::Lines(const Block &block)
+{
+    if (block.lines)
+        return *block.lines;
+    std::vector<Line> &lines = block.lines.emplace();
+    std::string_view text = block.source;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    while (!text.empty()) {
+        const auto nl = text.find('\n');
+        if (nl == std::string_view::npos) {
+            lines.push_back({text, {}});
+            break;
+        }
+        const std::size_t end = nl > 0 && text[nl - 1] == '\r' ? nl - 1 : nl;
+        lines.push_back({text.substr(0, end), text.substr(end, nl + 1 - end)});
+        text.remove_prefix(nl + 1);
+    }
+    return lines;
 }
 
 LoadedIni IniDocument::Load(const std::string &path, std::uint64_t maxBytes)
@@ -83,7 +165,9 @@ LoadedIni IniDocument::Load(const std::string &path, std::uint64_t maxBytes)
         return {IniDocument(), {}};
     if (!file.content)
         return {std::nullopt, std::move(file.reason)};
-    return {IniDocument(*file.content), {}};
+    IniDocument document;
+    document.Parse(std::move(*file.content));
+    return {std::move(document), {}};
 }
 
 std::optional<std::string> IniDocument::Save(const std::string &path) const
@@ -91,40 +175,74 @@ std::optional<std::string> IniDocument::Save(const std::string &path) const
     return ReplaceFile(path, Text());
 }
 
-std::optional<std::size_t> IniDocument::FindSectionLine(std::string_view section) const
+const IniDocument::Block *IniDocument::FindBlock(std::string_view section) const
 {
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        const auto name = SectionName(m_lines[i].text);
-        if (name && NamesEqual(*name, Trim(section)))
-            return i;
-    }
-    return std::nullopt;
+    const auto found = m_sections.find(Trim(section));
+    return found == m_sections.end() ? nullptr : &m_blocks[found->second];
 }
 
-std::optional<std::size_t> IniDocument::FindKeyLine(std::size_t sectionLine,
-                                                    std::string_view key) const
+void IniDocument::BuildKeyIndex(const Block &block)
 {
-    for (std::size_t i = sectionLine + 1; i < m_lines.size(); ++i) {
-        const std::string_view text = m_lines[i].text;
-        if (SectionName(text))
-            break;
-        const auto eq = text.find('=');
-        if (eq != std::string_view::npos && NamesEqual(Trim(text.substr(0, eq)), Trim(key)))
-            return i;
+    const std::vector<Line> &lines = Lines(block);
+    std::size_t size = 16;
+    while (size < 2 * lines.size())
+        size *= 2;
+    block.keys.emplace(size, 0);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        IndexKey(block, i);
+}
+
+void IniDocument::IndexKey(const Block &block, std::size_t line)
+{
+    const std::vector<Line> &lines = *block.lines;
+    const auto name = KeyName(lines[line].text);
+    if (!name)
+        return;
+    std::vector<std::uint64_t> &slots = *block.keys;
+    if (2 * lines.size() > slots.size()) {
+        // At most half the slots are in use: a larger index is built afresh.
+        BuildKeyIndex(block);
+        return;
+    }
+    const std::uint64_t hash = static_cast<std::uint32_t>(FoldedHash()(*name));
+    for (std::size_t i = hash & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
+        if (slots[i] == 0) {
+            slots[i] = (hash << 32) | (line + 1);
+            return;
+        }
+        if ((slots[i] >> 32) == hash &&
+            FoldedEqual()(*KeyName(lines[(slots[i] & kLineMask) - 1].text), *name))
+            return;
+    }
+}
+
+std::optional<std::size_t> IniDocument::FindKeyLine(const Block &block, std::string_view key)
+{
+    if (!block.keys)
+        BuildKeyIndex(block);
+    const std::vector<Line> &lines = *block.lines;
+    const std::vector<std::uint64_t> &slots = *block.keys;
+    key = Trim(key);
+    const std::uint64_t hash = static_cast<std::uint32_t>(FoldedHash()(key));
+    for (std::size_t i = hash & (slots.size() - 1); slots[i] != 0;
+         i = (i + 1) & (slots.size() - 1)) {
+        const std::size_t line = (slots[i] & kLineMask) - 1;
+        if ((slots[i] >> 32) == hash && FoldedEqual()(*KeyName(lines[line].text), key))
+            return line;
     }
     return std::nullopt;
 }
 
 std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key) const
 {
-    const auto sectionLine = FindSectionLine(section);
-    if (!sectionLine)
+    const Block *block = FindBlock(section);
+    if (!block)
         return std::nullopt;
-    const auto keyLine = FindKeyLine(*sectionLine, key);
-    if (!keyLine)
+    const auto line = FindKeyLine(*block, key);
+    if (!line)
         return std::nullopt;
-    const std::string &text = m_lines[*keyLine].text;
-    return text.substr(text.find('=') + 1);
+    const std::string_view text = (*block->lines)[*line].text;
+    return std::string(text.substr(text.find('=') + 1));
 }
 
 std::string IniDocument::Read(std::string_view section, std::string_view key, int size) const
@@ -137,14 +255,14 @@ std::string IniDocument::Read(std::string_view section, std::string_view key, in
     return value;
 }
 
-std::string IniDocument::NewLineEnding() const
+IniDocument::Line *IniDocument::LastLine()
 {
-    // Follow the file's own style; new files get the Windows line break the format comes with.
-    for (const auto &line : m_lines) {
-        if (!line.ending.empty())
-            return line.ending;
+    for (auto block = m_blocks.rbegin(); block != m_blocks.rend(); ++block) {
+        std::vector<Line> &lines = Lines(*block);
+        if (!lines.empty())
+            return &lines.back();
     }
-    return "\r\n";
+    return nullptr;
 }
 
 bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value)
@@ -156,45 +274,75 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
         key.find('=') != std::string_view::npos || key.front() == '[')
         return false;
 
-    const std::string keyLineText = std::string(key) + "=" + std::string(value);
-    const std::string ending = NewLineEnding();
+    // New lines follow the file's own style; a new file gets the Windows line break the format
+    // comes with.
+    if (m_lineEnding.empty())
+        m_lineEnding = kCrLf;
+    const std::string_view ending = m_lineEnding;
     // A last line without a break gets one before anything is added after it.
     auto closeLastLine = [&] {
-        if (!m_lines.empty() && m_lines.back().ending.empty())
-            m_lines.back().ending = ending;
+        Line *last = LastLine();
+        if (last && last->ending.empty())
+            last->ending = ending;
     };
+    auto newKeyLine = [&] { return Keep(std::string(key) + "=" + std::string(value)); };
 
-    const auto sectionLine = FindSectionLine(section);
-    if (!sectionLine) {
+    const auto foundSection = m_sections.find(section);
+    if (foundSection == m_sections.end()) {
         closeLastLine();
-        m_lines.push_back({"[" + std::string(section) + "]", ending});
-        m_lines.push_back({keyLineText, ending});
+        const std::string_view header = Keep("[" + std::string(section) + "]");
+        m_sections.emplace(header.substr(1, section.size()), m_blocks.size());
+        Block &block = m_blocks.emplace_back();
+        block.lines.emplace(std::vector<Line>{{header, ending}, {newKeyLine(), ending}});
         return true;
     }
-    if (const auto keyLine = FindKeyLine(*sectionLine, key)) {
+    Block &block = m_blocks[foundSection->second];
+    std::vector<Line> &lines = Lines(block);
+    if (const auto foundKey = FindKeyLine(block, key)) {
         // Keep the key's own spelling and spacing before "=".
-        std::string &text = m_lines[*keyLine].text;
-        text = text.substr(0, text.find('=') + 1) + std::string(value);
+        Line &line = lines[*foundKey];
+        line.text =
+            Keep(std::string(line.text.substr(0, line.text.find('=') + 1)) + std::string(value));
         return true;
     }
-    // Append after the last non-blank line of the section.
-    std::size_t insertAt = *sectionLine + 1;
-    for (std::size_t i = *sectionLine + 1; i < m_lines.size() && !SectionName(m_lines[i].text);
-         ++i) {
-        if (!Trim(m_lines[i].text).empty())
+    // Append after the last non-blank line of the section. Only blank lines follow it, so no
+    // key line of the block moves.
+    std::size_t insertAt = 1;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (!Trim(lines[i].text).empty())
             insertAt = i + 1;
     }
-    if (insertAt == m_lines.size())
+    if (insertAt == lines.size() && &block == &m_blocks.back())
         closeLastLine();
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(insertAt), {keyLineText, ending});
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), {newKeyLine(), ending});
+    IndexKey(block, insertAt);
     return true;
 }
 
 std::string IniDocument::Text() const
 {
+    std::size_t size = m_byteOrderMark.size();
+    for (const Block &block : m_blocks) {
+        if (!block.lines) {
+            size += block.source.size();
+            continue;
+        }
+        for (const Line &line : *block.lines)
+            size += line.text.size() + line.ending.size();
+    }
     std::string out;
-    for (const auto &line : m_lines)
-        out += line.text + line.ending;
+    out.reserve(size);
+    out += m_byteOrderMark;
+    for (const Block &block : m_blocks) {
+        if (!block.lines) {
+            out += block.source;
+            continue;
+        }
+        for (const Line &line : *block.lines) {
+            out += line.text;
+            out += line.ending;
+        }
+    }
     return out;
 }
 

@@ -23,16 +23,54 @@ std::int16_t Integer(const IniDocument &doc, const char *section, const char *ke
     return IntegerSetting(doc.Read(section, key));
 }
 
+RunModeSettings RunModeOf(const IniDocument &doc)
+{
+    RunModeSettings s;
+    s.startupAutoDeviceType = Integer(doc, kRunMode, "StartupAutoDeviceType");
+    s.kyraCoolMode = Trimmed(doc, kRunMode, "KyraCoolMode");
+    s.advancedMode = Trimmed(doc, kRunMode, "AdvancedMode");
+    s.advLpkMode = Trimmed(doc, kRunMode, "AdvLPKMode");
+    s.showPassword = Trimmed(doc, kRunMode, "ShowPassword");
+    s.skipPassword = Integer(doc, kRunMode, "SkipPassword");
+    s.passwordMask = Integer(doc, kRunMode, "PasswordMask");
+    s.oemLogo = Trimmed(doc, kRunMode, "OEMLogo");
+    return s;
+}
+
+ModelSelection ModelSelectionOf(const IniDocument &doc)
+{
+    ModelSelection s;
+    const std::int16_t count = Integer(doc, kModelSelection, "Count");
+    if (count <= 0)
+        return s;
+    s.models.reserve(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i)
+        s.models.push_back(Trimmed(doc, kModelSelection, std::to_string(i)));
+    const std::int16_t defaultIndex = Integer(doc, kModelSelection, "Default");
+    // A default that names no entry of the list selects "Undefined Device".
+    s.defaultIndex = (defaultIndex >= 0 && defaultIndex <= count) ? defaultIndex : 0;
+    s.selectable = Trimmed(doc, kModelSelection, "Selectable") == "YES";
+    return s;
+}
+
+DefaultNetwork DefaultNetworkOf(const IniDocument &doc)
+{
+    DefaultNetwork s;
+    s.mode = Integer(doc, kDefaultNetwork, "Mode");
+    s.parameter = Trimmed(doc, kDefaultNetwork, "Parameter");
+    return s;
+}
+
 } // namespace
 
-std::int16_t RunModeSettings::AdvancedModeNumber() const
+double RunModeSettings::AdvancedModeNumber() const
 {
-    return IntegerSetting(advancedMode);
+    return NumberSetting(advancedMode);
 }
 
 bool RunModeSettings::ShowPasswordIsOne() const
 {
-    return IntegerSetting(showPassword) == 1;
+    return NumberSetting(showPassword) == 1.0;
 }
 
 IniDocument SettingsFile::Document() const
@@ -49,17 +87,7 @@ std::int16_t SettingsFile::ReadStartupAutoDeviceType() const
 
 RunModeSettings SettingsFile::ReadRunMode() const
 {
-    const IniDocument doc = Document();
-    RunModeSettings s;
-    s.startupAutoDeviceType = Integer(doc, kRunMode, "StartupAutoDeviceType");
-    s.kyraCoolMode = Trimmed(doc, kRunMode, "KyraCoolMode");
-    s.advancedMode = Trimmed(doc, kRunMode, "AdvancedMode");
-    s.advLpkMode = Trimmed(doc, kRunMode, "AdvLPKMode");
-    s.showPassword = Trimmed(doc, kRunMode, "ShowPassword");
-    s.skipPassword = Integer(doc, kRunMode, "SkipPassword");
-    s.passwordMask = Integer(doc, kRunMode, "PasswordMask");
-    s.oemLogo = Trimmed(doc, kRunMode, "OEMLogo");
-    return s;
+    return RunModeOf(Document());
 }
 
 std::string SettingsFile::ReadSearchInterfaces() const
@@ -71,27 +99,18 @@ std::string SettingsFile::ReadSearchInterfaces() const
 
 ModelSelection SettingsFile::ReadModelSelection() const
 {
-    const IniDocument doc = Document();
-    ModelSelection s;
-    const std::int16_t count = Integer(doc, kModelSelection, "Count");
-    if (count <= 0)
-        return s;
-    for (int i = 1; i <= count; ++i)
-        s.models.push_back(Trimmed(doc, kModelSelection, std::to_string(i)));
-    const std::int16_t defaultIndex = Integer(doc, kModelSelection, "Default");
-    // A default that names no entry of the list selects "Undefined Device".
-    s.defaultIndex = (defaultIndex >= 0 && defaultIndex <= count) ? defaultIndex : 0;
-    s.selectable = Trimmed(doc, kModelSelection, "Selectable") == "YES";
-    return s;
+    return ModelSelectionOf(Document());
 }
 
 DefaultNetwork SettingsFile::ReadDefaultNetwork() const
 {
+    return DefaultNetworkOf(Document());
+}
+
+InitialisationSettings SettingsFile::ReadInitialisation() const
+{
     const IniDocument doc = Document();
-    DefaultNetwork s;
-    s.mode = Integer(doc, kDefaultNetwork, "Mode");
-    s.parameter = Trimmed(doc, kDefaultNetwork, "Parameter");
-    return s;
+    return {RunModeOf(doc), ModelSelectionOf(doc), DefaultNetworkOf(doc)};
 }
 
 DefaultDeviceSetting SettingsFile::ReadDefaultDeviceSetting() const

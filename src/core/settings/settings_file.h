@@ -23,9 +23,9 @@ struct RunModeSettings
     std::int16_t passwordMask = 0;  // > 0 mask, 0 plain, < 0 keep the designed mask
     std::string oemLogo = "0";      // "0"/empty hidden, "1" by family and mode, else plain
 
-    // "AdvancedMode" in its numeric use.
-    std::int16_t AdvancedModeNumber() const;
-    // "ShowPassword" compared as a number with 1.
+    // "AdvancedMode" in its numeric use (NumberSetting: "1.0" is 1, a text that is no number 0).
+    double AdvancedModeNumber() const;
+    // "ShowPassword" read as a number (NumberSetting) and compared with 1.
     bool ShowPasswordIsOne() const;
 };
 
@@ -56,6 +56,14 @@ struct DefaultDeviceSetting
     bool DhcpEnabled() const { return dhcp == "1"; }
 };
 
+// What the main window's initialisation reads, from one reading of the file.
+struct InitialisationSettings
+{
+    RunModeSettings runMode;
+    ModelSelection models;
+    DefaultNetwork network;
+};
+
 // Reads the settings file; every call reads the file afresh, so edits made while the tool runs
 // are seen by the next read. A file that is there but cannot be used (not a regular file, larger
 // than kIniFileMaxBytes = 64 MiB, unreadable) reads as a missing file does: every key at its
@@ -76,6 +84,8 @@ public:
     ModelSelection ReadModelSelection() const;
     DefaultNetwork ReadDefaultNetwork() const;
     DefaultDeviceSetting ReadDefaultDeviceSetting() const;
+    // Sections "RunMode", "ModelSelection" and "DefaultNetwork" at once.
+    InitialisationSettings ReadInitialisation() const;
     // [Network] Interfaces: the network interfaces searches go out on, as the user wrote them
     // ("eth0, wlan0"), trimmed; empty (also when the key is missing) for every usable one.
     std::string ReadSearchInterfaces() const;

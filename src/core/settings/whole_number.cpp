@@ -1,6 +1,7 @@
 #include "core/settings/whole_number.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace netvora {
@@ -35,6 +36,27 @@ std::optional<std::int16_t> ParseWholeNumber(std::string_view text)
 std::int16_t IntegerSetting(std::string_view text)
 {
     return ParseWholeNumber(text).value_or(0);
+}
+
+std::optional<double> ParseNumber(std::string_view text)
+{
+    text = TrimSpaces(text);
+    const bool plus = !text.empty() && text.front() == '+';
+    if (plus)
+        text.remove_prefix(1);
+    if (text.empty() || (plus && text.front() == '-'))
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+double NumberSetting(std::string_view text)
+{
+    return ParseNumber(text).value_or(0.0);
 }
 
 } // namespace netvora
