@@ -45,9 +45,12 @@ QString EntryText(const QJsonObject &entry)
                        .arg(change.value("key").toString(), change.value("old").toString(),
                             change.value("new").toString());
     }
-    return QStringList{entry.value("time").toString(),     entry.value("source").toString(),
-                       entry.value("command").toString(),  entry.value("mac").toString(),
-                       entry.value("ip").toString(),       entry.value("result").toString(),
+    return QStringList{entry.value("time").toString(),
+                       entry.value("source").toString(),
+                       entry.value("command").toString(),
+                       entry.value("mac").toString(),
+                       entry.value("ip").toString(),
+                       entry.value("result").toString(),
                        changes.join(", ")}
                .join("  ")
                .trimmed() +

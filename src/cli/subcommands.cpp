@@ -14,7 +14,7 @@
 namespace netvora::cli {
 namespace {
 
-const std::array<Subcommand, 10> kSubcommands = {{
+const std::array<Subcommand, 11> kSubcommands = {{
     {"interfaces", "List the network interfaces a search can use.", RunInterfaces},
     {"discover", "Search the network and list the devices that answer.", RunDiscover},
     {"show", "Search for one device and list its parameters.", RunShow},
@@ -24,6 +24,7 @@ const std::array<Subcommand, 10> kSubcommands = {{
     {"reset", "Restart a device and wait until it answers again.", RunReset},
     {"clear", "Clear a device's configuration buffer.", RunClear},
     {"ping", "Ping one address or a range of addresses.", RunPing},
+    {"plan", "Write many devices from one table (template, apply).", RunPlan},
     {"journal", "Print the journal of the writes to devices.", RunJournal},
 }};
 

@@ -28,6 +28,7 @@ int RunReset(const QStringList &arguments);
 int RunClear(const QStringList &arguments);
 int RunPing(const QStringList &arguments);
 int RunJournal(const QStringList &arguments);
+int RunPlan(const QStringList &arguments);
 
 // Shared by the subcommands.
 inline constexpr const char *kDeviceArgumentHelp =

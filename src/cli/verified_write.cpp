@@ -221,3 +221,77 @@ QJsonObject WriteJson(const DeviceSummary &device, const std::vector<SlotChange>
 }
 
 } // namespace netvora::cli
+
+namespace netvora::cli {
+
+std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &settings,
+                                         const std::map<QString, ParameterTexts> &wanted,
+                                         int waitMs, const QElapsedTimer &clock)
+{
+    std::map<QString, WriteReport> reports;
+    std::map<QString, qint64> firstAnswer;
+    SearchSettings look = settings;
+    look.rounds = 0;
+    look.quietMs = 0;
+    look.timeoutMs = kLookMs;
+    const auto pending = [&] {
+        QStringList macs;
+        for (const auto &[mac, texts] : wanted) {
+            if (reports[mac].result != WriteResult::Verified && !reports[mac].milliseconds)
+                macs << mac;
+        }
+        return macs;
+    };
+    engine.wait(kFirstLookSeconds);
+    while (!pending().isEmpty()) {
+        const QStringList waiting = pending();
+        ShowProgress(QString("waiting for %1 device%2 to restart... %3 s")
+                         .arg(waiting.size())
+                         .arg(waiting.size() == 1 ? "" : "s")
+                         .arg(clock.elapsed() / 1000));
+        DeviceSearch search(engine, look, [&engine, &waiting] {
+            return std::all_of(waiting.begin(), waiting.end(), [&engine](const QString &mac) {
+                return CompleteRow(engine, mac) != 0;
+            });
+        });
+        QString error;
+        const bool searched = search.Run(&error) == kExitDone;
+        const qint64 now = clock.elapsed();
+        for (const QString &mac : waiting) {
+            WriteReport &report = reports[mac];
+            if (const int row = searched ? CompleteRow(engine, mac) : 0) {
+                engine.listDevice(row);
+                report.differences =
+                    DifferencesBetween(wanted.at(mac), engine.state().parameterTexts);
+                if (report.differences.empty()) {
+                    report.result = WriteResult::Verified;
+                    report.milliseconds = now;
+                    continue;
+                }
+                firstAnswer.try_emplace(mac, now);
+            }
+            const bool settled = firstAnswer.count(mac) && now - firstAnswer[mac] >= kSettleMs;
+            if (!searched || settled || now >= waitMs) {
+                report.milliseconds = now;
+                report.message = error;
+                if (!report.differences.empty()) {
+                    report.result = WriteResult::NotTaken;
+                    report.message =
+                        QString("%1 answered, but does not hold what was written").arg(mac);
+                } else {
+                    report.result = WriteResult::NotBack;
+                    if (report.message.isEmpty())
+                        report.message = QString("%1 did not answer again within %2 s")
+                                             .arg(mac)
+                                             .arg(double(now) / 1000.0, 0, 'f', 1);
+                }
+            }
+        }
+        if (!pending().isEmpty())
+            engine.wait(kBetweenLooksSeconds);
+    }
+    EndProgress();
+    return reports;
+}
+
+} // namespace netvora::cli

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QString>
+#include <map>
 #include <vector>
 
 namespace netvora::cli {
@@ -74,5 +75,16 @@ QString DifferencesText(const std::vector<SlotDifference> &differences);
 // seconds, message.
 QJsonObject WriteJson(const DeviceSummary &device, const std::vector<SlotChange> &changes,
                       const WriteReport *report);
+
+} // namespace netvora::cli
+
+namespace netvora::cli {
+
+// Several devices written at once: looks for all of them (by the search's broadcast) until each
+// lists as wanted, answered otherwise for a few seconds, or waitMs passed. One report per MAC
+// text of wanted.
+std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &settings,
+                                         const std::map<QString, ParameterTexts> &wanted,
+                                         int waitMs, const QElapsedTimer &clock);
 
 } // namespace netvora::cli

@@ -187,7 +187,12 @@ int WriteChanges(Invocation &invocation, const WriteOptions &options, Engine &en
     const WriteReport report = WriteAndVerify(engine, device, settings, waitMs);
     if (report.result != WriteResult::NotSent)
         JournalEntryOf(invocation.programFolder(),
-                       {{}, "write", device.mac, device.interfaceName, device.ip, changes,
+                       {{},
+                        "write",
+                        device.mac,
+                        device.interfaceName,
+                        device.ip,
+                        changes,
                         report.result == WriteResult::Verified ? "verified" : "not_verified"});
     if (json) {
         PrintJson(QJsonDocument(WriteJson(device, changes, &report)));
@@ -461,7 +466,12 @@ int RunCommand(const QStringList &arguments, CommandKind kind)
     clock.start();
     const WriteReport report = WaitUntilBack(engine, *device, *settings, *waitMs, nullptr, clock);
     JournalEntryOf(invocation.programFolder(),
-                   {{}, "reset", device->mac, device->interfaceName, device->ip, {},
+                   {{},
+                    "reset",
+                    device->mac,
+                    device->interfaceName,
+                    device->ip,
+                    {},
                     report.result == WriteResult::Verified ? "verified" : "not_verified"});
     if (report.result != WriteResult::Verified) {
         PrintMessage(report.message);

@@ -541,7 +541,7 @@ std::vector<Engine::PlannedDatagram> Engine::plannedWrite() const
     return planned;
 }
 
-bool Engine::writeSelected()
+bool Engine::writeSelected(bool withClear)
 {
     if (m_sequenceRunning)
         return false;
@@ -556,7 +556,7 @@ bool Engine::writeSelected()
         if (alive)
             m_sequenceRunning = false;
     });
-    if (!send(CommandKind::ClearConfigBuffer, false) || !wait(kCommandPause))
+    if (withClear && (!send(CommandKind::ClearConfigBuffer, false) || !wait(kCommandPause)))
         return false;
     const bool written = send(CommandKind::WriteRecord, false);
     return send(CommandKind::ResetDevice, false) && written;

@@ -143,7 +143,9 @@ public:
     // and at once the reset; a second-generation adapter its adapter update), without the
     // restart count-down and the rediscovery. False when refused (statusChanged says why) or
     // nothing could be sent.
-    bool writeSelected();
+    // withClear false: without the clear and its half second (the caller sent the clears of
+    // several devices and waited once).
+    bool writeSelected(bool withClear = true);
     // Sends one reset or clear to the selected device at once, without the window's sequence.
     bool sendCommand(CommandKind kind);
 

@@ -74,6 +74,14 @@ private slots:
     void setIsVerified();
     void writeNotTakenIsReported();
     void restoreBringsBackTheBackup();
+    void badPlansSendNothing_data();
+    void badPlansSendNothing();
+    void planIsAppliedAndJournaled();
+
+private:
+    QTemporaryDir m_folder; // the program folder: the journal
+    // A plan file of the given bytes.
+    QString PlanFile(const QByteArray &content);
 };
 
 void TestCliWriteSystem::initTestCase()
@@ -85,6 +93,17 @@ void TestCliWriteSystem::initTestCase()
     QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(ready); }, kPatienceMs),
              "the simulator on the device side did not get ready");
     QVERIFY(CommandsReceived() >= 0);
+    qputenv("NETVORA_PROGRAM_FOLDER", m_folder.path().toLocal8Bit());
+}
+
+QString TestCliWriteSystem::PlanFile(const QByteArray &content)
+{
+    static int count = 0;
+    const QString path = m_folder.filePath(QString("plan%1.csv").arg(++count));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return path;
 }
 
 void TestCliWriteSystem::refusedValuesSendNothing_data()
@@ -219,6 +238,123 @@ void TestCliWriteSystem::restoreBringsBackTheBackup()
     QCOMPARE(elsewhere.exitCode, 0);
     for (const QJsonValue &change : JsonOf(elsewhere).value("changes").toArray())
         QVERIFY(change.toObject().value("key").toString() != "mac_address");
+}
+
+void TestCliWriteSystem::badPlansSendNothing_data()
+{
+    QTest::addColumn<QByteArray>("plan");
+    QTest::addColumn<QString>("named"); // what the message must name
+
+    const QByteArray header = "mac,server_name,ip_address,baud_rate\r\n";
+    QTest::newRow("empty file") << QByteArray() << "no header row";
+    QTest::newRow("unknown column")
+        << QByteArray("mac,server_name,colour\r\n02:00:5E:20:00:01,A,red\r\n")
+        << "unknown column \"colour\"";
+    QTest::newRow("read-only column")
+        << QByteArray("mac,mac_address\r\n02:00:5E:20:00:01,x\r\n") << "\"mac_address\"";
+    QTest::newRow("first column not mac")
+        << QByteArray("server_name,mac\r\nA,02:00:5E:20:00:01\r\n") << "\"mac\"";
+    QTest::newRow("not UTF-8") << header + "02:00:5E:20:00:01,Hall\xE9,,\r\n"
+                               << "not UTF-8";
+    QTest::newRow("a row too short") << header + "02:00:5E:20:00:01,A\r\n"
+                                     << "line 2: 2 cells where the header has 4";
+    QTest::newRow("quote inside a cell") << header + "02:00:5E:20:00:01,Ha\"ll,,\r\n"
+                                         << "a quote inside a cell";
+    QTest::newRow("the same device twice")
+        << header + "02:00:5E:20:00:01,A,,\r\n02-00-5e-20-00-01,B,,\r\n"
+        << "also in row 1";
+    QTest::newRow("no MAC address") << header + "nobody,A,,\r\n"
+                                    << "\"nobody\": no MAC address";
+    QTest::newRow("a device that is not there") << header + "02:00:5E:20:00:99,A,,\r\n"
+                                                << "no such device answered";
+    QTest::newRow("one bad value among good rows")
+        << header + "02:00:5E:20:00:01,Fine,,\r\n02:00:5E:20:00:04,Fine,,1234\r\n"
+        << "row 2 (line 3), baud_rate \"1234\": not one of";
+    QTest::newRow("two devices with one address")
+        << header + "02:00:5E:20:00:01,,192.168.1.77,\r\n02:00:5E:20:00:04,,192.168.1.77,\r\n"
+        << "also the address of";
+    QTest::newRow("an address another device has") << header + "02:00:5E:20:00:01,,192.168.1.5,\r\n"
+                                                   << "also the address of 02:00:5E:20:00:04";
+    QTest::newRow("short form") << header + "02:00:5E:20:00:03,New,,\r\n"
+                                << "short form";
+    QTest::newRow("beyond an adapter's update") << header + "02:00:5E:20:00:02,,,115200\r\n"
+                                                << "second-generation";
+}
+
+void TestCliWriteSystem::badPlansSendNothing()
+{
+    QFETCH(QByteArray, plan);
+    QFETCH(QString, named);
+    const QString file = PlanFile(plan);
+    QVERIFY(!file.isEmpty());
+    const int before = CommandsReceived();
+    const Run run = RunCli({"plan", "apply", file, "--yes"});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(named) && run.err.contains("nothing was sent"), qPrintable(run.err));
+    QCOMPARE(CommandsReceived(), before);
+}
+
+void TestCliWriteSystem::planIsAppliedAndJournaled()
+{
+    const Run made = RunCli({"plan", "template"});
+    QCOMPARE(made.exitCode, 0);
+    QList<QByteArray> lines = made.out.split('\n');
+    QVERIFY(lines.first().startsWith("mac,server_name,password,dhcp,ip_address,netmask,gateway,"));
+    // The template as it is changes nothing.
+    const Run unchanged = RunCli({"plan", "apply", PlanFile(made.out), "--yes"});
+    QCOMPARE(unchanged.exitCode, 0);
+    QVERIFY2(unchanged.out.contains("nothing to write"), unchanged.out.constData());
+
+    // As a spreadsheet saves it: a byte-order mark, LF line ends, a quoted cell with a comma and
+    // quotes; two devices changed, the others left.
+    const QList<QByteArray> header = lines.first().trimmed().split(',');
+    const qsizetype name = header.indexOf("server_name");
+    const qsizetype ip = header.indexOf("ip_address");
+    QByteArray plan = "\xEF\xBB\xBF" + lines.first().trimmed() + "\n";
+    for (const QByteArray &line : lines.mid(1)) {
+        QList<QByteArray> cells = line.trimmed().split(',');
+        if (cells.size() != header.size())
+            continue;
+        if (cells[0] == kTaking) {
+            cells[name] = "\"Rack 1, \"\"A\"\"\"";
+            cells[ip] = "192.168.1.40";
+        } else if (cells[0] == kGen2) {
+            cells[name] = "Plan-Gen2";
+        }
+        plan += cells.join(',') + "\n";
+    }
+    const int before = CommandsReceived();
+    const Run applied =
+        RunCli({"plan", "apply", PlanFile(plan), "--yes", "--parallel", "2"}, kWriteBoundMs);
+    QVERIFY2(applied.exitCode == 0, qPrintable(applied.err + applied.out));
+    QVERIFY2(applied.out.contains("2 of 2 devices verified"), applied.out.constData());
+    QCOMPARE(CommandsReceived(), before + 4 + 1); // a record write (4 datagrams), an update
+    QCOMPARE(Values(kTaking).value(0), QString("Rack 1, \"A\""));
+    QCOMPARE(Values(kTaking).value(4), QString("192.168.1.40"));
+    QCOMPARE(Values(kGen2).value(0), QString("Plan-Gen2"));
+
+    // Every write of this run is in the journal; the plan's with its changes.
+    const Run journal = RunCli({"journal", "--json", "--device", "02-00-5e-20-00-01"});
+    QCOMPARE(journal.exitCode, 0);
+    const QJsonArray entries = QJsonDocument::fromJson(journal.out).array();
+    QVERIFY(entries.size() >= 4);
+    const QJsonObject last = entries.last().toObject();
+    QCOMPARE(last.value("source").toString(), QString("cli"));
+    QCOMPARE(last.value("result").toString(), QString("verified"));
+    QCOMPARE(last.value("changes").toArray().size(), 2);
+    QVERIFY(!last.value("version").toString().isEmpty());
+    for (const QJsonValue &entry : entries)
+        QCOMPARE(entry.toObject().value("mac").toString(), QString(kTaking));
+
+    // A damaged line is told and skipped; the others stay.
+    QFile file(m_folder.filePath("journal.jsonl"));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("{\"time\": \"not a time\"\n");
+    file.close();
+    const Run damaged = RunCli({"journal", "--json"});
+    QCOMPARE(damaged.exitCode, 0);
+    QVERIFY2(damaged.err.contains("is damaged; skipped"), qPrintable(damaged.err));
+    QVERIFY(QJsonDocument::fromJson(damaged.out).array().size() > entries.size());
 }
 
 QTEST_GUILESS_MAIN(TestCliWriteSystem)
