@@ -2,6 +2,8 @@
 // spreadsheet, checked whole before anything is sent, written several devices at a time and
 // verified.
 
+#include "cli/plan_apply.h"
+
 #include "cli/command_line.h"
 #include "cli/device_report.h"
 #include "cli/device_search.h"
@@ -109,6 +111,275 @@ int RefuseBadCells(const std::vector<BadCell> &bad)
 }
 
 } // namespace
+
+int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvTable &table,
+              const PlanOptions &options)
+{
+    int code = kExitDone;
+    std::vector<BadCell> bad;
+    std::vector<int> columnSlots; // per column after the first
+    if (QString::fromStdString(table.header.front()).trimmed() != "mac")
+        bad.push_back({0, 1, {}, {}, "the first column must be \"mac\""});
+    for (std::size_t c = 1; c < table.header.size(); ++c) {
+        const QString key = QString::fromStdString(table.header[c]).trimmed();
+        const std::vector<int> planSlots = PlanSlots();
+        const auto slot = std::find_if(planSlots.begin(), planSlots.end(),
+                                       [&key](int s) { return KeyOf(s) == key; });
+        if (slot == planSlots.end())
+            bad.push_back({0,
+                           1,
+                           {},
+                           {},
+                           QString("unknown column \"%1\" (plan template lists "
+                                   "the columns)")
+                               .arg(key)});
+        else if (std::find(columnSlots.begin(), columnSlots.end(), *slot) != columnSlots.end())
+            bad.push_back({0, 1, {}, {}, QString("column \"%1\" appears twice").arg(key)});
+        columnSlots.push_back(slot == planSlots.end() ? -1 : *slot);
+    }
+    std::map<QString, int> rowOfMac;
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const QString mac = QString::fromStdString(table.rows[r].front()).trimmed();
+        const QString digits = MacDigits(mac);
+        const int row = static_cast<int>(r) + 1;
+        if (digits.isEmpty())
+            bad.push_back({row, table.rowLines[r], "mac", mac, "no MAC address"});
+        else if (rowOfMac.count(digits))
+            bad.push_back({row, table.rowLines[r], "mac", mac,
+                           QString("also in row %1").arg(rowOfMac[digits])});
+        else
+            rowOfMac[digits] = row;
+    }
+    if (!bad.empty())
+        return RefuseBadCells(bad);
+
+    RunState run;
+    Engine engine(run);
+    auto devices = SearchAll(engine, settings, &code);
+    if (!devices)
+        return code;
+    std::vector<DevicePlan> plans;
+    std::map<QString, QString> finalIp; // MAC -> the address it ends with (every device found)
+    for (const DeviceSummary &device : *devices)
+        finalIp[device.mac] = device.ip;
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const int row = static_cast<int>(r) + 1;
+        const int line = table.rowLines[r];
+        const QString mac = QString::fromStdString(table.rows[r].front()).trimmed();
+        const auto device =
+            std::find_if(devices->begin(), devices->end(), [&mac](const DeviceSummary &d) {
+                return MacDigits(d.mac) == MacDigits(mac);
+            });
+        if (device == devices->end()) {
+            bad.push_back({row, line, "mac", mac, "no such device answered"});
+            continue;
+        }
+        if (!device->complete) {
+            bad.push_back({row, line, "mac", mac, "its record is incomplete: search again"});
+            continue;
+        }
+        engine.listDevice(device->row);
+        const DeviceRecord &record =
+            engine.state().found.entries[static_cast<std::size_t>(device->row)].DeviceRecord;
+        DevicePlan plan{*device, {}, row};
+        for (std::size_t c = 1; c < table.header.size(); ++c) {
+            const int slot = columnSlots[c - 1];
+            const QString value = QString::fromStdString(table.rows[r][c]);
+            const std::optional<QString> current = ListedValue(engine, *device, slot);
+            if (value.isEmpty() || (current && value == *current))
+                continue; // as it is
+            const QString column = KeyOf(slot);
+            const auto refuse = [&](const QString &reason) {
+                bad.push_back({row, line, column, value, reason});
+            };
+            if (!current) {
+                refuse("this device has no such parameter");
+                continue;
+            }
+            if (device->kind != "segmented") {
+                refuse("the device answers in short form: read-only here");
+                continue;
+            }
+            if (device->generation == 2 && !AdapterRecordHolds(slot)) {
+                refuse("a second-generation adapter's update does not carry it");
+                continue;
+            }
+            const auto bytes = ExactLatin1(value);
+            if (!bytes) {
+                refuse("not Latin-1 (a character the device cannot store)");
+                continue;
+            }
+            if (const auto problem = StoredValueProblem(slot, *bytes, record)) {
+                refuse(Latin1(*problem));
+                continue;
+            }
+            plan.edits.push_back({slot, *bytes});
+            if (slot == kIpAddressSlot)
+                finalIp[device->mac] = value;
+        }
+        if (!plan.edits.empty())
+            plans.push_back(plan);
+    }
+    // No two devices with one address at the end.
+    for (const DevicePlan &plan : plans) {
+        const QString ip = finalIp[plan.device.mac];
+        for (const auto &[mac, other] : finalIp) {
+            if (mac != plan.device.mac && other == ip &&
+                std::any_of(plan.edits.begin(), plan.edits.end(),
+                            [](const ParameterEdit &e) { return e.position == kIpAddressSlot; })) {
+                bad.push_back({plan.row, table.rowLines[static_cast<std::size_t>(plan.row - 1)],
+                               "ip_address", ip, QString("also the address of %1").arg(mac)});
+                break;
+            }
+        }
+    }
+    if (!bad.empty())
+        return RefuseBadCells(bad);
+    if (plans.empty()) {
+        PrintResult("every device already holds the plan's values: nothing to write\n");
+        return kExitDone;
+    }
+
+    // The changes, per device.
+    std::map<QString, ParameterTexts> wanted;
+    std::map<QString, std::vector<SlotChange>> changes;
+    for (const DevicePlan &plan : plans) {
+        engine.listDevice(plan.device.row);
+        const ParameterTexts before = engine.state().parameterTexts;
+        if (const auto refused = engine.applyParameters(plan.edits)) {
+            PrintMessage(QString("%1: %2 refused (%3); nothing was sent")
+                             .arg(plan.device.mac, KeyOf(refused->slot), Latin1(refused->message)));
+            return kExitUsage;
+        }
+        engine.listDevice(plan.device.row);
+        wanted[plan.device.mac] = engine.state().parameterTexts;
+        changes[plan.device.mac] = ChangesBetween(before, engine.state().parameterTexts);
+    }
+    if (!invocation.json() || options.dryRun) {
+        QString text;
+        for (const DevicePlan &plan : plans) {
+            text += plan.device.mac + ":\n";
+            for (const SlotChange &change : changes[plan.device.mac])
+                text += QString("  %1 (slot %2): \"%3\" -> \"%4\"\n")
+                            .arg(change.key)
+                            .arg(change.slot)
+                            .arg(change.before, change.after);
+        }
+        if (options.dryRun && invocation.json()) {
+            QJsonArray array;
+            for (const DevicePlan &plan : plans)
+                array.append(WriteJson(plan.device, changes[plan.device.mac], nullptr));
+            PrintJson(QJsonDocument(array));
+        } else {
+            PrintResult(text);
+        }
+    }
+    if (options.dryRun)
+        return kExitDone;
+    if (const auto declined = Confirm(
+            invocation,
+            QString("Write %1 device%2?").arg(plans.size()).arg(plans.size() == 1 ? "" : "s")))
+        return *declined;
+
+    // Several at a time: the clears, half a second, the writes and resets; then all are looked
+    // for together. Later groups are searched for again first (the looks replaced the table).
+    std::map<QString, WriteReport> reports;
+    QElapsedTimer clock;
+    clock.start();
+    for (std::size_t first = 0; first < plans.size(); first += static_cast<std::size_t>(options.parallel)) {
+        const std::size_t end = std::min(plans.size(), first + static_cast<std::size_t>(options.parallel));
+        std::vector<DevicePlan> group(plans.begin() + static_cast<std::ptrdiff_t>(first),
+                                      plans.begin() + static_cast<std::ptrdiff_t>(end));
+        if (first > 0) {
+            const auto again = SearchAll(engine, settings, &code);
+            if (!again)
+                return code;
+            for (DevicePlan &plan : group) {
+                const auto found =
+                    std::find_if(again->begin(), again->end(), [&plan](const DeviceSummary &d) {
+                        return d.mac == plan.device.mac;
+                    });
+                plan.device.row = found != again->end() && found->complete ? found->row : 0;
+                if (plan.device.row) {
+                    engine.listDevice(plan.device.row);
+                    engine.applyParameters(plan.edits);
+                }
+            }
+        }
+        std::map<QString, ParameterTexts> groupWanted;
+        for (const DevicePlan &plan : group) {
+            if (!plan.device.row) {
+                reports[plan.device.mac].result = WriteResult::NotBack;
+                reports[plan.device.mac].message =
+                    QString("%1 did not answer before its write").arg(plan.device.mac);
+                continue;
+            }
+            engine.listDevice(plan.device.row);
+            if (plan.device.generation == 1)
+                engine.sendCommand(CommandKind::ClearConfigBuffer);
+            groupWanted[plan.device.mac] = wanted[plan.device.mac];
+        }
+        ShowProgress(QString("writing %1 device%2...")
+                         .arg(groupWanted.size())
+                         .arg(groupWanted.size() == 1 ? "" : "s"));
+        engine.wait(kCommandPauseSeconds);
+        for (const DevicePlan &plan : group) {
+            if (!plan.device.row)
+                continue;
+            engine.listDevice(plan.device.row);
+            if (!engine.writeSelected(false)) {
+                reports[plan.device.mac].message =
+                    QString("%1: the write could not be sent").arg(plan.device.mac);
+                groupWanted.erase(plan.device.mac);
+            }
+        }
+        QElapsedTimer groupClock;
+        groupClock.start();
+        for (auto &[mac, report] :
+             VerifyAll(engine, settings, groupWanted, options.waitSeconds * 1000, groupClock))
+            reports[mac] = report;
+    }
+
+    // A line per device, the journal, the exit status.
+    QStringList failed;
+    QJsonArray array;
+    QString text;
+    for (const DevicePlan &plan : plans) {
+        const WriteReport &report = reports[plan.device.mac];
+        const bool verified = report.result == WriteResult::Verified;
+        if (report.result != WriteResult::NotSent)
+            JournalEntryOf(invocation.programFolder(), {{},
+                                                        "write",
+                                                        plan.device.mac,
+                                                        plan.device.interfaceName,
+                                                        plan.device.ip,
+                                                        changes[plan.device.mac],
+                                                        verified ? "verified" : "not_verified"});
+        if (!verified)
+            failed << plan.device.mac;
+        array.append(WriteJson(plan.device, changes[plan.device.mac], &report));
+        text += verified ? QString("%1  verified (%2 change%3)\n")
+                               .arg(plan.device.mac)
+                               .arg(changes[plan.device.mac].size())
+                               .arg(changes[plan.device.mac].size() == 1 ? "" : "s")
+                         : QString("%1  NOT verified: %2\n%3")
+                               .arg(plan.device.mac, report.message,
+                                    DifferencesText(report.differences));
+    }
+    if (invocation.json())
+        PrintJson(QJsonDocument(array));
+    else
+        PrintResult(text + QString("%1 of %2 devices verified in %3 s\n")
+                               .arg(plans.size() - static_cast<std::size_t>(failed.size()))
+                               .arg(plans.size())
+                               .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1));
+    if (!failed.isEmpty()) {
+        PrintMessage(QString("not verified: %1").arg(failed.join(", ")));
+        return kExitNotFound;
+    }
+    return kExitDone;
+}
+
 
 int RunPlan(const QStringList &arguments)
 {
@@ -232,269 +503,8 @@ int RunPlan(const QStringList &arguments)
     const CsvReadResult read = ReadCsv(*file.content);
     if (!read.table)
         return RefuseBadCells({{0, read.line, {}, {}, QString::fromStdString(read.error)}});
-    const CsvTable &table = *read.table;
-    std::vector<BadCell> bad;
-    std::vector<int> columnSlots; // per column after the first
-    if (QString::fromStdString(table.header.front()).trimmed() != "mac")
-        bad.push_back({0, 1, {}, {}, "the first column must be \"mac\""});
-    for (std::size_t c = 1; c < table.header.size(); ++c) {
-        const QString key = QString::fromStdString(table.header[c]).trimmed();
-        const std::vector<int> planSlots = PlanSlots();
-        const auto slot = std::find_if(planSlots.begin(), planSlots.end(),
-                                       [&key](int s) { return KeyOf(s) == key; });
-        if (slot == planSlots.end())
-            bad.push_back({0,
-                           1,
-                           {},
-                           {},
-                           QString("unknown column \"%1\" (plan template lists "
-                                   "the columns)")
-                               .arg(key)});
-        else if (std::find(columnSlots.begin(), columnSlots.end(), *slot) != columnSlots.end())
-            bad.push_back({0, 1, {}, {}, QString("column \"%1\" appears twice").arg(key)});
-        columnSlots.push_back(slot == planSlots.end() ? -1 : *slot);
-    }
-    std::map<QString, int> rowOfMac;
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        const QString mac = QString::fromStdString(table.rows[r].front()).trimmed();
-        const QString digits = MacDigits(mac);
-        const int row = static_cast<int>(r) + 1;
-        if (digits.isEmpty())
-            bad.push_back({row, table.rowLines[r], "mac", mac, "no MAC address"});
-        else if (rowOfMac.count(digits))
-            bad.push_back({row, table.rowLines[r], "mac", mac,
-                           QString("also in row %1").arg(rowOfMac[digits])});
-        else
-            rowOfMac[digits] = row;
-    }
-    if (!bad.empty())
-        return RefuseBadCells(bad);
-
-    RunState run;
-    Engine engine(run);
-    auto devices = SearchAll(engine, *settings, &code);
-    if (!devices)
-        return code;
-    std::vector<DevicePlan> plans;
-    std::map<QString, QString> finalIp; // MAC -> the address it ends with (every device found)
-    for (const DeviceSummary &device : *devices)
-        finalIp[device.mac] = device.ip;
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        const int row = static_cast<int>(r) + 1;
-        const int line = table.rowLines[r];
-        const QString mac = QString::fromStdString(table.rows[r].front()).trimmed();
-        const auto device =
-            std::find_if(devices->begin(), devices->end(), [&mac](const DeviceSummary &d) {
-                return MacDigits(d.mac) == MacDigits(mac);
-            });
-        if (device == devices->end()) {
-            bad.push_back({row, line, "mac", mac, "no such device answered"});
-            continue;
-        }
-        if (!device->complete) {
-            bad.push_back({row, line, "mac", mac, "its record is incomplete: search again"});
-            continue;
-        }
-        engine.listDevice(device->row);
-        const DeviceRecord &record =
-            engine.state().found.entries[static_cast<std::size_t>(device->row)].DeviceRecord;
-        DevicePlan plan{*device, {}, row};
-        for (std::size_t c = 1; c < table.header.size(); ++c) {
-            const int slot = columnSlots[c - 1];
-            const QString value = QString::fromStdString(table.rows[r][c]);
-            const std::optional<QString> current = ListedValue(engine, *device, slot);
-            if (value.isEmpty() || (current && value == *current))
-                continue; // as it is
-            const QString column = KeyOf(slot);
-            const auto refuse = [&](const QString &reason) {
-                bad.push_back({row, line, column, value, reason});
-            };
-            if (!current) {
-                refuse("this device has no such parameter");
-                continue;
-            }
-            if (device->kind != "segmented") {
-                refuse("the device answers in short form: read-only here");
-                continue;
-            }
-            if (device->generation == 2 && !AdapterRecordHolds(slot)) {
-                refuse("a second-generation adapter's update does not carry it");
-                continue;
-            }
-            const auto bytes = ExactLatin1(value);
-            if (!bytes) {
-                refuse("not Latin-1 (a character the device cannot store)");
-                continue;
-            }
-            if (const auto problem = StoredValueProblem(slot, *bytes, record)) {
-                refuse(Latin1(*problem));
-                continue;
-            }
-            plan.edits.push_back({slot, *bytes});
-            if (slot == kIpAddressSlot)
-                finalIp[device->mac] = value;
-        }
-        if (!plan.edits.empty())
-            plans.push_back(plan);
-    }
-    // No two devices with one address at the end.
-    for (const DevicePlan &plan : plans) {
-        const QString ip = finalIp[plan.device.mac];
-        for (const auto &[mac, other] : finalIp) {
-            if (mac != plan.device.mac && other == ip &&
-                std::any_of(plan.edits.begin(), plan.edits.end(),
-                            [](const ParameterEdit &e) { return e.position == kIpAddressSlot; })) {
-                bad.push_back({plan.row, table.rowLines[static_cast<std::size_t>(plan.row - 1)],
-                               "ip_address", ip, QString("also the address of %1").arg(mac)});
-                break;
-            }
-        }
-    }
-    if (!bad.empty())
-        return RefuseBadCells(bad);
-    if (plans.empty()) {
-        PrintResult("every device already holds the plan's values: nothing to write\n");
-        return kExitDone;
-    }
-
-    // The changes, per device.
-    std::map<QString, ParameterTexts> wanted;
-    std::map<QString, std::vector<SlotChange>> changes;
-    for (const DevicePlan &plan : plans) {
-        engine.listDevice(plan.device.row);
-        const ParameterTexts before = engine.state().parameterTexts;
-        if (const auto refused = engine.applyParameters(plan.edits)) {
-            PrintMessage(QString("%1: %2 refused (%3); nothing was sent")
-                             .arg(plan.device.mac, KeyOf(refused->slot), Latin1(refused->message)));
-            return kExitUsage;
-        }
-        engine.listDevice(plan.device.row);
-        wanted[plan.device.mac] = engine.state().parameterTexts;
-        changes[plan.device.mac] = ChangesBetween(before, engine.state().parameterTexts);
-    }
-    if (!invocation.json() || invocation.parser().isSet(dryRun)) {
-        QString text;
-        for (const DevicePlan &plan : plans) {
-            text += plan.device.mac + ":\n";
-            for (const SlotChange &change : changes[plan.device.mac])
-                text += QString("  %1 (slot %2): \"%3\" -> \"%4\"\n")
-                            .arg(change.key)
-                            .arg(change.slot)
-                            .arg(change.before, change.after);
-        }
-        if (invocation.parser().isSet(dryRun) && invocation.json()) {
-            QJsonArray array;
-            for (const DevicePlan &plan : plans)
-                array.append(WriteJson(plan.device, changes[plan.device.mac], nullptr));
-            PrintJson(QJsonDocument(array));
-        } else {
-            PrintResult(text);
-        }
-    }
-    if (invocation.parser().isSet(dryRun))
-        return kExitDone;
-    if (const auto declined = Confirm(
-            invocation,
-            QString("Write %1 device%2?").arg(plans.size()).arg(plans.size() == 1 ? "" : "s")))
-        return *declined;
-
-    // Several at a time: the clears, half a second, the writes and resets; then all are looked
-    // for together. Later groups are searched for again first (the looks replaced the table).
-    std::map<QString, WriteReport> reports;
-    QElapsedTimer clock;
-    clock.start();
-    for (std::size_t first = 0; first < plans.size(); first += static_cast<std::size_t>(batch)) {
-        const std::size_t end = std::min(plans.size(), first + static_cast<std::size_t>(batch));
-        std::vector<DevicePlan> group(plans.begin() + static_cast<std::ptrdiff_t>(first),
-                                      plans.begin() + static_cast<std::ptrdiff_t>(end));
-        if (first > 0) {
-            const auto again = SearchAll(engine, *settings, &code);
-            if (!again)
-                return code;
-            for (DevicePlan &plan : group) {
-                const auto found =
-                    std::find_if(again->begin(), again->end(), [&plan](const DeviceSummary &d) {
-                        return d.mac == plan.device.mac;
-                    });
-                plan.device.row = found != again->end() && found->complete ? found->row : 0;
-                if (plan.device.row) {
-                    engine.listDevice(plan.device.row);
-                    engine.applyParameters(plan.edits);
-                }
-            }
-        }
-        std::map<QString, ParameterTexts> groupWanted;
-        for (const DevicePlan &plan : group) {
-            if (!plan.device.row) {
-                reports[plan.device.mac].result = WriteResult::NotBack;
-                reports[plan.device.mac].message =
-                    QString("%1 did not answer before its write").arg(plan.device.mac);
-                continue;
-            }
-            engine.listDevice(plan.device.row);
-            if (plan.device.generation == 1)
-                engine.sendCommand(CommandKind::ClearConfigBuffer);
-            groupWanted[plan.device.mac] = wanted[plan.device.mac];
-        }
-        ShowProgress(QString("writing %1 device%2...")
-                         .arg(groupWanted.size())
-                         .arg(groupWanted.size() == 1 ? "" : "s"));
-        engine.wait(kCommandPauseSeconds);
-        for (const DevicePlan &plan : group) {
-            if (!plan.device.row)
-                continue;
-            engine.listDevice(plan.device.row);
-            if (!engine.writeSelected(false)) {
-                reports[plan.device.mac].message =
-                    QString("%1: the write could not be sent").arg(plan.device.mac);
-                groupWanted.erase(plan.device.mac);
-            }
-        }
-        QElapsedTimer groupClock;
-        groupClock.start();
-        for (auto &[mac, report] :
-             VerifyAll(engine, *settings, groupWanted, waitSeconds * 1000, groupClock))
-            reports[mac] = report;
-    }
-
-    // A line per device, the journal, the exit status.
-    QStringList failed;
-    QJsonArray array;
-    QString text;
-    for (const DevicePlan &plan : plans) {
-        const WriteReport &report = reports[plan.device.mac];
-        const bool verified = report.result == WriteResult::Verified;
-        if (report.result != WriteResult::NotSent)
-            JournalEntryOf(invocation.programFolder(), {{},
-                                                        "write",
-                                                        plan.device.mac,
-                                                        plan.device.interfaceName,
-                                                        plan.device.ip,
-                                                        changes[plan.device.mac],
-                                                        verified ? "verified" : "not_verified"});
-        if (!verified)
-            failed << plan.device.mac;
-        array.append(WriteJson(plan.device, changes[plan.device.mac], &report));
-        text += verified ? QString("%1  verified (%2 change%3)\n")
-                               .arg(plan.device.mac)
-                               .arg(changes[plan.device.mac].size())
-                               .arg(changes[plan.device.mac].size() == 1 ? "" : "s")
-                         : QString("%1  NOT verified: %2\n%3")
-                               .arg(plan.device.mac, report.message,
-                                    DifferencesText(report.differences));
-    }
-    if (invocation.json())
-        PrintJson(QJsonDocument(array));
-    else
-        PrintResult(text + QString("%1 of %2 devices verified in %3 s\n")
-                               .arg(plans.size() - static_cast<std::size_t>(failed.size()))
-                               .arg(plans.size())
-                               .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1));
-    if (!failed.isEmpty()) {
-        PrintMessage(QString("not verified: %1").arg(failed.join(", ")));
-        return kExitNotFound;
-    }
-    return kExitDone;
+    return ApplyPlan(invocation, *settings, *read.table,
+                     {invocation.parser().isSet(dryRun), batch, waitSeconds});
 }
 
 } // namespace netvora::cli
