@@ -2,11 +2,10 @@
 // spreadsheet, checked whole before anything is sent, written several devices at a time and
 // verified.
 
-#include "cli/plan_apply.h"
-
 #include "cli/command_line.h"
 #include "cli/device_report.h"
 #include "cli/device_search.h"
+#include "cli/plan_apply.h"
 #include "cli/subcommands.h"
 #include "cli/verified_write.h"
 #include "core/fleet/csv_table.h"
@@ -286,8 +285,10 @@ int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvT
     std::map<QString, WriteReport> reports;
     QElapsedTimer clock;
     clock.start();
-    for (std::size_t first = 0; first < plans.size(); first += static_cast<std::size_t>(options.parallel)) {
-        const std::size_t end = std::min(plans.size(), first + static_cast<std::size_t>(options.parallel));
+    for (std::size_t first = 0; first < plans.size();
+         first += static_cast<std::size_t>(options.parallel)) {
+        const std::size_t end =
+            std::min(plans.size(), first + static_cast<std::size_t>(options.parallel));
         std::vector<DevicePlan> group(plans.begin() + static_cast<std::ptrdiff_t>(first),
                                       plans.begin() + static_cast<std::ptrdiff_t>(end));
         if (first > 0) {
@@ -379,7 +380,6 @@ int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvT
     }
     return kExitDone;
 }
-
 
 int RunPlan(const QStringList &arguments)
 {

@@ -14,7 +14,7 @@
 namespace netvora::cli {
 namespace {
 
-const std::array<Subcommand, 11> kSubcommands = {{
+const std::array<Subcommand, 14> kSubcommands = {{
     {"interfaces", "List the network interfaces a search can use.", RunInterfaces},
     {"discover", "Search the network and list the devices that answer.", RunDiscover},
     {"show", "Search for one device and list its parameters.", RunShow},
@@ -25,6 +25,9 @@ const std::array<Subcommand, 11> kSubcommands = {{
     {"clear", "Clear a device's configuration buffer.", RunClear},
     {"ping", "Ping one address or a range of addresses.", RunPing},
     {"plan", "Write many devices from one table (template, apply).", RunPlan},
+    {"snapshot", "Save every device's settings to a file.", RunSnapshot},
+    {"drift", "Compare the devices with a snapshot.", RunDrift},
+    {"rollback", "Write a snapshot's values back where devices drifted.", RunRollback},
     {"journal", "Print the journal of the writes to devices.", RunJournal},
 }};
 

@@ -29,6 +29,9 @@ int RunClear(const QStringList &arguments);
 int RunPing(const QStringList &arguments);
 int RunJournal(const QStringList &arguments);
 int RunPlan(const QStringList &arguments);
+int RunSnapshot(const QStringList &arguments);
+int RunDrift(const QStringList &arguments);
+int RunRollback(const QStringList &arguments);
 
 // Shared by the subcommands.
 inline constexpr const char *kDeviceArgumentHelp =

@@ -77,6 +77,7 @@ private slots:
     void badPlansSendNothing_data();
     void badPlansSendNothing();
     void planIsAppliedAndJournaled();
+    void driftIsFoundAndRolledBack();
 
 private:
     QTemporaryDir m_folder; // the program folder: the journal
@@ -355,6 +356,40 @@ void TestCliWriteSystem::planIsAppliedAndJournaled()
     QCOMPARE(damaged.exitCode, 0);
     QVERIFY2(damaged.err.contains("is damaged; skipped"), qPrintable(damaged.err));
     QVERIFY(QJsonDocument::fromJson(damaged.out).array().size() > entries.size());
+}
+
+void TestCliWriteSystem::driftIsFoundAndRolledBack()
+{
+    const QString snapshot = m_folder.filePath("rack.json");
+    const Run taken = RunCli({"snapshot", snapshot});
+    QVERIFY2(taken.exitCode == 0, qPrintable(taken.err));
+    const Run none = RunCli({"drift", snapshot, "--json"});
+    QCOMPARE(none.exitCode, 0);
+    QVERIFY(JsonOf(none).value("differences").toArray().isEmpty());
+
+    // A change the snapshot does not know of.
+    const Run changed =
+        RunCli({"set", kTaking, "server_name=Behind", "parity=Even", "--yes"}, kWriteBoundMs);
+    QVERIFY2(changed.exitCode == 0, qPrintable(changed.err));
+    const Run drift = RunCli({"drift", snapshot, "--json"});
+    QCOMPARE(drift.exitCode, 1);
+    const QJsonArray differences = JsonOf(drift).value("differences").toArray();
+    QCOMPARE(differences.size(), 2);
+    QCOMPARE(differences[0].toObject().value("key").toString(), QString("parity"));
+    QCOMPARE(differences[1].toObject(), (QJsonObject{{"mac", kTaking},
+                                                     {"key", "server_name"},
+                                                     {"snapshot", "Rack 1, \"A\""},
+                                                     {"current", "Behind"}}));
+
+    const Run rolledBack = RunCli({"rollback", snapshot, "--yes"}, kWriteBoundMs);
+    QVERIFY2(rolledBack.exitCode == 0, qPrintable(rolledBack.err + rolledBack.out));
+    QCOMPARE(RunCli({"drift", snapshot}).exitCode, 0);
+
+    // A file that is no snapshot.
+    const QString other = PlanFile("{\"format\": \"something else\", \"devices\": []}");
+    const Run bad = RunCli({"drift", other});
+    QCOMPARE(bad.exitCode, 2);
+    QVERIFY2(bad.err.contains("not a snapshot"), qPrintable(bad.err));
 }
 
 QTEST_GUILESS_MAIN(TestCliWriteSystem)

@@ -1,0 +1,371 @@
+// snapshot, drift and rollback: the devices' settings kept in a file, compared with the devices
+// found now, and written back where they drifted.
+
+#include "cli/command_line.h"
+#include "cli/device_report.h"
+#include "cli/device_search.h"
+#include "cli/plan_apply.h"
+#include "cli/subcommands.h"
+#include "cli/version.h"
+#include "core/record/parameter_encoder.h"
+#include "core/settings/safe_file.h"
+#include "engine/run_state.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <map>
+#include <set>
+
+namespace netvora::cli {
+namespace {
+
+constexpr std::uint64_t kSnapshotMaxBytes = 64 * kMebibyte;
+constexpr const char *kFormat = "netvora-snapshot";
+// What the devices report about themselves: never drift.
+const std::set<QString> kReportedKeys = {"mac_address", "version_date", "link_in_status",
+                                         "link_out_status", "port_status"};
+
+std::optional<std::vector<DeviceSummary>> SearchAll(Engine &engine, const SearchSettings &settings,
+                                                    int *code)
+{
+    DeviceSearch search(engine, settings, [&engine] {
+        return !engine.listedDevices().isEmpty() && engine.recordsComplete();
+    });
+    QString error;
+    if (const int searched = search.Run(&error); searched != kExitDone) {
+        PrintMessage(error);
+        *code = searched;
+        return std::nullopt;
+    }
+    return SummarizeAll(engine);
+}
+
+// A snapshot's devices: MAC text -> key -> value.
+using Values = std::map<QString, QString>;
+struct Snapshot
+{
+    std::vector<QString> macs; // in the file's order
+    std::map<QString, Values> devices;
+};
+
+std::optional<Snapshot> ReadSnapshot(const QString &path, QString *error)
+{
+    const FileRead file = ReadWholeFile(QFile::encodeName(path).toStdString(), kSnapshotMaxBytes);
+    if (!file.content) {
+        *error = file.Missing() ? QString("no such file") : QString::fromLocal8Bit(file.reason);
+        return std::nullopt;
+    }
+    QJsonParseError parse;
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromStdString(*file.content), &parse);
+    const QJsonObject root = document.object();
+    if (!document.isObject() || root.value("format").toString() != kFormat ||
+        !root.value("devices").isArray()) {
+        *error =
+            parse.error != QJsonParseError::NoError
+                ? QString("not JSON (%1 at byte %2)").arg(parse.errorString()).arg(parse.offset)
+                : QString("not a snapshot of this tool");
+        return std::nullopt;
+    }
+    Snapshot snapshot;
+    int number = 0;
+    for (const QJsonValue &value : root.value("devices").toArray()) {
+        ++number;
+        const QJsonObject device = value.toObject();
+        const QString mac = device.value("mac").toString();
+        if (MacDigits(mac).isEmpty() || !device.value("parameters").isArray()) {
+            *error = QString("device %1 has no MAC address or no parameters").arg(number);
+            return std::nullopt;
+        }
+        if (snapshot.devices.count(mac)) {
+            *error = QString("device %1 (%2) is in it twice").arg(number).arg(mac);
+            return std::nullopt;
+        }
+        Values values;
+        for (const QJsonValue &parameter : device.value("parameters").toArray()) {
+            const QJsonObject p = parameter.toObject();
+            if (!p.value("key").isString() || !p.value("value").isString()) {
+                *error = QString("a parameter of %1 has no key or value").arg(mac);
+                return std::nullopt;
+            }
+            values[p.value("key").toString()] = p.value("value").toString();
+        }
+        snapshot.macs.push_back(mac);
+        snapshot.devices[mac] = values;
+    }
+    return snapshot;
+}
+
+struct Difference
+{
+    QString mac;
+    QString key;
+    QString snapshot;
+    QString current;
+};
+
+struct Drift
+{
+    std::vector<Difference> differences;
+    QStringList missing; // in the snapshot, not found now
+    QStringList added;   // found now, not in the snapshot
+    std::map<QString, DeviceSummary> found;
+};
+
+Drift DriftOf(Engine &engine, const std::vector<DeviceSummary> &devices, const Snapshot &snapshot)
+{
+    Drift drift;
+    for (const DeviceSummary &device : devices) {
+        drift.found[device.mac] = device;
+        if (!snapshot.devices.count(device.mac))
+            drift.added << device.mac;
+    }
+    for (const QString &mac : snapshot.macs) {
+        const auto device = drift.found.find(mac);
+        if (device == drift.found.end()) {
+            drift.missing << mac;
+            continue;
+        }
+        engine.listDevice(device->second.row);
+        Values now;
+        for (const ListedParameter &parameter : ListedParameters(engine))
+            now[parameter.key] = parameter.value;
+        for (const auto &[key, value] : snapshot.devices.at(mac)) {
+            if (kReportedKeys.count(key))
+                continue;
+            const QString current = now.count(key) ? now[key] : QString();
+            if (current != value)
+                drift.differences.push_back({mac, key, value, current});
+        }
+    }
+    return drift;
+}
+
+QString FromLatin1Hex(const DeviceRecord &record)
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(record.data()),
+                                          static_cast<qsizetype>(record.size()))
+                                   .toHex());
+}
+
+} // namespace
+
+int RunSnapshot(const QStringList &arguments)
+{
+    Invocation invocation(
+        "snapshot", "snapshot FILE [search options]",
+        "Searches as discover does and writes every device found to FILE as JSON: the discover "
+        "keys, the parameters as show --json lists them, and the record's bytes in hexadecimal "
+        "(key record). The file is replaced in one step. drift compares the devices with it "
+        "later; rollback writes its values back.",
+        Invocation::Searches);
+    invocation.addPositional("FILE", "The snapshot file (JSON).");
+    if (const auto done = invocation.parse(arguments, 1, 1, "missing FILE"))
+        return *done;
+    int code = kExitDone;
+    const auto settings = invocation.searchSettings(&code);
+    if (!settings)
+        return code;
+    RunState run;
+    Engine engine(run);
+    const auto devices = SearchAll(engine, *settings, &code);
+    if (!devices)
+        return code;
+    QJsonArray array;
+    for (const DeviceSummary &device : *devices) {
+        engine.listDevice(device.row);
+        QJsonObject object = SummaryJson(device);
+        object.insert("parameters", ParametersJson(ListedParameters(engine)));
+        object.insert(
+            "record",
+            FromLatin1Hex(
+                engine.state().found.entries[static_cast<std::size_t>(device.row)].DeviceRecord));
+        array.append(object);
+    }
+    const QJsonObject root{{"format", kFormat},
+                           {"version", kVersionString},
+                           {"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                           {"devices", array}};
+    const QString path = invocation.positional().constFirst();
+    const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    if (const auto error = ReplaceFile(
+            QFile::encodeName(path).toStdString(),
+            std::string_view(text.constData(), static_cast<std::size_t>(text.size())))) {
+        PrintMessage(QString("%1 not written: %2").arg(path, QString::fromLocal8Bit(*error)));
+        return kExitEnvironment;
+    }
+    PrintResult(QString("%1: %2 device%3\n")
+                    .arg(path)
+                    .arg(devices->size())
+                    .arg(devices->size() == 1 ? "" : "s"));
+    if (devices->empty()) {
+        PrintMessage("no device answered");
+        return kExitNotFound;
+    }
+    return kExitDone;
+}
+
+int RunDrift(const QStringList &arguments)
+{
+    Invocation invocation(
+        "drift", "drift FILE [--json] [search options]",
+        "Searches and compares the devices found with the snapshot FILE: every parameter whose "
+        "value differs (the devices' reported status, version and MAC address aside), the "
+        "devices of the snapshot that did not answer and the devices that are not in it. Exit "
+        "status 0 when nothing differs, 1 when something does, 2 for a file that is no "
+        "snapshot.",
+        Invocation::Json | Invocation::Searches);
+    invocation.addPositional("FILE", "The snapshot file (JSON).");
+    if (const auto done = invocation.parse(arguments, 1, 1, "missing FILE"))
+        return *done;
+    int code = kExitDone;
+    const auto settings = invocation.searchSettings(&code);
+    if (!settings)
+        return code;
+    QString error;
+    const QString path = invocation.positional().constFirst();
+    const auto snapshot = ReadSnapshot(path, &error);
+    if (!snapshot) {
+        PrintMessage(QString("%1: %2").arg(path, error));
+        return kExitUsage;
+    }
+    RunState run;
+    Engine engine(run);
+    const auto devices = SearchAll(engine, *settings, &code);
+    if (!devices)
+        return code;
+    const Drift drift = DriftOf(engine, *devices, *snapshot);
+    if (invocation.json()) {
+        QJsonArray differences;
+        for (const Difference &d : drift.differences)
+            differences.append(QJsonObject{
+                {"mac", d.mac}, {"key", d.key}, {"snapshot", d.snapshot}, {"current", d.current}});
+        PrintJson(QJsonDocument(QJsonObject{{"differences", differences},
+                                            {"missing", QJsonArray::fromStringList(drift.missing)},
+                                            {"new", QJsonArray::fromStringList(drift.added)}}));
+    } else {
+        QString text;
+        for (const Difference &d : drift.differences)
+            text += QString("%1  %2: snapshot \"%3\", now \"%4\"\n")
+                        .arg(d.mac, d.key, d.snapshot, d.current);
+        for (const QString &mac : drift.missing)
+            text += QString("%1  missing: did not answer\n").arg(mac);
+        for (const QString &mac : drift.added)
+            text += QString("%1  new: not in the snapshot\n").arg(mac);
+        PrintResult(text);
+    }
+    const bool drifted =
+        !drift.differences.empty() || !drift.missing.isEmpty() || !drift.added.isEmpty();
+    if (!drifted && !invocation.json())
+        PrintResult("no drift\n");
+    return drifted ? kExitNotFound : kExitDone;
+}
+
+int RunRollback(const QStringList &arguments)
+{
+    Invocation invocation(
+        "rollback",
+        "rollback FILE [DEVICE...] [--yes] [--dry-run] [--parallel N] [--json] [--wait S] "
+        "[search options]",
+        "Writes the snapshot FILE's values back to the devices that drifted from it (all, or "
+        "the DEVICEs named), as plan apply writes a plan: every value checked first (one that "
+        "cannot be written refuses the whole rollback with exit status 2, nothing sent), then "
+        "the devices written several at a time and verified, each write journaled.",
+        Invocation::Json | Invocation::Searches | Invocation::Confirmed);
+    invocation.addPositional("FILE", "The snapshot file (JSON).");
+    invocation.addPositional("DEVICE", "Only these devices (MAC, IP or name); default all.");
+    const QCommandLineOption dryRun("dry-run", "Print the changes per device; send nothing.");
+    const QCommandLineOption parallel("parallel", "Devices written at a time (default 16).", "n",
+                                      "16");
+    const QCommandLineOption wait("wait",
+                                  "Seconds to wait for the devices after their restart "
+                                  "(default 30).",
+                                  "seconds", "30");
+    invocation.addOption(dryRun);
+    invocation.addOption(parallel);
+    invocation.addOption(wait);
+    if (const auto done = invocation.parse(arguments, 1, -1, "missing FILE"))
+        return *done;
+    bool ok = false;
+    PlanOptions options{invocation.parser().isSet(dryRun),
+                        invocation.parser().value(parallel).toInt(&ok), 30};
+    if (!ok || options.parallel < 1 || options.parallel > 255)
+        return invocation.usageError(QString("--parallel \"%1\" is not a whole number 1..255")
+                                         .arg(invocation.parser().value(parallel)));
+    options.waitSeconds = invocation.parser().value(wait).toInt(&ok);
+    if (!ok || options.waitSeconds < 1 || options.waitSeconds > 3600)
+        return invocation.usageError(QString("--wait \"%1\" is not a whole number of seconds "
+                                             "1..3600")
+                                         .arg(invocation.parser().value(wait)));
+    int code = kExitDone;
+    const auto settings = invocation.searchSettings(&code);
+    if (!settings)
+        return code;
+    QString error;
+    const QString path = invocation.positional().constFirst();
+    const auto snapshot = ReadSnapshot(path, &error);
+    if (!snapshot) {
+        PrintMessage(QString("%1: %2").arg(path, error));
+        return kExitUsage;
+    }
+    const QStringList named = invocation.positional().mid(1);
+    Drift drift;
+    {
+        RunState run;
+        Engine engine(run);
+        const auto devices = SearchAll(engine, *settings, &code);
+        if (!devices)
+            return code;
+        drift = DriftOf(engine, *devices, *snapshot);
+    }
+    // The drifted values as a plan: one row per device, the snapshot's value where it differs.
+    CsvTable table;
+    table.header = {"mac"};
+    std::map<QString, std::size_t> column;
+    for (int slot = 0; slot < kParameterSlotCount; ++slot) {
+        if (!IsEditableSlot(slot))
+            continue;
+        column[QString::fromLatin1(kSegmentedSlotKeys[static_cast<std::size_t>(slot)].data())] =
+            table.header.size();
+        table.header.push_back(std::string(kSegmentedSlotKeys[static_cast<std::size_t>(slot)]));
+    }
+    std::map<QString, std::vector<std::string>> rows;
+    QStringList unwritable;
+    for (const Difference &d : drift.differences) {
+        const DeviceSummary &device = drift.found.at(d.mac);
+        if (!named.isEmpty() &&
+            std::none_of(named.begin(), named.end(),
+                         [&device](const QString &n) { return NamesDevice(n, device); }))
+            continue;
+        if (!column.count(d.key)) {
+            unwritable << QString("%1 %2").arg(d.mac, d.key);
+            continue;
+        }
+        auto &row = rows[d.mac];
+        if (row.empty()) {
+            row.assign(table.header.size(), std::string());
+            row[0] = d.mac.toStdString();
+        }
+        row[column[d.key]] = d.snapshot.toUtf8().toStdString();
+    }
+    if (!unwritable.isEmpty()) {
+        PrintMessage(QString("these drifted values cannot be written back: %1; nothing was sent")
+                         .arg(unwritable.join(", ")));
+        return kExitUsage;
+    }
+    if (rows.empty()) {
+        PrintResult("nothing drifted: nothing to write\n");
+        return kExitDone;
+    }
+    int line = 1;
+    for (auto &[mac, row] : rows) {
+        table.rows.push_back(row);
+        table.rowLines.push_back(++line);
+    }
+    return ApplyPlan(invocation, *settings, table, options);
+}
+
+} // namespace netvora::cli
