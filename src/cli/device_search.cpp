@@ -26,6 +26,7 @@ int DeviceSearch::Run(QString *error)
     m_engine.setSearchRounds(m_settings.rounds);
     // The adapters are asked at once, so that a quiet network means their answers are in too.
     m_engine.setAdapterQueryAtStart(true);
+    m_engine.setKindByReply(true);
 
     QEventLoop loop;
     QTimer quiet;

@@ -250,10 +250,22 @@ int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvT
                              .arg(plan.device.mac, KeyOf(refused->slot), Latin1(refused->message)));
             return kExitUsage;
         }
-        engine.listDevice(plan.device.row);
+        const std::vector<int> stamped = ListAsWritten(engine, plan.device);
+        for (const ParameterEdit &edit : plan.edits) {
+            if (std::find(stamped.begin(), stamped.end(), edit.position) != stamped.end())
+                bad.push_back(
+                    {plan.row, table.rowLines[static_cast<std::size_t>(plan.row - 1)],
+                     KeyOf(edit.position), Latin1(edit.text),
+                     QString("a record write sends \"%1\" there instead (port 1 "
+                             "always reads 4000)")
+                         .arg(Latin1(engine.state().parameterTexts[static_cast<std::size_t>(
+                             edit.position)]))});
+        }
         wanted[plan.device.mac] = engine.state().parameterTexts;
         changes[plan.device.mac] = ChangesBetween(before, engine.state().parameterTexts);
     }
+    if (!bad.empty())
+        return RefuseBadCells(bad);
     if (!invocation.json() || options.dryRun) {
         QString text;
         for (const DevicePlan &plan : plans) {

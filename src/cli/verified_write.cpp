@@ -3,6 +3,7 @@
 #include "cli/device_search.h"
 #include "core/devices/simple_setup.h"
 #include "core/protocol/packets.h"
+#include "core/record/record_decoder.h"
 #include "core/record/stored_value.h"
 #include "engine/latin1.h"
 #include "net/lan_interfaces.h"
@@ -54,6 +55,24 @@ std::vector<SlotDifference> DifferencesBetween(const ParameterTexts &wanted,
     for (const SlotChange &change : ChangesBetween(wanted, got))
         differences.push_back({change.slot, change.key, change.before, change.after});
     return differences;
+}
+
+std::vector<int> ListAsWritten(Engine &engine, const DeviceSummary &device)
+{
+    engine.listDevice(device.row);
+    if (device.generation != 1)
+        return {};
+    const ParameterTexts edited = engine.state().parameterTexts;
+    const DeviceRecord written = RecordAsWritten(
+        engine.state().found.entries[static_cast<std::size_t>(device.row)].DeviceRecord);
+    DecodeSegmentedRecord(written, engine.state().parameterTexts);
+    std::vector<int> stamped;
+    for (int slot = 0; slot < kParameterSlotCount; ++slot) {
+        if (edited[static_cast<std::size_t>(slot)] !=
+            engine.state().parameterTexts[static_cast<std::size_t>(slot)])
+            stamped.push_back(slot);
+    }
+    return stamped;
 }
 
 WriteReport WriteAndVerify(Engine &engine, const DeviceSummary &device,

@@ -294,7 +294,23 @@ int RunSet(const QStringList &arguments)
                          .arg(Latin1(refused->message)));
         return kExitUsage;
     }
-    engine.listDevice(device->row); // what the device should list once it took the record
+    // What the device should list once it took the write; a value the write itself replaces
+    // (port 1 of a record write always reads 4000) is refused, nothing sent.
+    const std::vector<int> stamped = ListAsWritten(engine, *device);
+    for (const Assignment &assignment : *assignments) {
+        if (std::find(stamped.begin(), stamped.end(), assignment.slot) == stamped.end())
+            continue;
+        PrintMessage(
+            QString("%1 (slot %2) \"%3\": a record write sends \"%4\" there instead "
+                    "(port 1 always reads 4000); nothing was sent")
+                .arg(Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(assignment.slot)]))
+                .arg(assignment.slot)
+                .arg(
+                    assignment.value,
+                    Latin1(
+                        engine.state().parameterTexts[static_cast<std::size_t>(assignment.slot)])));
+        return kExitUsage;
+    }
     return WriteChanges(invocation, options, engine, *device, *settings, before, *waitMs);
 }
 
@@ -402,6 +418,7 @@ int RunRestore(const QStringList &arguments)
                          .arg(Latin1(refused->message)));
         return kExitUsage;
     }
+    ListAsWritten(engine, *device);
     return WriteChanges(invocation, options, engine, *device, *settings, before, *waitMs);
 }
 

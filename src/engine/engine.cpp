@@ -615,7 +615,8 @@ RecordKind Engine::listDevice(int index)
     }
     DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(index)];
     DeviceRecord &record = entry.DeviceRecord;
-    if (RecordKindOf(record) == RecordKind::SegmentedRecord) {
+    const bool shortReply = m_kindByReply && (entry.arrived & kShortReplyArrived);
+    if (!shortReply && RecordKindOf(record) == RecordKind::SegmentedRecord) {
         DecodeSegmentedRecord(record, m_state.parameterTexts);
         m_state.listedRows = kParameterSlotCount;
         return RecordKind::SegmentedRecord;

@@ -88,6 +88,10 @@ public:
     // Whether a search sends the second-generation adapter query together with its first
     // discovery request (the window asks at its tenth tick only).
     void setAdapterQueryAtStart(bool atStart) { m_adapterQueryAtStart = atStart; }
+    // Whether a record's kind follows the reply that filled it: a short reply lists as a compact
+    // record even when its first byte is "P" (the window tells the kinds by that byte alone, so
+    // a short reply whose check code begins with "P" lists as a segmented record there).
+    void setKindByReply(bool byReply) { m_kindByReply = byReply; }
     // Whether every device of this search has its whole record.
     bool recordsComplete() const;
     // The name of the interface the device of row index answered on ("" when unknown).
@@ -277,6 +281,7 @@ private:
     bool m_discoveryCycle = false; // the running cycle is a search (it has rounds)
     int m_searchRounds = 2;
     bool m_adapterQueryAtStart = false;
+    bool m_kindByReply = false;
     // With the adapter query at the start: this search's last adapter answer per MAC text (at
     // most 255 devices).
     std::map<std::string, QByteArray> m_adapterAnswers;

@@ -279,6 +279,14 @@ std::optional<int> RecordWriteDatagramNumber(std::span<const std::uint8_t> bytes
     return std::nullopt;
 }
 
+DeviceRecord RecordAsWritten(const DeviceRecord &record)
+{
+    DeviceRecord written = record;
+    const RecordWriteDatagrams write = BuildRecordWrite(record);
+    ParseRecordWrite(write.first, write.second, written);
+    return written;
+}
+
 std::optional<DeviceIdentifier> ParseRecordWrite(std::span<const std::uint8_t> first,
                                                  std::span<const std::uint8_t> second,
                                                  DeviceRecord &record)

@@ -172,6 +172,11 @@ std::optional<int> RecordWriteDatagramNumber(std::span<const std::uint8_t> bytes
 // device and that the checksum matches, then copies the bodies into record offsets 8..1007 and
 // 1016..1989. Returns the device identifier they carry; on any failure no value, and the record
 // is left as it was.
+// The record as a device holds it after taking the record write of record: the write's bodies
+// as it sends them (port 1 reads 4000, a second port block is stamped as a copy of the first),
+// the rest as it was.
+DeviceRecord RecordAsWritten(const DeviceRecord &record);
+
 std::optional<DeviceIdentifier> ParseRecordWrite(std::span<const std::uint8_t> first,
                                                  std::span<const std::uint8_t> second,
                                                  DeviceRecord &record);
