@@ -129,6 +129,10 @@ void TestCliWriteSystem::refusedValuesSendNothing_data()
         << QStringList{"set", kGen2, "baud_rate=9600", "--yes"} << "second-generation";
     QTest::newRow("short form") << QStringList{"set", kShort, "server_name=x", "--yes"}
                                 << "short form";
+    QTest::newRow("short form with a check code beginning with P")
+        << QStringList{"set", "Rack-P", "server_name=x", "--yes"} << "short form";
+    QTest::newRow("a port the record write replaces")
+        << QStringList{"set", kTaking, "tcp_udp_port=5000", "--yes"} << "port 1 always reads 4000";
     QTest::newRow("no terminal and no --yes")
         << QStringList{"set", kTaking, "server_name=Asked"} << "--yes";
     QTest::newRow("reset without --yes") << QStringList{"reset", kTaking} << "--yes";
