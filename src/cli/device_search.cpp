@@ -70,6 +70,21 @@ int DeviceSearch::Run(QString *error)
     return kExitDone;
 }
 
+std::optional<std::vector<DeviceSummary>>
+SearchAllDevices(Engine &engine, const SearchSettings &settings, int *code)
+{
+    DeviceSearch search(engine, settings, [&engine] {
+        return !engine.listedDevices().isEmpty() && engine.recordsComplete();
+    });
+    QString error;
+    if (const int searched = search.Run(&error); searched != kExitDone) {
+        PrintMessage(error);
+        *code = searched;
+        return std::nullopt;
+    }
+    return SummarizeAll(engine);
+}
+
 std::optional<DeviceSummary> FindDevice(Engine &engine, const SearchSettings &settings,
                                         const QString &wanted, int *code, bool needComplete)
 {

@@ -32,6 +32,11 @@ private:
     std::function<bool()> m_enough;
 };
 
+// Searches every device until all records are complete and the network was quiet; the devices
+// found, or nothing after a message (*code holds the exit code).
+std::optional<std::vector<DeviceSummary>>
+SearchAllDevices(Engine &engine, const SearchSettings &settings, int *code);
+
 // The one device that the user named (a MAC address in any common form, an IP address or a
 // name), searched for with the settings and listed in the engine. When it did not answer, when
 // several answer to the name, or (with needComplete) when its record stayed incomplete: no

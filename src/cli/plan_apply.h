@@ -14,6 +14,22 @@ struct PlanOptions
     int waitSeconds = 30; // for the devices after their restart
 };
 
+// The options of the subcommands that apply a plan: --dry-run, --parallel, --wait.
+class PlanOptionSet
+{
+public:
+    explicit PlanOptionSet(Invocation &invocation);
+    // The options read; nothing after a usage error (told, *code set).
+    std::optional<PlanOptions> Read(const Invocation &invocation, int *code) const;
+
+private:
+    QCommandLineOption m_dryRun{"dry-run", "Print the changes per device; send nothing."};
+    QCommandLineOption m_parallel{"parallel", "Devices written at a time (default 16).", "n", "16"};
+    QCommandLineOption m_wait{"wait",
+                              "Seconds to wait for the devices after their restart (default 30).",
+                              "seconds", "30"};
+};
+
 // Searches, checks every cell of the table (a header "mac" and parameter keys, one row per
 // device; an empty cell leaves the parameter) before anything is sent, and writes and verifies
 // the devices with changes; the exit code. See "plan apply --help".

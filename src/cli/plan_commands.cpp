@@ -26,8 +26,8 @@
 namespace netvora::cli {
 namespace {
 
-constexpr int kDefaultParallel = 16;
 constexpr int kMaxParallel = 255;
+constexpr int kMaxWaitSeconds = 3600;
 constexpr double kCommandPauseSeconds = 0.5; // between the clears and the writes, as "Update"
 
 // The columns after "mac": the parameters the editor changes, in slot order.
@@ -58,22 +58,6 @@ std::optional<QString> ListedValue(const Engine &engine, const DeviceSummary &de
     if (found == kCompactSlotKeys.end())
         return std::nullopt;
     return Latin1(texts[static_cast<std::size_t>(found - kCompactSlotKeys.begin())]);
-}
-
-// Searches every device until all records are complete and the network is quiet.
-std::optional<std::vector<DeviceSummary>> SearchAll(Engine &engine, const SearchSettings &settings,
-                                                    int *code)
-{
-    DeviceSearch search(engine, settings, [&engine] {
-        return !engine.listedDevices().isEmpty() && engine.recordsComplete();
-    });
-    QString error;
-    if (const int searched = search.Run(&error); searched != kExitDone) {
-        PrintMessage(error);
-        *code = searched;
-        return std::nullopt;
-    }
-    return SummarizeAll(engine);
 }
 
 struct BadCell
@@ -154,7 +138,7 @@ int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvT
 
     RunState run;
     Engine engine(run);
-    auto devices = SearchAll(engine, settings, &code);
+    auto devices = SearchAllDevices(engine, settings, &code);
     if (!devices)
         return code;
     std::vector<DevicePlan> plans;
@@ -304,7 +288,7 @@ int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvT
         std::vector<DevicePlan> group(plans.begin() + static_cast<std::ptrdiff_t>(first),
                                       plans.begin() + static_cast<std::ptrdiff_t>(end));
         if (first > 0) {
-            const auto again = SearchAll(engine, settings, &code);
+            const auto again = SearchAllDevices(engine, settings, &code);
             if (!again)
                 return code;
             for (DevicePlan &plan : group) {
@@ -393,6 +377,37 @@ int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvT
     return kExitDone;
 }
 
+PlanOptionSet::PlanOptionSet(Invocation &invocation)
+{
+    invocation.addOption(m_dryRun);
+    invocation.addOption(m_parallel);
+    invocation.addOption(m_wait);
+}
+
+std::optional<PlanOptions> PlanOptionSet::Read(const Invocation &invocation, int *code) const
+{
+    const QCommandLineParser &parser = invocation.parser();
+    PlanOptions options;
+    options.dryRun = parser.isSet(m_dryRun);
+    bool ok = false;
+    options.parallel = parser.value(m_parallel).trimmed().toInt(&ok);
+    if (!ok || options.parallel < 1 || options.parallel > kMaxParallel) {
+        *code = invocation.usageError(QString("--parallel \"%1\" is not a whole number 1..%2")
+                                          .arg(parser.value(m_parallel))
+                                          .arg(kMaxParallel));
+        return std::nullopt;
+    }
+    options.waitSeconds = parser.value(m_wait).trimmed().toInt(&ok);
+    if (!ok || options.waitSeconds < 1 || options.waitSeconds > kMaxWaitSeconds) {
+        *code =
+            invocation.usageError(QString("--wait \"%1\" is not a whole number of seconds 1..%2")
+                                      .arg(parser.value(m_wait))
+                                      .arg(kMaxWaitSeconds));
+        return std::nullopt;
+    }
+    return options;
+}
+
 int RunPlan(const QStringList &arguments)
 {
     const QString action = arguments.value(0);
@@ -414,7 +429,7 @@ int RunPlan(const QStringList &arguments)
             return code;
         RunState run;
         Engine engine(run);
-        auto devices = SearchAll(engine, *settings, &code);
+        auto devices = SearchAllDevices(engine, *settings, &code);
         if (!devices)
             return code;
         std::sort(devices->begin(), devices->end(),
@@ -475,30 +490,13 @@ int RunPlan(const QStringList &arguments)
         "written). Every write is journaled.",
         Invocation::Json | Invocation::Searches | Invocation::Confirmed);
     invocation.addPositional("FILE", "The plan (CSV).");
-    const QCommandLineOption dryRun("dry-run", "Print the changes per device; send nothing.");
-    const QCommandLineOption parallel("parallel", "Devices written at a time (default 16).", "n",
-                                      QString::number(kDefaultParallel));
-    const QCommandLineOption wait("wait",
-                                  "Seconds to wait for the devices after their restart "
-                                  "(default 30).",
-                                  "seconds", "30");
-    invocation.addOption(dryRun);
-    invocation.addOption(parallel);
-    invocation.addOption(wait);
+    const PlanOptionSet optionSet(invocation);
     if (const auto done = invocation.parse(arguments.mid(1), 1, 1, "missing FILE (a plan)"))
         return *done;
-    bool ok = false;
-    const int batch = invocation.parser().value(parallel).toInt(&ok);
-    if (!ok || batch < 1 || batch > kMaxParallel)
-        return invocation.usageError(QString("--parallel \"%1\" is not a whole number 1..%2")
-                                         .arg(invocation.parser().value(parallel))
-                                         .arg(kMaxParallel));
-    const int waitSeconds = invocation.parser().value(wait).toInt(&ok);
-    if (!ok || waitSeconds < 1 || waitSeconds > 3600)
-        return invocation.usageError(QString("--wait \"%1\" is not a whole number of seconds "
-                                             "1..3600")
-                                         .arg(invocation.parser().value(wait)));
     int code = kExitDone;
+    const auto options = optionSet.Read(invocation, &code);
+    if (!options)
+        return code;
     const auto settings = invocation.searchSettings(&code);
     if (!settings)
         return code;
@@ -515,8 +513,7 @@ int RunPlan(const QStringList &arguments)
     const CsvReadResult read = ReadCsv(*file.content);
     if (!read.table)
         return RefuseBadCells({{0, read.line, {}, {}, QString::fromStdString(read.error)}});
-    return ApplyPlan(invocation, *settings, *read.table,
-                     {invocation.parser().isSet(dryRun), batch, waitSeconds});
+    return ApplyPlan(invocation, *settings, *read.table, *options);
 }
 
 } // namespace netvora::cli

@@ -28,21 +28,6 @@ constexpr const char *kFormat = "netvora-snapshot";
 const std::set<QString> kReportedKeys = {"mac_address", "version_date", "link_in_status",
                                          "link_out_status", "port_status"};
 
-std::optional<std::vector<DeviceSummary>> SearchAll(Engine &engine, const SearchSettings &settings,
-                                                    int *code)
-{
-    DeviceSearch search(engine, settings, [&engine] {
-        return !engine.listedDevices().isEmpty() && engine.recordsComplete();
-    });
-    QString error;
-    if (const int searched = search.Run(&error); searched != kExitDone) {
-        PrintMessage(error);
-        *code = searched;
-        return std::nullopt;
-    }
-    return SummarizeAll(engine);
-}
-
 // A snapshot's devices: MAC text -> key -> value.
 using Values = std::map<QString, QString>;
 struct Snapshot
@@ -96,6 +81,17 @@ std::optional<Snapshot> ReadSnapshot(const QString &path, QString *error)
         snapshot.macs.push_back(mac);
         snapshot.devices[mac] = values;
     }
+    return snapshot;
+}
+
+// The snapshot of the subcommand's first argument; nothing after a message.
+std::optional<Snapshot> ReadSnapshotOf(const Invocation &invocation)
+{
+    QString error;
+    const QString path = invocation.positional().constFirst();
+    auto snapshot = ReadSnapshot(path, &error);
+    if (!snapshot)
+        PrintMessage(QString("%1: %2").arg(path, error));
     return snapshot;
 }
 
@@ -171,7 +167,7 @@ int RunSnapshot(const QStringList &arguments)
         return code;
     RunState run;
     Engine engine(run);
-    const auto devices = SearchAll(engine, *settings, &code);
+    const auto devices = SearchAllDevices(engine, *settings, &code);
     if (!devices)
         return code;
     QJsonArray array;
@@ -225,16 +221,12 @@ int RunDrift(const QStringList &arguments)
     const auto settings = invocation.searchSettings(&code);
     if (!settings)
         return code;
-    QString error;
-    const QString path = invocation.positional().constFirst();
-    const auto snapshot = ReadSnapshot(path, &error);
-    if (!snapshot) {
-        PrintMessage(QString("%1: %2").arg(path, error));
+    const auto snapshot = ReadSnapshotOf(invocation);
+    if (!snapshot)
         return kExitUsage;
-    }
     RunState run;
     Engine engine(run);
-    const auto devices = SearchAll(engine, *settings, &code);
+    const auto devices = SearchAllDevices(engine, *settings, &code);
     if (!devices)
         return code;
     const Drift drift = DriftOf(engine, *devices, *snapshot);
@@ -277,46 +269,25 @@ int RunRollback(const QStringList &arguments)
         Invocation::Json | Invocation::Searches | Invocation::Confirmed);
     invocation.addPositional("FILE", "The snapshot file (JSON).");
     invocation.addPositional("DEVICE", "Only these devices (MAC, IP or name); default all.");
-    const QCommandLineOption dryRun("dry-run", "Print the changes per device; send nothing.");
-    const QCommandLineOption parallel("parallel", "Devices written at a time (default 16).", "n",
-                                      "16");
-    const QCommandLineOption wait("wait",
-                                  "Seconds to wait for the devices after their restart "
-                                  "(default 30).",
-                                  "seconds", "30");
-    invocation.addOption(dryRun);
-    invocation.addOption(parallel);
-    invocation.addOption(wait);
+    const PlanOptionSet optionSet(invocation);
     if (const auto done = invocation.parse(arguments, 1, -1, "missing FILE"))
         return *done;
-    bool ok = false;
-    PlanOptions options{invocation.parser().isSet(dryRun),
-                        invocation.parser().value(parallel).toInt(&ok), 30};
-    if (!ok || options.parallel < 1 || options.parallel > 255)
-        return invocation.usageError(QString("--parallel \"%1\" is not a whole number 1..255")
-                                         .arg(invocation.parser().value(parallel)));
-    options.waitSeconds = invocation.parser().value(wait).toInt(&ok);
-    if (!ok || options.waitSeconds < 1 || options.waitSeconds > 3600)
-        return invocation.usageError(QString("--wait \"%1\" is not a whole number of seconds "
-                                             "1..3600")
-                                         .arg(invocation.parser().value(wait)));
     int code = kExitDone;
+    const auto options = optionSet.Read(invocation, &code);
+    if (!options)
+        return code;
     const auto settings = invocation.searchSettings(&code);
     if (!settings)
         return code;
-    QString error;
-    const QString path = invocation.positional().constFirst();
-    const auto snapshot = ReadSnapshot(path, &error);
-    if (!snapshot) {
-        PrintMessage(QString("%1: %2").arg(path, error));
+    const auto snapshot = ReadSnapshotOf(invocation);
+    if (!snapshot)
         return kExitUsage;
-    }
     const QStringList named = invocation.positional().mid(1);
     Drift drift;
     {
         RunState run;
         Engine engine(run);
-        const auto devices = SearchAll(engine, *settings, &code);
+        const auto devices = SearchAllDevices(engine, *settings, &code);
         if (!devices)
             return code;
         drift = DriftOf(engine, *devices, *snapshot);
@@ -365,7 +336,7 @@ int RunRollback(const QStringList &arguments)
         table.rows.push_back(row);
         table.rowLines.push_back(++line);
     }
-    return ApplyPlan(invocation, *settings, table, options);
+    return ApplyPlan(invocation, *settings, table, *options);
 }
 
 } // namespace netvora::cli

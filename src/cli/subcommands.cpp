@@ -88,15 +88,10 @@ int RunDiscover(const QStringList &arguments)
 
     RunState run;
     Engine engine(run);
-    DeviceSearch search(engine, *settings, [&engine] {
-        return !engine.listedDevices().isEmpty() && engine.recordsComplete();
-    });
-    QString error;
-    if (const int searched = search.Run(&error); searched != kExitDone) {
-        PrintMessage(error);
-        return searched;
-    }
-    const std::vector<DeviceSummary> devices = SummarizeAll(engine);
+    const auto found = SearchAllDevices(engine, *settings, &code);
+    if (!found)
+        return code;
+    const std::vector<DeviceSummary> &devices = *found;
     if (invocation.json()) {
         QJsonArray array;
         for (const DeviceSummary &device : devices)

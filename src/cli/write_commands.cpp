@@ -208,6 +208,16 @@ int WriteChanges(Invocation &invocation, const WriteOptions &options, Engine &en
     return report.exitCode();
 }
 
+// An edit the engine refused after the checks: told, nothing sent.
+int RefusedEdit(const SlotEditRefusal &refused)
+{
+    PrintMessage(QString("%1 (slot %2): %3; nothing was sent")
+                     .arg(Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(refused.slot)]))
+                     .arg(refused.slot)
+                     .arg(Latin1(refused.message)));
+    return kExitUsage;
+}
+
 // The device a write goes to: found, whole, and in a form this tool writes.
 std::optional<DeviceSummary> WritableDevice(Engine &engine, const SearchSettings &settings,
                                             const QString &wanted, int *code)
@@ -287,13 +297,8 @@ int RunSet(const QStringList &arguments)
         return kExitUsage;
     }
     const ParameterTexts before = engine.state().parameterTexts;
-    if (const auto refused = engine.applyParameters(edits)) {
-        PrintMessage(QString("%1 (slot %2): %3; nothing was sent")
-                         .arg(Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(refused->slot)]))
-                         .arg(refused->slot)
-                         .arg(Latin1(refused->message)));
-        return kExitUsage;
-    }
+    if (const auto refused = engine.applyParameters(edits))
+        return RefusedEdit(*refused);
     // What the device should list once it took the write; a value the write itself replaces
     // (port 1 of a record write always reads 4000) is refused, nothing sent.
     const std::vector<int> stamped = ListAsWritten(engine, *device);
@@ -411,13 +416,8 @@ int RunRestore(const QStringList &arguments)
         return kExitUsage;
     }
     const ParameterTexts before = engine.state().parameterTexts;
-    if (const auto refused = engine.restoreRecord(backup.content->record)) {
-        PrintMessage(QString("%1 (slot %2): %3; nothing was sent")
-                         .arg(Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(refused->slot)]))
-                         .arg(refused->slot)
-                         .arg(Latin1(refused->message)));
-        return kExitUsage;
-    }
+    if (const auto refused = engine.restoreRecord(backup.content->record))
+        return RefusedEdit(*refused);
     ListAsWritten(engine, *device);
     return WriteChanges(invocation, options, engine, *device, *settings, before, *waitMs);
 }
