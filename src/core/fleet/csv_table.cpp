@@ -63,6 +63,7 @@ CsvReadResult ReadCsv(std::string_view text)
     int line = 1;
     int recordLine = 1;
     bool quoted = false;      // inside a quoted cell
+    int quoteLine = 0;        // where the quoted cell began
     bool wasQuoted = false;   // the cell began with a quote (and it has closed)
     bool cellStarted = false; // anything of the cell (or of the record) has been read
     const auto endCell = [&] {
@@ -111,6 +112,7 @@ CsvReadResult ReadCsv(std::string_view text)
             if (!cell.empty() || wasQuoted)
                 return {std::nullopt, line, "a quote inside a cell that does not begin with one"};
             quoted = true;
+            quoteLine = line;
             cellStarted = true;
         } else {
             if (wasQuoted)
@@ -120,7 +122,7 @@ CsvReadResult ReadCsv(std::string_view text)
         }
     }
     if (quoted)
-        return {std::nullopt, line, "a quoted cell is not closed"};
+        return {std::nullopt, quoteLine, "a quoted cell is not closed"};
     if (cellStarted || !cell.empty() || !record.empty())
         endRecord();
     if (records.empty())
