@@ -91,6 +91,8 @@ int RunJournal(const QStringList &arguments)
             QString("%1 not read: %2").arg(journal.path(), QString::fromLocal8Bit(lines.reason)));
         return kExitEnvironment;
     }
+    if (lines.lines.empty() && !QFile::exists(journal.path()))
+        PrintMessage(QString("no journal yet: %1").arg(journal.path()));
     QJsonArray entries;
     QString text;
     for (std::size_t k = 0; k < lines.lines.size(); ++k) {
