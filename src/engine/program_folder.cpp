@@ -2,17 +2,42 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <unistd.h>
 
 namespace netvora {
 
+QString ChooseProgramFolder(const ProgramFolderSources &sources)
+{
+    QString folder = sources.commandLine;
+    if (folder.isEmpty())
+        folder = sources.environment;
+    if (folder.isEmpty() && sources.executableFolderWritable)
+        folder = sources.executableFolder;
+    if (folder.isEmpty()) {
+        const QString configHome = QDir::isAbsolutePath(sources.xdgConfigHome)
+                                       ? sources.xdgConfigHome
+                                       : sources.home + "/.config";
+        folder = configHome + "/netvora";
+    }
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
 QString ResolveProgramFolder(const QString &commandLineFolder)
 {
-    QString folder = commandLineFolder;
-    if (folder.isEmpty())
-        folder = qEnvironmentVariable(kProgramFolderEnv);
-    if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath();
-    return QDir::cleanPath(QDir(folder).absolutePath());
+    ProgramFolderSources sources;
+    sources.commandLine = commandLineFolder;
+    sources.environment = qEnvironmentVariable(kProgramFolderEnv);
+    sources.executableFolder = QCoreApplication::applicationDirPath();
+    sources.executableFolderWritable =
+        ::access(QFile::encodeName(sources.executableFolder).constData(), W_OK) == 0;
+    sources.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    sources.home = QDir::homePath();
+    const QString folder = ChooseProgramFolder(sources);
+    if (sources.commandLine.isEmpty() && sources.environment.isEmpty() &&
+        !sources.executableFolderWritable)
+        QDir().mkpath(folder); // the per-user folder, on the first start
+    return folder;
 }
 
 QString ProgramFile(const QString &programFolder, const QString &fileName)

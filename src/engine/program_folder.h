@@ -1,5 +1,6 @@
 #pragma once
-// The program folder: where "Setting.ini", the data sets, logos, backups and "Restart" live.
+// The program folder: where "Setting.ini", the data sets, logos, backups, the journal and
+// "Restart" live.
 
 #include <QString>
 
@@ -8,8 +9,24 @@ namespace netvora {
 constexpr const char *kProgramFolderEnv = "NETVORA_PROGRAM_FOLDER";
 constexpr const char *kProgramFolderOption = "program-folder";
 
+// Where the program folder can come from, in the order they count.
+struct ProgramFolderSources
+{
+    QString commandLine; // --program-folder
+    QString environment; // NETVORA_PROGRAM_FOLDER
+    QString executableFolder;
+    bool executableFolderWritable = true;
+    QString xdgConfigHome; // $XDG_CONFIG_HOME (used when absolute)
+    QString home;          // $HOME
+};
+
 // The folder given on the command line wins, then the environment variable, then the folder of
-// the executable. The result is an absolute path without a trailing separator.
+// the executable whenever it is writable (a checkout or an unpacked copy), else the per-user
+// folder "netvora" in $XDG_CONFIG_HOME (default ~/.config), as for an installed program. The
+// result is an absolute path without a trailing separator.
+QString ChooseProgramFolder(const ProgramFolderSources &sources);
+
+// ChooseProgramFolder for this process; a per-user folder is created when it is missing.
 QString ResolveProgramFolder(const QString &commandLineFolder);
 
 // A file of the program folder, e.g. ProgramFile(folder, "Setting.ini").
