@@ -4,6 +4,7 @@
 #include "devsim/device_settings.h"
 #include "devsim/device_simulator.h"
 #include "devsim/signal_watcher.h"
+#include "devsim/version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -95,6 +96,7 @@ Options:
   --list                Print the devices (section, MAC, IP, reply, family, hardware ID) and
                         exit; the family of a second-generation adapter reads "LinkPuck-gen2".
   -h, --help            This text.
+  -v, --version         The version.
 
 Who answers:
   Port 8888: every device answers every valid request, except one sent to a device's own
@@ -240,13 +242,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption log("log", "Traffic log.", "FILE");
     const QCommandLineOption ready("ready", "Ready marker.", "FILE");
     const QCommandLineOption list("list", "List devices.");
-    parser.addOptions({help, config, generate, bind, discoveryPort, commandPort, adapterPort,
-                       baudPort, restartDelay, pace, firstIp, drop, jitter, seed, timeout, log,
-                       ready, list});
+    const QCommandLineOption version({"v", "version"}, "Version.");
+    parser.addOptions({help, version, config, generate, bind, discoveryPort, commandPort,
+                       adapterPort, baudPort, restartDelay, pace, firstIp, drop, jitter, seed,
+                       timeout, log, ready, list});
     if (!parser.parse(QCoreApplication::arguments()))
         return UsageError(parser.errorText());
     if (parser.isSet(help)) {
         std::fputs(kHelp, stdout);
+        return kExitOk;
+    }
+    if (parser.isSet(version)) {
+        std::printf("netvora-devsim %s\n", netvora::kVersionString);
         return kExitOk;
     }
     if (!parser.positionalArguments().isEmpty())

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The installed tool: "cmake --install" into a temporary DESTDIR puts the three programs, the
+# desktop entry, the icons and the AppStream description where a desktop finds them; each program
+# answers --version; the desktop entry and the description pass their validators; the installed
+# window, started by a user whose own folder is empty, makes its per-user program folder.
+#   check_install.sh BUILD_DIR
+set -euo pipefail
+build=$1
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"' EXIT
+DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for file in bin/netvora bin/netvora-cli bin/netvora-devsim \
+    share/applications/io.netvora.Utility.desktop share/metainfo/io.netvora.Utility.metainfo.xml \
+    share/icons/hicolor/scalable/apps/netvora.svg share/icons/hicolor/48x48/apps/netvora.png \
+    share/icons/hicolor/256x256/apps/netvora.png; do
+  [[ -f "$dest/usr/$file" ]] || fail "$file not installed"
+done
+export QT_QPA_PLATFORM=offscreen NETVORA_LOOPBACK_ONLY=1
+for program in netvora netvora-cli netvora-devsim; do
+  "$dest/usr/bin/$program" --version | grep -q "^$program [0-9]" || fail "$program --version"
+done
+desktop-file-validate "$dest/usr/share/applications/io.netvora.Utility.desktop" ||
+  fail "desktop entry"
+appstreamcli validate --no-net --pedantic "$dest/usr/share/metainfo/io.netvora.Utility.metainfo.xml" \
+  >/dev/null || fail "AppStream description"
+
+# The per-user program folder: only where the programs' folder is not writable, so as a user
+# other than root (root may write anywhere).
+if [[ $(id -u) -eq 0 ]] && command -v runuser >/dev/null && id nobody >/dev/null 2>&1; then
+  home=$(mktemp -d)
+  chmod 777 "$home" "$dest"
+  chmod -R a+rX "$dest"
+  runuser -u nobody -- env HOME="$home" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen \
+    NETVORA_LOOPBACK_ONLY=1 timeout 5 "$dest/usr/bin/netvora" >/dev/null 2>&1 || true
+  [[ -d "$home/.config/netvora" ]] || { rm -rf "$home"; fail "no per-user program folder"; }
+  rm -rf "$home"
+elif [[ $(id -u) -ne 0 ]]; then
+  home=$(mktemp -d)
+  HOME="$home" XDG_CONFIG_HOME= timeout 5 "$dest/usr/bin/netvora" >/dev/null 2>&1 || true
+  [[ -d "$home/.config/netvora" ]] || { rm -rf "$home"; fail "no per-user program folder"; }
+  rm -rf "$home"
+else
+  echo "per-user program folder not checked: no other user to run as"
+fi
+echo "installed and checked in $dest"
