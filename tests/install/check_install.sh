@@ -21,6 +21,17 @@ export QT_QPA_PLATFORM=offscreen NETVORA_LOOPBACK_ONLY=1
 for program in netvora netvora-cli netvora-devsim; do
   "$dest/usr/bin/$program" --version | grep -q "^$program [0-9]" || fail "$program --version"
 done
+# The manual pages are there and name every option their program's --help names.
+for program in netvora netvora-cli netvora-devsim; do
+  page="$dest/usr/share/man/man1/$program.1"
+  [[ -f "$page" ]] || fail "no manual page $program.1"
+  options=$("$dest/usr/bin/$program" --help | grep -oE -- '^ *(-[a-zA-Z], )?--[a-z][a-z-]*' |
+    grep -oE -- '--[a-z][a-z-]*' | sort -u)
+  for option in $options; do
+    [[ $option == --help-all ]] && continue
+    grep -q -- "${option//-/\\-}\|$option" "$page" || fail "$program.1 does not name $option"
+  done
+done
 desktop-file-validate "$dest/usr/share/applications/io.netvora.Utility.desktop" ||
   fail "desktop entry"
 appstreamcli validate --no-net --pedantic "$dest/usr/share/metainfo/io.netvora.Utility.metainfo.xml" \
