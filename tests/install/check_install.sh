@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 for file in bin/netvora bin/netvora-cli bin/netvora-devsim \
     share/applications/io.netvora.Utility.desktop share/metainfo/io.netvora.Utility.metainfo.xml \
     share/icons/hicolor/scalable/apps/netvora.svg share/icons/hicolor/48x48/apps/netvora.png \
-    share/icons/hicolor/256x256/apps/netvora.png; do
+    share/icons/hicolor/256x256/apps/netvora.png share/bash-completion/completions/netvora-cli; do
   [[ -f "$dest/usr/$file" ]] || fail "$file not installed"
 done
 export QT_QPA_PLATFORM=offscreen NETVORA_LOOPBACK_ONLY=1
@@ -32,6 +32,10 @@ for program in netvora netvora-cli netvora-devsim; do
     grep -q -- "${option//-/\\-}\|$option" "$page" || fail "$program.1 does not name $option"
   done
 done
+# The completion loads and offers the subcommands.
+completion=$(bash -c "source '$dest/usr/share/bash-completion/completions/netvora-cli'
+  COMP_WORDS=(netvora-cli dis); COMP_CWORD=1; _netvora_cli; echo \"\${COMPREPLY[*]}\"")
+[[ $completion == discover ]] || fail "completion offers \"$completion\" for \"dis\""
 desktop-file-validate "$dest/usr/share/applications/io.netvora.Utility.desktop" ||
   fail "desktop entry"
 appstreamcli validate --no-net --pedantic "$dest/usr/share/metainfo/io.netvora.Utility.metainfo.xml" \
