@@ -23,14 +23,16 @@ for program in netvora netvora-cli netvora-devsim; do
 done
 # The manual pages are there and name every option their program's --help names.
 for program in netvora netvora-cli netvora-devsim; do
-  page="$dest/usr/share/man/man1/$program.1"
-  [[ -f "$page" ]] || fail "no manual page $program.1"
+  [[ -f "$dest/usr/share/man/man1/$program.1.gz" ]] || fail "no manual page $program.1.gz"
+  page=$(mktemp)
+  gzip -dc "$dest/usr/share/man/man1/$program.1.gz" >"$page"
   options=$("$dest/usr/bin/$program" --help | grep -oE -- '^ *(-[a-zA-Z], )?--[a-z][a-z-]*' |
     grep -oE -- '--[a-z][a-z-]*' | sort -u)
   for option in $options; do
     [[ $option == --help-all ]] && continue
     grep -q -- "${option//-/\\-}\|$option" "$page" || fail "$program.1 does not name $option"
   done
+  rm -f "$page"
 done
 # The completion loads and offers the subcommands.
 completion=$(bash -c "source '$dest/usr/share/bash-completion/completions/netvora-cli'
