@@ -253,12 +253,7 @@ int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvT
     if (!invocation.json() || options.dryRun) {
         QString text;
         for (const DevicePlan &plan : plans) {
-            text += plan.device.mac + ":\n";
-            for (const SlotChange &change : changes[plan.device.mac])
-                text += QString("  %1 (slot %2): \"%3\" -> \"%4\"\n")
-                            .arg(change.key)
-                            .arg(change.slot)
-                            .arg(change.before, change.after);
+            text += plan.device.mac + ":\n" + ChangesText(changes[plan.device.mac], "  ");
         }
         if (options.dryRun && invocation.json()) {
             QJsonArray array;

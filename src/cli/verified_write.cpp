@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <set>
 
 namespace netvora::cli {
 namespace {
@@ -32,6 +33,22 @@ int CompleteRow(Engine &engine, const QString &mac)
         return 0;
     const int row = static_cast<int>(position) + 1;
     return RecordComplete(engine.state().found.entries[static_cast<std::size_t>(row)]) ? row : 0;
+}
+
+// Ends a report that did not verify: the device answered with other values, or not at all.
+void Conclude(WriteReport &report, const QString &mac, qint64 milliseconds)
+{
+    report.milliseconds = milliseconds;
+    if (!report.differences.empty()) {
+        report.result = WriteResult::NotTaken;
+        report.message = QString("%1 answered, but does not hold what was written").arg(mac);
+        return;
+    }
+    report.result = WriteResult::NotBack;
+    if (report.message.isEmpty())
+        report.message = QString("%1 did not answer again within %2 s")
+                             .arg(mac)
+                             .arg(double(milliseconds) / 1000.0, 0, 'f', 1);
 }
 
 } // namespace
@@ -151,20 +168,11 @@ WriteReport WaitUntilBack(Engine &engine, const DeviceSummary &device,
             break;
         engine.wait(kBetweenLooksSeconds);
     }
-    report.milliseconds = clock.elapsed();
     EndProgress();
     if (report.result == WriteResult::Verified)
-        return report;
-    if (!report.differences.empty()) {
-        report.result = WriteResult::NotTaken;
-        report.message = QString("%1 answered, but does not hold what was written").arg(device.mac);
-    } else {
-        report.result = WriteResult::NotBack;
-        if (report.message.isEmpty())
-            report.message = QString("%1 did not answer again within %2 s")
-                                 .arg(device.mac)
-                                 .arg(double(report.milliseconds) / 1000.0, 0, 'f', 1);
-    }
+        report.milliseconds = clock.elapsed();
+    else
+        Conclude(report, device.mac, clock.elapsed());
     return report;
 }
 
@@ -189,14 +197,14 @@ QString PlannedDatagramsText(const std::vector<Engine::PlannedDatagram> &planned
     return out;
 }
 
-QString ChangesText(const std::vector<SlotChange> &changes)
+QString ChangesText(const std::vector<SlotChange> &changes, const QString &indent)
 {
     QString out;
     for (const SlotChange &change : changes)
-        out += QString("%1 (slot %2): \"%3\" -> \"%4\"\n")
-                   .arg(change.key)
-                   .arg(change.slot)
-                   .arg(change.before, change.after);
+        out += indent + QString("%1 (slot %2): \"%3\" -> \"%4\"\n")
+                            .arg(change.key)
+                            .arg(change.slot)
+                            .arg(change.before, change.after);
     return out;
 }
 
@@ -239,10 +247,6 @@ QJsonObject WriteJson(const DeviceSummary &device, const std::vector<SlotChange>
     return object;
 }
 
-} // namespace netvora::cli
-
-namespace netvora::cli {
-
 std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &settings,
                                          const std::map<QString, ParameterTexts> &wanted,
                                          int waitMs, const QElapsedTimer &clock)
@@ -253,10 +257,11 @@ std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &s
     look.rounds = 0;
     look.quietMs = 0;
     look.timeoutMs = kLookMs;
+    std::set<QString> finished;
     const auto pending = [&] {
         QStringList macs;
         for (const auto &[mac, texts] : wanted) {
-            if (reports[mac].result != WriteResult::Verified && !reports[mac].milliseconds)
+            if (!finished.count(mac))
                 macs << mac;
         }
         return macs;
@@ -285,25 +290,16 @@ std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &s
                 if (report.differences.empty()) {
                     report.result = WriteResult::Verified;
                     report.milliseconds = now;
+                    finished.insert(mac);
                     continue;
                 }
                 firstAnswer.try_emplace(mac, now);
             }
             const bool settled = firstAnswer.count(mac) && now - firstAnswer[mac] >= kSettleMs;
             if (!searched || settled || now >= waitMs) {
-                report.milliseconds = now;
                 report.message = error;
-                if (!report.differences.empty()) {
-                    report.result = WriteResult::NotTaken;
-                    report.message =
-                        QString("%1 answered, but does not hold what was written").arg(mac);
-                } else {
-                    report.result = WriteResult::NotBack;
-                    if (report.message.isEmpty())
-                        report.message = QString("%1 did not answer again within %2 s")
-                                             .arg(mac)
-                                             .arg(double(now) / 1000.0, 0, 'f', 1);
-                }
+                Conclude(report, mac, now);
+                finished.insert(mac);
             }
         }
         if (!pending().isEmpty())

@@ -75,7 +75,7 @@ WriteReport WaitUntilBack(Engine &engine, const DeviceSummary &device,
 QString PlannedDatagramsText(const std::vector<Engine::PlannedDatagram> &planned);
 
 // The changes as a person reads them: "key (slot N): "old" -> "new"".
-QString ChangesText(const std::vector<SlotChange> &changes);
+QString ChangesText(const std::vector<SlotChange> &changes, const QString &indent = {});
 QString DifferencesText(const std::vector<SlotDifference> &differences);
 // The JSON of a write: mac, changes, result ("verified", "not_verified", "dry_run"), differences,
 // seconds, message.
