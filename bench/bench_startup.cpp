@@ -74,7 +74,7 @@ int RunTool(int argc, char *argv[], const QString &folder)
     QApplication app(argc, argv);
     QuitWhenShown quit("MainWindow");
     app.installEventFilter(&quit);
-    Application tool(folder);
+    Application tool(ProgramFiles{folder});
     tool.Start();
     return QApplication::exec();
 }
@@ -127,7 +127,7 @@ int ModelListPopup(int argc, char *argv[], const QString &folder)
     QApplication app(argc, argv);
     RunState run;
     run.deviceFamily = kFamilyKyraBox;
-    MainWindow window(run, folder);
+    MainWindow window(run, ProgramFiles{folder});
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
@@ -215,7 +215,7 @@ int MemoryFigures(int argc, char *argv[])
     settings.close();
     RunState run;
     run.deviceFamily = kFamilyKyraBox;
-    MainWindow window(run, folder.path());
+    MainWindow window(run, ProgramFiles{folder.path()});
     window.show();
     // The window's first paint (the logo is scaled on worker threads) is start-up, not search.
     if (!QTest::qWaitForWindowExposed(&window))

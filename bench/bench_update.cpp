@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
 
     RunState run;
     run.deviceFamily = kFamilyKyraBox;
-    MainWindow window(run, folder.path());
+    MainWindow window(run, ProgramFiles{folder.path()});
     window.show();
 
     Find<QPushButton>(window, "Command1")->click(); // "Search (1)", broadcast

@@ -71,7 +71,7 @@ bool ShootMode(const QString &file, std::int16_t family, const Mode &mode)
         return false;
     RunState run;
     run.deviceFamily = family;
-    MainWindow window(run, folder.path());
+    MainWindow window(run, ProgramFiles{folder.path()});
     window.show();
     for (const char *name : mode.clicks) {
         auto *button = window.findChild<QPushButton *>(name);
@@ -118,7 +118,7 @@ bool ShootSearched(const QString &file, std::int16_t family, const char *setting
         return false;
     RunState run;
     run.deviceFamily = family;
-    MainWindow window(run, folder.path());
+    MainWindow window(run, ProgramFiles{folder.path()});
     window.show();
     auto *search = window.findChild<QPushButton *>(advanced ? "Command1" : "Command34(0)");
     search->click();

@@ -7,8 +7,8 @@
 
 namespace netvora {
 
-Application::Application(const QString &programFolder, QObject *parent)
-    : QObject(parent), m_programFolder(programFolder)
+Application::Application(ProgramFiles files, QObject *parent)
+    : QObject(parent), m_files(std::move(files))
 {
 }
 
@@ -22,7 +22,7 @@ void Application::Start()
     connect(m_selectWindow.get(), &DeviceSelectWindow::startRequested, this,
             &Application::OpenMainWindow);
 
-    const SettingsFile settings(ProgramFile(m_programFolder, kSettingsFileName).toStdString());
+    const SettingsFile settings(ProgramFile(m_files.folder, kSettingsFileName).toStdString());
     const std::int16_t family = settings.ReadStartupAutoDeviceType();
     if (IsDeviceFamily(family)) {
         OpenMainWindow(family); // the start-up window is never shown
@@ -35,7 +35,7 @@ void Application::OpenMainWindow(std::int16_t family)
 {
     m_run.deviceFamily = family;
     if (!m_mainWindow)
-        m_mainWindow = std::make_unique<MainWindow>(m_run, m_programFolder);
+        m_mainWindow = std::make_unique<MainWindow>(m_run, m_files);
     m_mainWindow->show();
     // The start-up window closes for good; it is never shown again during the run.
     m_selectWindow->close();

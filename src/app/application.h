@@ -2,6 +2,7 @@
 // The tool's start-up: the family choice (asked or taken from the settings file) and the hand-over
 // to the main window, which lives until the tool ends.
 
+#include "engine/program_folder.h"
 #include "engine/run_state.h"
 
 #include <QObject>
@@ -17,7 +18,7 @@ class Application : public QObject
 {
     Q_OBJECT
 public:
-    explicit Application(const QString &programFolder, QObject *parent = nullptr);
+    explicit Application(ProgramFiles files, QObject *parent = nullptr);
     ~Application() override;
 
     // The start-up window's load step: opens the main window directly when "StartupAutoDeviceType"
@@ -25,7 +26,7 @@ public:
     void Start();
 
     RunState &Run() { return m_run; }
-    const QString &ProgramFolder() const { return m_programFolder; }
+    const QString &ProgramFolder() const { return m_files.folder; }
     DeviceSelectWindow *SelectWindow() const { return m_selectWindow.get(); }
     MainWindow *Main() const { return m_mainWindow.get(); }
 
@@ -33,7 +34,7 @@ public:
     void OpenMainWindow(std::int16_t family);
 
 private:
-    QString m_programFolder;
+    ProgramFiles m_files;
     RunState m_run;
     std::unique_ptr<DeviceSelectWindow> m_selectWindow;
     std::unique_ptr<MainWindow> m_mainWindow;

@@ -113,7 +113,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    netvora::Application tool(folder);
+    netvora::Application tool(netvora::ProgramFiles(folder, netvora::InstalledDataFolder()));
     for (const QString &name : names)
         tool.Run().interfaceNames.push_back(name.toStdString());
     tool.Start();

@@ -45,15 +45,15 @@ constexpr const char *kMessageTitle = "Netvora utility";
 
 } // namespace
 
-MainWindow::MainWindow(RunState &runState, const QString &programFolder, QWidget *parent)
+MainWindow::MainWindow(RunState &runState, ProgramFiles files, QWidget *parent)
     : QWidget(parent), m_run(runState), m_engine(new Engine(runState, this)),
-      m_programFolder(programFolder)
+      m_files(std::move(files))
 {
     setObjectName("MainWindow");
     // Every write the window sends is journaled in the program folder; a journal that cannot be
     // written is told on the status line and never stops the write.
     m_engine->setJournal(
-        Journal(ProgramFile(m_programFolder,
+        Journal(ProgramFile(m_files.folder,
                             QString::fromLatin1(kJournalFileName.data(), kJournalFileName.size())),
                 kVersionString));
     connect(m_engine, &Engine::journalFailed, m_engine, &Engine::statusChanged);
@@ -94,12 +94,12 @@ void MainWindow::BuildControllers()
 
     m_networkSettings = std::make_unique<NetworkSettings>(
         NetworkSettings::Parts{*m_engine, *Frame14, *Frame12, *m_searchTarget,
-                               ProgramFile(m_programFolder, kSettingsFileName)});
+                               ProgramFile(m_files.folder, kSettingsFileName)});
     m_saveWorkflow = std::make_unique<SaveWorkflow>(m_run, tool, *Frame12, *m_networkSettings);
     m_fieldRules = std::make_unique<FieldRules>(*Frame12->Frame20);
     m_runModes = std::make_unique<RunModes>(RunModes::Parts{m_run, tool, *this, *m_canvas->Canvas(),
                                                             *Frame14, *Frame12, *Frame17,
-                                                            *m_searchTarget, m_programFolder});
+                                                            *m_searchTarget, m_files});
     connect(Frame12->Frame20->Command34[5], &QPushButton::clicked, this, [this] {
         HelpWindow help(m_run.deviceFamily, this);
         help.exec();
@@ -125,9 +125,9 @@ void MainWindow::BuildServiceTools()
     m_baudCommand = std::make_unique<BaudCommand>(*m_engine, *Frame17, *this);
     m_rawBytes = std::make_unique<RawBytes>(tool, *Frame14);
     m_testData = std::make_unique<TestData>(
-        TestData::Parts{tool, *Frame14, *Frame12->Frame20, *m_editor, m_programFolder});
+        TestData::Parts{tool, *Frame14, *Frame12->Frame20, *m_editor, m_files});
     m_settingsBackup = std::make_unique<SettingsBackup>(
-        SettingsBackup::Parts{tool, *Frame14, *Frame17, *this, m_programFolder});
+        SettingsBackup::Parts{tool, *Frame14, *Frame17, *this, m_files.folder});
     m_serialComposer = std::make_unique<SerialComposer>(*Frame12->Frame19);
 }
 
@@ -155,7 +155,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (m_initialised)
         RunClosingStep(
-            m_run, [this] { m_engine->stop(); }, m_programFolder);
+            m_run, [this] { m_engine->stop(); }, m_files.folder);
     event->accept();
 }
 

@@ -2,6 +2,7 @@
 // The main window: assembles the panels and the controllers of every area of behaviour.
 
 #include "engine/engine.h"
+#include "engine/program_folder.h"
 
 #include <QWidget>
 #include <memory>
@@ -30,7 +31,7 @@ class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
-    MainWindow(RunState &runState, const QString &programFolder, QWidget *parent = nullptr);
+    MainWindow(RunState &runState, ProgramFiles files, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // False when the window was created after closing had begun and closed itself at once.
@@ -50,7 +51,7 @@ private:
 
     RunState &m_run;
     Engine *m_engine; // a child of the window: it outlives the controllers below
-    QString m_programFolder;
+    ProgramFiles m_files;
     bool m_initialised = false;
 
     WindowCanvas *m_canvas;

@@ -45,4 +45,21 @@ QString ProgramFile(const QString &programFolder, const QString &fileName)
     return QDir::cleanPath(programFolder + '/' + fileName);
 }
 
+QString ProgramFiles::Find(const QString &fileName) const
+{
+    const QString own = ProgramFile(folder, fileName);
+    if (sharedFolder.isEmpty() || QFileInfo::exists(own))
+        return own;
+    const QString shared = ProgramFile(sharedFolder, fileName);
+    return QFileInfo::exists(shared) ? shared : own;
+}
+
+QString InstalledDataFolder()
+{
+    // The install's relative path from bin/ to share/netvora, so a moved prefix still finds it.
+    const QString folder =
+        ProgramFile(QCoreApplication::applicationDirPath(), QStringLiteral(NETVORA_DATA_FROM_BIN));
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
 } // namespace netvora

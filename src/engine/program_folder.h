@@ -32,4 +32,24 @@ QString ResolveProgramFolder(const QString &commandLineFolder);
 // A file of the program folder, e.g. ProgramFile(folder, "Setting.ini").
 QString ProgramFile(const QString &programFolder, const QString &fileName);
 
+// The folders the window reads its files from: the program folder, and for an installed program
+// the shipped examples (share/netvora: Setting.ini, logos, data sets).
+struct ProgramFiles
+{
+    explicit ProgramFiles(QString programFolder, QString shared = {})
+        : folder(std::move(programFolder)), sharedFolder(std::move(shared))
+    {
+    }
+
+    QString folder;
+    QString sharedFolder; // empty: none (a checkout, or a test)
+
+    // A logo or data set: the program folder's file when it exists, else the shared folder's
+    // when that exists, else the program folder's path (a file that is missing, as before).
+    QString Find(const QString &fileName) const;
+};
+
+// share/netvora beside this executable's bin/ folder when it exists, else empty.
+QString InstalledDataFolder();
+
 } // namespace netvora

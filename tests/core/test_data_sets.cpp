@@ -1,6 +1,8 @@
 // Fill data sets: file names and the value each parameter slot gets from a set.
 
+#include "core/protocol/parameter_apply.h"
 #include "core/record/record_decoder.h"
+#include "core/record/stored_value.h"
 #include "core/service/data_sets.h"
 
 #include <QTemporaryDir>
@@ -44,6 +46,8 @@ private slots:
     void fillKyra820();
     void sizeBound_data();
     void sizeBound();
+    void shippedExample_data();
+    void shippedExample();
 };
 
 void TestDataSets::fileName_data()
@@ -193,3 +197,51 @@ void TestDataSets::sizeBound()
 
 QTEST_APPLESS_MAIN(TestDataSets)
 #include "test_data_sets.moc"
+
+void TestDataSets::shippedExample_data()
+{
+    QTest::addColumn<int>("set");
+    for (int set = 1; set <= kDataSetCount; ++set)
+        QTest::newRow(DataSetFileName(set).c_str()) << set;
+}
+
+void TestDataSets::shippedExample()
+{
+    // The examples installed in share/netvora fill a listed device without an error, write
+    // nothing by accident (a missing key would write "0") and only values the device keeps as
+    // typed.
+    QFETCH(int, set);
+    const std::string path = QT_TESTCASE_SOURCEDIR "/../data/share/" + DataSetFileName(set);
+    const LoadedIni file = LoadDataSet(path);
+    QVERIFY2(file.document && !file.document->Text().empty(), path.c_str());
+    for (int slot = 0; slot < kParameterSlotCount; ++slot)
+        QVERIFY2(file.document->Find(kDataSetSection, std::to_string(slot)),
+                 qPrintable(QString("key %1 is missing").arg(slot)));
+
+    FoundDeviceTable found;
+    AdapterTable adapters;
+    ResetFoundTables(found, adapters);
+    DeviceEntry &device = found.entries[1];
+    device.MacText = kMacSlot;
+    device.RecordVersion = kFragmentVersion;
+    device.DeviceRecord[kRecordKindOffset] = kSegmentedKindTag;
+    found.FoundCount = 1;
+
+    const auto values = ReadDataSetValues(*file.document, set, kParameterSlotCount, kMacSlot);
+    QVERIFY(!values.empty());
+    std::vector<ParameterEdit> edits;
+    for (const SlotValue &value : values) {
+        QVERIFY2(!IsReportedSlot(value.slot), qPrintable(QString::number(value.slot)));
+        const auto problem = StoredValueProblem(value.slot, value.text, device.DeviceRecord);
+        QVERIFY2(!problem, qPrintable(QString("slot %1: %2")
+                                          .arg(value.slot)
+                                          .arg(QString::fromStdString(problem.value_or("")))));
+        edits.push_back({value.slot, value.text});
+    }
+    ParameterTexts texts;
+    const auto refused =
+        ApplyParametersWhole(found, adapters, texts, kParameterSlotCount, edits, 1);
+    QVERIFY2(!refused, refused ? refused->message.data() : "");
+    for (const SlotValue &value : values)
+        QCOMPARE(SlotText(found.entries[1].DeviceRecord, value.slot), value.text);
+}

@@ -1,5 +1,6 @@
 // Typed reading of "Setting.ini": trimming, the whole-number rule, the model list.
 
+#include "core/settings/ini_file.h"
 #include "core/settings/settings_file.h"
 #include "core/settings/whole_number.h"
 
@@ -32,6 +33,7 @@ private slots:
     void number_data();
     void number();
     void missingFileGivesDefaults();
+    void shippedExampleReadsAsNoFile();
     void runMode();
     void modelSelection_data();
     void modelSelection();
@@ -128,6 +130,45 @@ void TestSettingsFile::missingFileGivesDefaults()
     QCOMPARE(models.defaultIndex, std::int16_t(0));
     QCOMPARE(settings.ReadDefaultNetwork().mode, std::int16_t(0));
     QCOMPARE(settings.ReadDefaultDeviceSetting().ip, std::string("0"));
+}
+
+void TestSettingsFile::shippedExampleReadsAsNoFile()
+{
+    // The example installed in share/netvora names every key, and a copy of it behaves as no file
+    // at all until the operator edits a value.
+    QTemporaryDir dir;
+    const SettingsFile none(dir.filePath("Setting.ini").toStdString());
+    const SettingsFile example(QT_TESTCASE_SOURCEDIR "/../data/share/Setting.ini");
+    QCOMPARE(example.ReadRunMode(), none.ReadRunMode());
+    QCOMPARE(example.ReadModelSelection(), none.ReadModelSelection());
+    QCOMPARE(example.ReadDefaultNetwork(), none.ReadDefaultNetwork());
+    QCOMPARE(example.ReadDefaultDeviceSetting(), none.ReadDefaultDeviceSetting());
+    QCOMPARE(example.ReadSearchInterfaces(), none.ReadSearchInterfaces());
+    QVERIFY(example.ReadProblem().empty());
+
+    const LoadedIni file = IniDocument::Load(example.Path(), kIniFileMaxBytes);
+    QVERIFY(file.document);
+    for (const auto &[section, key] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"RunMode", "StartupAutoDeviceType"},
+             {"RunMode", "KyraCoolMode"},
+             {"RunMode", "AdvancedMode"},
+             {"RunMode", "AdvLPKMode"},
+             {"RunMode", "ShowPassword"},
+             {"RunMode", "SkipPassword"},
+             {"RunMode", "PasswordMask"},
+             {"RunMode", "OEMLogo"},
+             {"ModelSelection", "Count"},
+             {"ModelSelection", "Default"},
+             {"ModelSelection", "Selectable"},
+             {"DefaultNetwork", "Mode"},
+             {"DefaultNetwork", "Parameter"},
+             {"DefaultDeviceSetting", "DHCP"},
+             {"DefaultDeviceSetting", "IP"},
+             {"DefaultDeviceSetting", "Subnet"},
+             {"DefaultDeviceSetting", "Gateway"},
+             {"DefaultDeviceSetting", "PassWord"},
+             {"Network", "Interfaces"}})
+        QVERIFY2(file.document->Find(section, key), key);
 }
 
 void TestSettingsFile::runMode()

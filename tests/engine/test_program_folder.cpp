@@ -4,6 +4,8 @@
 
 #include "engine/program_folder.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace netvora;
@@ -15,6 +17,8 @@ class TestProgramFolder : public QObject
 private slots:
     void choose_data();
     void choose();
+    void findFile_data();
+    void findFile();
 };
 
 void TestProgramFolder::choose_data()
@@ -55,6 +59,37 @@ void TestProgramFolder::choose()
     const ProgramFolderSources sources{commandLine, environment,   "/usr/bin",
                                        writable,    xdgConfigHome, "/home/u"};
     QCOMPARE(ChooseProgramFolder(sources), expected);
+}
+
+void TestProgramFolder::findFile_data()
+{
+    QTest::addColumn<bool>("inProgramFolder");
+    QTest::addColumn<bool>("inShared");
+    QTest::addColumn<bool>("hasShared");
+    QTest::addColumn<QString>("found"); // "own" or "shared"
+
+    QTest::newRow("the program folder's own") << true << true << true << "own";
+    QTest::newRow("else the installed example") << false << true << true << "shared";
+    QTest::newRow("neither: the program folder's path") << false << false << true << "own";
+    QTest::newRow("no shared folder (a checkout)") << false << false << false << "own";
+}
+
+void TestProgramFolder::findFile()
+{
+    QFETCH(bool, inProgramFolder);
+    QFETCH(bool, inShared);
+    QFETCH(bool, hasShared);
+    QFETCH(QString, found);
+    QTemporaryDir own;
+    QTemporaryDir shared;
+    const auto touch = [](const QTemporaryDir &dir) {
+        QFile file(dir.filePath("OEMLogo.bmp"));
+        return file.open(QIODevice::WriteOnly);
+    };
+    QVERIFY(!inProgramFolder || touch(own));
+    QVERIFY(!inShared || touch(shared));
+    const ProgramFiles files(own.path(), hasShared ? shared.path() : QString());
+    QCOMPARE(files.Find("OEMLogo.bmp"), (found == "own" ? own : shared).filePath("OEMLogo.bmp"));
 }
 
 QTEST_GUILESS_MAIN(TestProgramFolder)

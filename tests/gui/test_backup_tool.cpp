@@ -159,7 +159,7 @@ void TestBackupTool::init()
     settings.close();
     m_run = RunState{};
     m_run.deviceFamily = kFamilyKyraBox;
-    m_window = std::make_unique<MainWindow>(m_run, Folder());
+    m_window = std::make_unique<MainWindow>(m_run, ProgramFiles{Folder()});
     m_window->show();
     ResetFoundTables(m_window->State().found, m_window->State().adapters);
 

@@ -41,7 +41,7 @@ void TestPortInUse::searchWithDiscoveryPortHeld()
     settings.close();
     RunState run;
     run.deviceFamily = kFamilyKyraBox;
-    MainWindow window(run, dir.path());
+    MainWindow window(run, ProgramFiles{dir.path()});
     window.show();
     auto *search = window.findChild<QPushButton *>("Command10");
     auto *any = window.findChild<QRadioButton *>("Option1(0)");

@@ -7,6 +7,7 @@
 #include "ui/twips.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -80,7 +81,7 @@ MainWindow &TestRunModes::Open(int family, const QByteArray &settings, bool sett
     }
     m_run = RunState{};
     m_run.deviceFamily = static_cast<std::int16_t>(family);
-    m_window = std::make_unique<MainWindow>(m_run, m_dir->path());
+    m_window = std::make_unique<MainWindow>(m_run, ProgramFiles{m_dir->path()});
     m_window->show();
     return *m_window;
 }
@@ -234,16 +235,28 @@ void TestRunModes::logo()
     QVERIFY(image->ShowsBanner());
 
     if (!file.isEmpty()) {
-        // A readable picture of the chosen name replaces the banner.
-        QImage logo(40, 10, QImage::Format_RGB32);
-        logo.fill(Qt::red);
-        QVERIFY(logo.save(m_dir->filePath(file), "BMP"));
-        m_window.reset();
-        m_window = std::make_unique<MainWindow>(m_run, m_dir->path());
-        QVERIFY(!Find<LogoImage>("Image1")->ShowsBanner());
-        const QImage shownLogo = Find<QLabel>("Image1")->pixmap().toImage();
-        QCOMPARE(shownLogo.pixelColor(shownLogo.width() / 2, shownLogo.height() / 2),
-                 QColor(Qt::red));
+        // A readable picture of the chosen name replaces the banner: the installed example when
+        // the program folder has none, the program folder's own when it has one.
+        const auto showsLogo = [&](Qt::GlobalColor colour, const QString &folder,
+                                   const QString &shared) {
+            const auto save = [&](const QString &in) {
+                QImage logo(40, 10, QImage::Format_RGB32);
+                logo.fill(colour);
+                return logo.save(QDir(in).filePath(file), "BMP");
+            };
+            QVERIFY(save(folder));
+            m_window.reset();
+            m_window = std::make_unique<MainWindow>(m_run, ProgramFiles(m_dir->path(), shared));
+            QVERIFY(!Find<LogoImage>("Image1")->ShowsBanner());
+            const QImage shownLogo = Find<QLabel>("Image1")->pixmap().toImage();
+            QCOMPARE(shownLogo.pixelColor(shownLogo.width() / 2, shownLogo.height() / 2),
+                     QColor(colour));
+        };
+        QTemporaryDir shared;
+        showsLogo(Qt::blue, shared.path(), shared.path());
+        if (QTest::currentTestFailed())
+            return;
+        showsLogo(Qt::red, m_dir->path(), shared.path());
     }
 }
 

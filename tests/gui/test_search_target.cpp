@@ -48,7 +48,7 @@ void TestSearchTarget::init()
 {
     m_run = RunState{};
     m_run.deviceFamily = kFamilyKyraBox;
-    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
+    m_window = std::make_unique<MainWindow>(m_run, ProgramFiles{m_dir.path()});
 }
 
 void TestSearchTarget::cleanup()

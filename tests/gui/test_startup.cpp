@@ -124,7 +124,7 @@ void TestStartup::autoDeviceType()
     if (!settings.isEmpty())
         WriteSettings(dir, settings);
 
-    Application tool(dir.path());
+    Application tool(ProgramFiles{dir.path()});
     tool.Start();
     if (family != 0) {
         QCOMPARE(int(tool.Run().deviceFamily), family);
@@ -159,7 +159,7 @@ void TestStartup::startWithChoice()
     QFETCH(QString, option);
     QFETCH(int, family);
     QTemporaryDir dir;
-    Application tool(dir.path());
+    Application tool(ProgramFiles{dir.path()});
     tool.Start();
     DeviceSelectWindow *window = tool.SelectWindow();
     // Click on the option's indicator, at its left end.
@@ -192,7 +192,7 @@ void TestStartup::mainWindowInitialisation()
     QTemporaryDir dir;
     RunState run;
     run.deviceFamily = kFamilyKyraBox;
-    MainWindow window(run, dir.path());
+    MainWindow window(run, ProgramFiles{dir.path()});
     QVERIFY(window.IsInitialised());
     QVERIFY(run.mainReadyFlag);
     QCOMPARE(run.versionText, std::string("Q313V1"));
@@ -218,7 +218,7 @@ void TestStartup::closingStartsRestartProgramOnce()
     const QString mark = InstallRestartProgram(dir);
     QVERIFY(!mark.isEmpty());
     WriteSettings(dir, "[RunMode]\nStartupAutoDeviceType=2\n");
-    Application tool(dir.path());
+    Application tool(ProgramFiles{dir.path()});
     tool.Start();
     MainWindow *window = tool.Main();
     if (byCloseButton)
@@ -237,7 +237,7 @@ void TestStartup::closingWithoutRestartProgram()
 {
     QTemporaryDir dir;
     WriteSettings(dir, "[RunMode]\nStartupAutoDeviceType=1\n");
-    Application tool(dir.path());
+    Application tool(ProgramFiles{dir.path()});
     tool.Start();
     QVERIFY(tool.Main()->close());
     QVERIFY(tool.Run().closingFlag);
@@ -251,7 +251,7 @@ void TestStartup::mainWindowAfterClosingClosesItself()
     RunState run;
     run.deviceFamily = kFamilyLinkPuck;
     run.closingFlag = true;
-    MainWindow window(run, dir.path());
+    MainWindow window(run, ProgramFiles{dir.path()});
     window.show();
     QVERIFY(!window.IsInitialised());
     QVERIFY(!run.mainReadyFlag);
@@ -268,7 +268,7 @@ void TestStartup::garbageSettingsFileGivesDefaults()
         garbage.append(static_cast<char>((i * 7919 + (i >> 3)) & 0xFF));
     garbage.replace('[', '\x01'); // no section can open, so every key reads as missing
     WriteSettings(dir, garbage);
-    Application tool(dir.path());
+    Application tool(ProgramFiles{dir.path()});
     tool.Start();
     QVERIFY(tool.SelectWindow()->isVisible()); // the family is asked, as without a file
     QTest::mouseClick(tool.SelectWindow()->findChild<QPushButton *>("Command11"), Qt::LeftButton);

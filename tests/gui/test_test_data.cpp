@@ -91,12 +91,15 @@ private slots:
     void refusalsReported();
     void unusableDataSetTold();
     void noSelectedDevice();
+    void installedExample();
     void fakeOnce();
 
 private:
     template <typename T> T *Find(const char *name) { return m_tool.Window().findChild<T *>(name); }
     QString Row(int row) { return Find<QListWidget>("List5")->item(row)->text(); }
     DeviceRecord &Record() { return m_tool.Window().State().found.entries[1].DeviceRecord; }
+    // Opens the advanced view and lists one device with values of its own.
+    void ListDevice(const QString &sharedFolder = {});
     void WriteDataSet(const QString &name, const QByteArray &content)
     {
         QFile file(m_tool.FilePath(name));
@@ -111,7 +114,12 @@ void TestTestData::init()
 {
     for (const QString &name : QDir(m_tool.Folder()).entryList(QDir::Files))
         QVERIFY(QFile::remove(m_tool.FilePath(name)));
-    m_tool.Open(kFamilyKyraBox, "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n");
+    ListDevice();
+}
+
+void TestTestData::ListDevice(const QString &sharedFolder)
+{
+    m_tool.Open(kFamilyKyraBox, "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n", sharedFolder);
     m_tool.ResetTables();
 
     QByteArray f0 = Fragment(kMac, 0, 1008);
@@ -298,6 +306,26 @@ void TestTestData::emptyAndAbsentKeys()
     QCOMPARE(int(Record()[kDhcpOffset]), 0);
     QCOMPARE(Row(kModelNumberSlot), QString("KyraPower"));
     QCOMPARE(Find<QLabel>("Label1")->text().startsWith("Filled"), false);
+}
+
+void TestTestData::installedExample()
+{
+    // Without a data set in the program folder, the installed example fills; the program folder's
+    // own set wins once it is there.
+    ListDevice(QT_TESTCASE_SOURCEDIR "/../data/share");
+    Find<QPushButton>("Command37")->click(); // "Fill Kyra-820"
+    QCOMPARE(Row(kServerNameSlot), QString("02005E123456"));
+    QCOMPARE(Row(kBaudRateSlot), QString("9600"));
+    QCOMPARE(Row(kDataStopBitsSlot), QString("8-1"));
+    QCOMPARE(Row(kModelNumberSlot), QString("Kyra-820"));
+    QCOMPARE(Row(kPasswordSlot), QString("secret")); // an empty key leaves it alone
+
+    QByteArray own = "[Default]\n";
+    for (int slot = 1; slot < kParameterSlotCount; ++slot)
+        own += QByteArray::number(slot) + (slot == kBaudRateSlot ? "=115200\n" : "=\n");
+    WriteDataSet("FillDataSet1.ini", own);
+    Find<QPushButton>("Command37")->click();
+    QCOMPARE(Row(kBaudRateSlot), QString("115200"));
 }
 
 // A fill applies whole or not at all: with one value refused, every row and every record byte

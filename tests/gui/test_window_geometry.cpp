@@ -162,7 +162,7 @@ void TestWindowGeometry::runModes()
     file.close();
 
     QStringList faults;
-    Application tool(folder.path());
+    Application tool(ProgramFiles{folder.path()});
     tool.Start();
     if (startup == 0) {
         DeviceSelectWindow *select = tool.SelectWindow();

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The installed tool: "cmake --install" into a temporary DESTDIR puts the three programs, the
-# desktop entry, the icons and the AppStream description where a desktop finds them; each program
+# desktop entry, the icons and the AppStream description where a desktop finds them, and the
+# examples (settings file, data sets, logos) in share/netvora; each program
 # answers --version; the desktop entry and the description pass their validators; the installed
-# window, started by a user whose own folder is empty, makes its per-user program folder.
+# window, started by a user whose own folder is empty, makes its per-user program folder and
+# copies nothing into it.
 #   check_install.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -16,6 +18,14 @@ for file in bin/netvora bin/netvora-cli bin/netvora-devsim \
     share/icons/hicolor/scalable/apps/netvora.svg share/icons/hicolor/48x48/apps/netvora.png \
     share/icons/hicolor/256x256/apps/netvora.png share/bash-completion/completions/netvora-cli; do
   [[ -f "$dest/usr/$file" ]] || fail "$file not installed"
+done
+examples=$dest/usr/share/netvora
+for file in Setting.ini FillDataSet1.ini FillDataSet2.ini FillDataSet3.ini FillDataSet4.ini; do
+  grep -q '^\[' "$examples/$file" 2>/dev/null || fail "share/netvora/$file not installed"
+done
+for logo in OEMLogo LPKOEMLogo KGDOEMLogo IPFANOEMLogo; do
+  file -b "$examples/$logo.bmp" 2>/dev/null | grep -q "^PC bitmap.* 740 x 68" ||
+    fail "share/netvora/$logo.bmp is not a 740 x 68 bitmap"
 done
 export QT_QPA_PLATFORM=offscreen NETVORA_LOOPBACK_ONLY=1
 for program in netvora netvora-cli netvora-devsim; do
@@ -52,12 +62,16 @@ if [[ $(id -u) -eq 0 ]] && command -v runuser >/dev/null && id nobody >/dev/null
   runuser -u nobody -- env HOME="$home" XDG_CONFIG_HOME= QT_QPA_PLATFORM=offscreen \
     NETVORA_LOOPBACK_ONLY=1 timeout 5 "$dest/usr/bin/netvora" >/dev/null 2>&1 || true
   [[ -d "$home/.config/netvora" ]] || { rm -rf "$home"; fail "no per-user program folder"; }
+  seeded=$(ls -A "$home/.config/netvora")
   rm -rf "$home"
+  [[ -z $seeded ]] || fail "the first start put files in the per-user folder: $seeded"
 elif [[ $(id -u) -ne 0 ]]; then
   home=$(mktemp -d)
   HOME="$home" XDG_CONFIG_HOME= timeout 5 "$dest/usr/bin/netvora" >/dev/null 2>&1 || true
   [[ -d "$home/.config/netvora" ]] || { rm -rf "$home"; fail "no per-user program folder"; }
+  seeded=$(ls -A "$home/.config/netvora")
   rm -rf "$home"
+  [[ -z $seeded ]] || fail "the first start put files in the per-user folder: $seeded"
 else
   echo "per-user program folder not checked: no other user to run as"
 fi

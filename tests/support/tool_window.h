@@ -18,8 +18,9 @@ namespace netvora::test {
 class ToolWindow
 {
 public:
-    // Opens the main window for the family with this Setting.ini (a null array: no file).
-    void Open(std::int16_t family, const QByteArray &settings)
+    // Opens the main window for the family with this Setting.ini (a null array: no file), and
+    // the installed examples in sharedFolder (empty: none).
+    void Open(std::int16_t family, const QByteArray &settings, const QString &sharedFolder = {})
     {
         m_window.reset();
         QFile file(m_dir.filePath("Setting.ini"));
@@ -31,7 +32,7 @@ public:
         }
         m_run = RunState{};
         m_run.deviceFamily = family;
-        m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
+        m_window = std::make_unique<MainWindow>(m_run, ProgramFiles(m_dir.path(), sharedFolder));
         m_window->show();
     }
     void Close() { m_window.reset(); }

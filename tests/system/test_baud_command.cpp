@@ -164,7 +164,7 @@ void TestBaudCommand::init()
     settings.close();
     m_run = RunState{};
     m_run.deviceFamily = kFamilyLinkPuck;
-    m_window = std::make_unique<MainWindow>(m_run, m_dir.path());
+    m_window = std::make_unique<MainWindow>(m_run, ProgramFiles{m_dir.path()});
     m_window->show();
     m_boxes = std::make_unique<ModalAnswerer>();
     ResetFoundTables(m_window->State().found, m_window->State().adapters);

@@ -119,7 +119,7 @@ void RunModes::SetUp()
 
     ResizeTwips(&m_.canvas, kDesignedWindowWidth, kDesignedWindowHeight);
     // The file is read once for the whole initialisation.
-    const SettingsFile settings(QDir(m_.programFolder).filePath(kSettingsFileName).toStdString());
+    const SettingsFile settings(ProgramFile(m_.files.folder, kSettingsFileName).toStdString());
     const InitialisationSettings initial = settings.ReadInitialisation();
     m_.state.runMode = initial.runMode;
     const RunModeSettings &mode = m_.state.runMode;
@@ -209,8 +209,9 @@ void RunModes::ApplyLogo()
     if (logo == "1")
         image->show();
     image->setProperty("logoFile", file);
-    // A missing or unreadable logo leaves the built-in banner in place.
-    image->LoadLogo(QDir(m_.programFolder).filePath(file));
+    // The program folder's logo, else the installed example; a missing or unreadable logo leaves
+    // the built-in banner in place.
+    image->LoadLogo(m_.files.Find(file));
 }
 
 void RunModes::ArrangeForFamily()

@@ -49,7 +49,8 @@ void TestData::Fill(int dataSet, std::string_view modelText)
 {
     if (m_.advanced.Frame7->List1->currentRow() < 0)
         return;
-    const QString path = QDir(m_.programFolder).filePath(Latin1(DataSetFileName(dataSet)));
+    // The program folder's data set, else the installed example.
+    const QString path = m_.files.Find(Latin1(DataSetFileName(dataSet)));
     const LoadedIni file = LoadDataSet(QFile::encodeName(path).toStdString());
     if (!file.document) {
         // A data set that cannot be read fills nothing, model stamp included; the reason is in

@@ -3,6 +3,8 @@
 // device as parameter edits (and stamp a model name); "Fake" fills the simple view with a fixed
 // demonstration list.
 
+#include "engine/program_folder.h"
+
 #include <QObject>
 #include <QString>
 #include <string_view>
@@ -24,7 +26,7 @@ public:
         AdvancedPanel &advanced;
         Simple2Panel &simple2;
         ParameterEditor &editor;
-        QString programFolder;
+        ProgramFiles files; // the data sets
     };
     explicit TestData(const Parts &parts, QObject *parent = nullptr);
 

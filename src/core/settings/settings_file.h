@@ -27,6 +27,8 @@ struct RunModeSettings
     double AdvancedModeNumber() const;
     // "ShowPassword" read as a number (NumberSetting) and compared with 1.
     bool ShowPasswordIsOne() const;
+
+    bool operator==(const RunModeSettings &) const = default;
 };
 
 // Section "ModelSelection": the model filter list (without its fixed first entry).
@@ -35,6 +37,8 @@ struct ModelSelection
     std::vector<std::string> models; // keys "1".."Count", trimmed; a missing key gives "0"
     std::int16_t defaultIndex = 0;   // 0 = "Undefined Device", i = models[i - 1]
     bool selectable = false;         // "Selectable" exactly "YES"
+
+    bool operator==(const ModelSelection &) const = default;
 };
 
 // Section "DefaultNetwork": the preset search target.
@@ -42,6 +46,8 @@ struct DefaultNetwork
 {
     std::int16_t mode = 0;       // 1 any network, 2 specified network, 3 specified address
     std::string parameter = "0"; // trimmed
+
+    bool operator==(const DefaultNetwork &) const = default;
 };
 
 // Section "DefaultDeviceSetting": values of the network settings' "Default" (not trimmed).
@@ -54,6 +60,8 @@ struct DefaultDeviceSetting
     std::string password = "0";
 
     bool DhcpEnabled() const { return dhcp == "1"; }
+
+    bool operator==(const DefaultDeviceSetting &) const = default;
 };
 
 // What the main window's initialisation reads, from one reading of the file.
