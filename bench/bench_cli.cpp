@@ -116,6 +116,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    // The discoveries' cache for the shell's completion stays out of the user's own.
+    const QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
     if (args.size() == 5 && args[2] == "plan")
         return PlanFigures(args[1], args[3].toInt(), args[4].toInt());
     if (args.size() != 5 || (args[2] != "discover" && args[2] != "set")) {

@@ -1,10 +1,15 @@
 #include "cli/device_search.h"
 
+#include "core/settings/safe_file.h"
 #include "net/lan_interfaces.h"
 #include "net/udp_endpoint.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace netvora::cli {
@@ -140,6 +145,23 @@ QString SearchEnvironmentProblem(const SearchSettings &settings)
     if (ChosenInterfaces(settings.interfaceNames, &why).empty())
         return why.isEmpty() ? QString("no network interface is up with an IPv4 address") : why;
     return {};
+}
+
+QString DiscoveredCachePath()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/netvora/discovered");
+}
+
+void RememberDiscovered(const std::vector<DeviceSummary> &devices)
+{
+    const QString path = DiscoveredCachePath();
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
+        return;
+    std::string content;
+    for (const DeviceSummary &device : devices)
+        content += device.mac.toStdString() + '\n';
+    (void)ReplaceFile(QFile::encodeName(path).toStdString(), content);
 }
 
 } // namespace netvora::cli

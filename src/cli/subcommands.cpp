@@ -92,6 +92,7 @@ int RunDiscover(const QStringList &arguments)
     if (!found)
         return code;
     const std::vector<DeviceSummary> &devices = *found;
+    RememberDiscovered(devices);
     if (invocation.json()) {
         QJsonArray array;
         for (const DeviceSummary &device : devices)

@@ -48,6 +48,23 @@ done
 completion=$(bash -c "source '$dest/usr/share/bash-completion/completions/netvora-cli'
   COMP_WORDS=(netvora-cli dis); COMP_CWORD=1; _netvora_cli; echo \"\${COMPREPLY[*]}\"")
 [[ $completion == discover ]] || fail "completion offers \"$completion\" for \"dis\""
+# DEVICE arguments complete to the MAC addresses of the last discovery and of the journal.
+cache=$(mktemp -d)
+mkdir -p "$cache/netvora" "$cache/folder"
+printf '02:00:5E:00:00:02\n02:00:5E:00:00:01\nnot a MAC\n' >"$cache/netvora/discovered"
+printf '{"mac":"02:00:5E:00:00:03","result":"sent"}\n' >"$cache/folder/journal.jsonl"
+macs() {
+  XDG_CACHE_HOME=$cache NETVORA_PROGRAM_FOLDER=$cache/folder bash -c "
+    source '$dest/usr/share/bash-completion/completions/netvora-cli'
+    COMP_WORDS=(netvora-cli $*); COMP_CWORD=\$((\${#COMP_WORDS[@]} - 1)); _netvora_cli
+    echo \"\${COMPREPLY[*]}\""
+}
+completion=$(macs show 02:)
+[[ $completion == "02:00:5E:00:00:01 02:00:5E:00:00:02 02:00:5E:00:00:03" ]] ||
+  fail "completion offers \"$completion\" for \"show 02:\""
+completion=$(macs restore backup.ini --to 02:00:5E:00:00:02)
+[[ $completion == 02:00:5E:00:00:02 ]] || fail "completion offers \"$completion\" after --to"
+rm -rf "$cache"
 desktop-file-validate "$dest/usr/share/applications/io.netvora.Utility.desktop" ||
   fail "desktop entry"
 appstreamcli validate --no-net --pedantic "$dest/usr/share/metainfo/io.netvora.Utility.metainfo.xml" \

@@ -78,6 +78,8 @@ private slots:
 private:
     // The engine's listing of the device, as the window's details list shows it.
     QJsonArray EngineListing(const QString &mac);
+
+    QTemporaryDir m_cache; // $XDG_CACHE_HOME of the command line
 };
 
 void TestCliSystem::initTestCase()
@@ -88,6 +90,7 @@ void TestCliSystem::initTestCase()
     const QString ready = qEnvironmentVariable("NETVORA_DEVSIM_READY");
     QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(ready); }, kPatienceMs),
              "the simulator on the device side did not get ready");
+    qputenv("XDG_CACHE_HOME", m_cache.path().toLocal8Bit());
 }
 
 void TestCliSystem::discoverListsTheSimulatorsDevices()
@@ -110,6 +113,17 @@ void TestCliSystem::discoverListsTheSimulatorsDevices()
     for (const QJsonValue &device : document.array())
         found << Comparable(device.toObject());
     QCOMPARE(SortedByMac(found), SortedByMac(expected));
+
+    // The shell's completion offers the MAC addresses of this discovery.
+    QFile cache(m_cache.filePath("netvora/discovered"));
+    QVERIFY(cache.open(QIODevice::ReadOnly));
+    QStringList cached = QString::fromLatin1(cache.readAll()).split('\n', Qt::SkipEmptyParts);
+    QStringList macs;
+    for (const QJsonObject &device : found)
+        macs << device.value("mac").toString();
+    cached.sort();
+    macs.sort();
+    QCOMPARE(cached, macs);
 }
 
 QJsonArray TestCliSystem::EngineListing(const QString &mac)
