@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QStandardPaths>
 #include <QTimer>
@@ -147,17 +146,12 @@ QString SearchEnvironmentProblem(const SearchSettings &settings)
     return {};
 }
 
-QString DiscoveredCachePath()
-{
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    return cache.isEmpty() ? QString() : cache + QStringLiteral("/netvora/discovered");
-}
-
 void RememberDiscovered(const std::vector<DeviceSummary> &devices)
 {
-    const QString path = DiscoveredCachePath();
-    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache + QStringLiteral("/netvora")))
         return;
+    const QString path = cache + QStringLiteral("/netvora/discovered");
     std::string content;
     for (const DeviceSummary &device : devices)
         content += device.mac.toStdString() + '\n';

@@ -40,7 +40,6 @@ SearchAllDevices(Engine &engine, const SearchSettings &settings, int *code);
 // The devices that the last discover listed, for the shell's completion of DEVICE arguments: one
 // MAC address per line in "netvora/discovered" of $XDG_CACHE_HOME (default ~/.cache). A cache that
 // cannot be written is skipped without a word: it only saves typing.
-QString DiscoveredCachePath();
 void RememberDiscovered(const std::vector<DeviceSummary> &devices);
 
 // The one device that the user named (a MAC address in any common form, an IP address or a
