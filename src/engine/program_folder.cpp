@@ -12,7 +12,7 @@ QString ChooseProgramFolder(const ProgramFolderSources &sources)
     QString folder = sources.commandLine;
     if (folder.isEmpty())
         folder = sources.environment;
-    if (folder.isEmpty() && sources.executableFolderWritable)
+    if (folder.isEmpty() && sources.executableFolderWritable && !sources.installed)
         folder = sources.executableFolder;
     if (folder.isEmpty()) {
         const QString configHome = QDir::isAbsolutePath(sources.xdgConfigHome)
@@ -31,11 +31,12 @@ QString ResolveProgramFolder(const QString &commandLineFolder)
     sources.executableFolder = QCoreApplication::applicationDirPath();
     sources.executableFolderWritable =
         ::access(QFile::encodeName(sources.executableFolder).constData(), W_OK) == 0;
+    sources.installed = !InstalledDataFolder().isEmpty();
     sources.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     sources.home = QDir::homePath();
     const QString folder = ChooseProgramFolder(sources);
     if (sources.commandLine.isEmpty() && sources.environment.isEmpty() &&
-        !sources.executableFolderWritable)
+        (!sources.executableFolderWritable || sources.installed))
         QDir().mkpath(folder); // the per-user folder, on the first start
     return folder;
 }

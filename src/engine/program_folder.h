@@ -16,14 +16,16 @@ struct ProgramFolderSources
     QString environment; // NETVORA_PROGRAM_FOLDER
     QString executableFolder;
     bool executableFolderWritable = true;
-    QString xdgConfigHome; // $XDG_CONFIG_HOME (used when absolute)
-    QString home;          // $HOME
+    QString xdgConfigHome;  // $XDG_CONFIG_HOME (used when absolute)
+    QString home;           // $HOME
+    bool installed = false; // share/netvora lies beside the executable's bin/ folder
 };
 
 // The folder given on the command line wins, then the environment variable, then the folder of
-// the executable whenever it is writable (a checkout or an unpacked copy), else the per-user
-// folder "netvora" in $XDG_CONFIG_HOME (default ~/.config), as for an installed program. The
-// result is an absolute path without a trailing separator.
+// the executable whenever it is writable and not installed (a checkout or an unpacked copy), else
+// the per-user folder "netvora" in $XDG_CONFIG_HOME (default ~/.config), as for an installed
+// program: so root running an installed /usr/bin/netvora-cli never writes its journal or
+// backups into bin/. The result is an absolute path without a trailing separator.
 QString ChooseProgramFolder(const ProgramFolderSources &sources);
 
 // ChooseProgramFolder for this process; a per-user folder is created when it is missing.

@@ -26,26 +26,30 @@ void TestProgramFolder::choose_data()
     QTest::addColumn<QString>("commandLine");
     QTest::addColumn<QString>("environment");
     QTest::addColumn<bool>("writable");
+    QTest::addColumn<bool>("installed");
     QTest::addColumn<QString>("xdgConfigHome");
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("command line wins") << "/opt/a"
-                                       << "/opt/b" << true << ""
+                                       << "/opt/b" << true << true << ""
                                        << "/opt/a";
     QTest::newRow("then the environment") << ""
-                                          << "/opt/b/" << false << ""
+                                          << "/opt/b/" << false << true << ""
                                           << "/opt/b";
     QTest::newRow("a writable executable folder") << ""
-                                                  << "" << true << "/x"
+                                                  << "" << true << false << "/x"
                                                   << "/usr/bin";
     QTest::newRow("installed: XDG_CONFIG_HOME") << ""
-                                                << "" << false << "/home/u/cfg"
+                                                << "" << false << true << "/home/u/cfg"
                                                 << "/home/u/cfg/netvora";
     QTest::newRow("installed: ~/.config") << ""
-                                          << "" << false << ""
+                                          << "" << false << true << ""
                                           << "/home/u/.config/netvora";
+    QTest::newRow("installed, run by root: never bin/") << ""
+                                                        << "" << true << true << ""
+                                                        << "/home/u/.config/netvora";
     QTest::newRow("a relative XDG_CONFIG_HOME is ignored") << ""
-                                                           << "" << false << "cfg"
+                                                           << "" << false << true << "cfg"
                                                            << "/home/u/.config/netvora";
 }
 
@@ -54,10 +58,11 @@ void TestProgramFolder::choose()
     QFETCH(QString, commandLine);
     QFETCH(QString, environment);
     QFETCH(bool, writable);
+    QFETCH(bool, installed);
     QFETCH(QString, xdgConfigHome);
     QFETCH(QString, expected);
-    const ProgramFolderSources sources{commandLine, environment,   "/usr/bin",
-                                       writable,    xdgConfigHome, "/home/u"};
+    const ProgramFolderSources sources{commandLine,   environment, "/usr/bin", writable,
+                                       xdgConfigHome, "/home/u",   installed};
     QCOMPARE(ChooseProgramFolder(sources), expected);
 }
 

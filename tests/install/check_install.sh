@@ -70,8 +70,16 @@ desktop-file-validate "$dest/usr/share/applications/io.netvora.Utility.desktop" 
 appstreamcli validate --no-net --pedantic "$dest/usr/share/metainfo/io.netvora.Utility.metainfo.xml" \
   >/dev/null || fail "AppStream description"
 
-# The per-user program folder: only where the programs' folder is not writable, so as a user
-# other than root (root may write anywhere).
+# Installed, even a user who may write to bin/ (root) keeps the program folder in the per-user
+# folder: a journal never lands beside the programs.
+home=$(mktemp -d)
+HOME=$home XDG_CONFIG_HOME= "$dest/usr/bin/netvora-cli" journal >/dev/null 2>&1 || true
+[[ -d "$home/.config/netvora" ]] || { rm -rf "$home"; fail "netvora-cli made no per-user folder"; }
+rm -rf "$home"
+[[ $(ls "$dest/usr/bin") == $'netvora\nnetvora-cli\nnetvora-devsim' ]] ||
+  fail "bin/ holds more than the programs: $(ls "$dest/usr/bin")"
+
+# The per-user program folder of the window, started by a user other than root.
 if [[ $(id -u) -eq 0 ]] && command -v runuser >/dev/null && id nobody >/dev/null 2>&1; then
   home=$(mktemp -d)
   chmod 777 "$home" "$dest"
