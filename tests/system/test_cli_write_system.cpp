@@ -5,13 +5,12 @@
 // and --dry-run send no command at all (the simulator's log shows every datagram it received).
 
 #include "support/cli_run.h"
-#include "system/devsim_harness.h"
+#include "system/test_lan.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -19,7 +18,6 @@ using namespace netvora::systemtest;
 
 namespace {
 
-constexpr const char *kPcAddress = "192.168.1.250";
 constexpr const char *kTaking = "02:00:5E:20:00:01"; // takes what is written
 constexpr const char *kGen2 = "02:00:5E:20:00:02";   // second-generation adapter
 constexpr const char *kShort = "02:00:5E:20:00:03";  // answers in short form
@@ -87,12 +85,7 @@ private:
 
 void TestCliWriteSystem::initTestCase()
 {
-    if (!qEnvironmentVariableIsSet("TEST_LAN_DEV_EXEC") ||
-        !QNetworkInterface::allAddresses().contains(QHostAddress(QString(kPcAddress))))
-        QSKIP("needs the test LAN: run through scripts/test-lan (ctest does)");
-    const QString ready = qEnvironmentVariable("NETVORA_DEVSIM_READY");
-    QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(ready); }, kPatienceMs),
-             "the simulator on the device side did not get ready");
+    NETVORA_REQUIRE_TEST_LAN();
     QVERIFY(CommandsReceived() >= 0);
     qputenv("NETVORA_PROGRAM_FOLDER", m_folder.path().toLocal8Bit());
 }

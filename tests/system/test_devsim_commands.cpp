@@ -10,10 +10,9 @@
 #include "core/protocol/adapter.h"
 #include "core/protocol/found_devices.h"
 #include "core/protocol/packets.h"
-#include "system/devsim_harness.h"
+#include "system/test_lan.h"
 
 #include <QCoreApplication>
-#include <QNetworkInterface>
 #include <QTest>
 #include <algorithm>
 
@@ -36,8 +35,7 @@ constexpr quint16 kResetLocalPort = 8882;
 constexpr quint16 kClearLocalPort = 8883;
 constexpr quint16 kWriteLocalPort = 8884;
 constexpr quint16 kAdapterLocalPort = 8888; // the tool binds the number in its port field
-const char kPcAddress[] = "192.168.1.250";
-constexpr int kPollMs = 500; // between requests while waiting for a restarted device
+constexpr int kPollMs = 500;                // between requests while waiting for a restarted device
 
 QByteArray ToQByteArray(const Bytes &bytes)
 {
@@ -201,10 +199,7 @@ const QHostAddress kBroadcast(QHostAddress::Broadcast);
 void TestDevsimCommandsLan::initTestCase()
 {
     // Broadcasts must never leave a test namespace: without the test LAN, nothing is sent.
-    const bool onTestLan =
-        qEnvironmentVariableIsSet("TEST_LAN_DEV_EXEC") &&
-        QNetworkInterface::allAddresses().contains(QHostAddress(QString(kPcAddress)));
-    if (!onTestLan)
+    if (!OnTestLan())
         QSKIP("needs the test LAN: run through scripts/test-lan (ctest does)");
     m_logPath = qEnvironmentVariable("NETVORA_DEVSIM_LOG");
     const QString ready = qEnvironmentVariable("NETVORA_DEVSIM_READY");

@@ -2,9 +2,8 @@
 // port 8888 from local port 8889 and a direct request to port 8890 from local port 8891.
 // Runs only inside scripts/test-lan, with the simulator on the device side (see CMakeLists.txt).
 
-#include "system/devsim_harness.h"
+#include "system/test_lan.h"
 
-#include <QNetworkInterface>
 #include <QTest>
 
 using namespace netvora::systemtest;
@@ -15,7 +14,6 @@ constexpr quint16 kDiscoveryPort = 8888;
 constexpr quint16 kBroadcastLocalPort = 8889;
 constexpr quint16 kCommandPort = 8890;
 constexpr quint16 kDirectLocalPort = 8891;
-const char kPcAddress[] = "192.168.1.250";
 
 } // namespace
 
@@ -37,10 +35,7 @@ private:
 void TestDevsimDiscovery::initTestCase()
 {
     // Broadcasts must never leave a test namespace: without the test LAN, nothing is sent.
-    const bool onTestLan =
-        qEnvironmentVariableIsSet("TEST_LAN_DEV_EXEC") &&
-        QNetworkInterface::allAddresses().contains(QHostAddress(QString(kPcAddress)));
-    if (!onTestLan)
+    if (!OnTestLan())
         QSKIP("needs the test LAN: run through scripts/test-lan (ctest does)");
     m_logPath = qEnvironmentVariable("NETVORA_DEVSIM_LOG");
     const QString ready = qEnvironmentVariable("NETVORA_DEVSIM_READY");

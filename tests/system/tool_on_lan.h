@@ -1,39 +1,11 @@
 #pragma once
 // The tool's main window on the test LAN, for the system tests that drive it against the
-// simulator: the check that the test runs there and the wait for the simulator.
+// simulator.
 
-#include "devsim_harness.h"
 #include "support/tool_window.h"
-
-#include <QNetworkInterface>
+#include "test_lan.h"
 
 namespace netvora::systemtest {
-
-constexpr const char *kPcAddress = "192.168.1.250";
-
-// Inside scripts/test-lan, on its PC side.
-inline bool OnTestLan()
-{
-    return qEnvironmentVariableIsSet("TEST_LAN_DEV_EXEC") &&
-           QNetworkInterface::allAddresses().contains(QHostAddress(QString(kPcAddress)));
-}
-
-// True once the simulator on the device side has bound its ports.
-inline bool WaitForSimulator()
-{
-    const QString ready = qEnvironmentVariable("NETVORA_DEVSIM_READY");
-    return !ready.isEmpty() && QTest::qWaitFor([&] { return QFile::exists(ready); }, kPatienceMs);
-}
-
-// For initTestCase: broadcasts and device addresses must never leave a test namespace, so
-// without the test LAN the test skips and sends nothing.
-#define NETVORA_REQUIRE_TEST_LAN()                                                                 \
-    do {                                                                                           \
-        if (!netvora::systemtest::OnTestLan())                                                     \
-            QSKIP("needs the test LAN: run through scripts/test-lan (ctest does)");                \
-        QVERIFY2(netvora::systemtest::WaitForSimulator(),                                          \
-                 "the simulator on the device side did not get ready");                            \
-    } while (false)
 
 using test::ToolWindow;
 
