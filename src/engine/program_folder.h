@@ -35,7 +35,8 @@ QString ResolveProgramFolder(const QString &commandLineFolder);
 QString ProgramFile(const QString &programFolder, const QString &fileName);
 
 // The folders the window reads its files from: the program folder, and for an installed program
-// the shipped examples (share/netvora: Setting.ini, logos, data sets).
+// the shipped examples of share/netvora, which stand in for a missing logo or data set (the
+// example Setting.ini there is only to be copied: it is never read).
 struct ProgramFiles
 {
     explicit ProgramFiles(QString programFolder, QString shared = {})

@@ -195,9 +195,6 @@ void TestDataSets::sizeBound()
     QCOMPARE(ReadDataSetValue(path, 2, 5, kMacSlot), std::optional<std::string>(expected));
 }
 
-QTEST_APPLESS_MAIN(TestDataSets)
-#include "test_data_sets.moc"
-
 void TestDataSets::shippedExample_data()
 {
     QTest::addColumn<int>("set");
@@ -241,7 +238,10 @@ void TestDataSets::shippedExample()
     ParameterTexts texts;
     const auto refused =
         ApplyParametersWhole(found, adapters, texts, kParameterSlotCount, edits, 1);
-    QVERIFY2(!refused, refused ? refused->message.data() : "");
+    QVERIFY2(!refused, refused ? std::string(refused->message).c_str() : "");
     for (const SlotValue &value : values)
         QCOMPARE(SlotText(found.entries[1].DeviceRecord, value.slot), value.text);
 }
+
+QTEST_APPLESS_MAIN(TestDataSets)
+#include "test_data_sets.moc"
