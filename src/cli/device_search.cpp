@@ -149,7 +149,7 @@ QString SearchEnvironmentProblem(const SearchSettings &settings)
 void RememberDiscovered(const std::vector<DeviceSummary> &devices)
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty() || !QDir().mkpath(cache + QStringLiteral("/netvora")))
+    if (devices.empty() || cache.isEmpty() || !QDir().mkpath(cache + QStringLiteral("/netvora")))
         return;
     const QString path = cache + QStringLiteral("/netvora/discovered");
     std::string content;

@@ -38,7 +38,8 @@ std::optional<std::vector<DeviceSummary>>
 SearchAllDevices(Engine &engine, const SearchSettings &settings, int *code);
 
 // The devices that the last discover listed, for the shell's completion of DEVICE arguments: one
-// MAC address per line in "netvora/discovered" of $XDG_CACHE_HOME (default ~/.cache). A cache that
+// MAC address per line in "netvora/discovered" of $XDG_CACHE_HOME (default ~/.cache). A discover
+// that found nothing (a wrong target, a cable out) keeps the devices known before. A cache that
 // cannot be written is skipped without a word: it only saves typing.
 void RememberDiscovered(const std::vector<DeviceSummary> &devices);
 

@@ -8,12 +8,11 @@
 #include "engine/engine.h"
 #include "engine/latin1.h"
 #include "support/cli_run.h"
-#include "system/devsim_harness.h"
+#include "system/test_lan.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkInterface>
 #include <QSignalSpy>
 
 using namespace netvora;
@@ -22,7 +21,6 @@ using namespace netvora::systemtest;
 namespace {
 
 constexpr int kCyclePatienceMs = 20000; // a search cycle takes about 6 s; only a bound
-constexpr const char *kPcAddress = "192.168.1.250";
 
 using Run = netvora::clitest::CliRun;
 using netvora::clitest::RunCli;
@@ -84,12 +82,7 @@ private:
 
 void TestCliSystem::initTestCase()
 {
-    if (!qEnvironmentVariableIsSet("TEST_LAN_DEV_EXEC") ||
-        !QNetworkInterface::allAddresses().contains(QHostAddress(QString(kPcAddress))))
-        QSKIP("needs the test LAN: run through scripts/test-lan (ctest does)");
-    const QString ready = qEnvironmentVariable("NETVORA_DEVSIM_READY");
-    QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(ready); }, kPatienceMs),
-             "the simulator on the device side did not get ready");
+    NETVORA_REQUIRE_TEST_LAN();
     qputenv("XDG_CACHE_HOME", m_cache.path().toLocal8Bit());
 }
 
@@ -124,6 +117,14 @@ void TestCliSystem::discoverListsTheSimulatorsDevices()
     cached.sort();
     macs.sort();
     QCOMPARE(cached, macs);
+
+    // A discovery that finds nothing keeps them.
+    QCOMPARE(RunCli({"discover", "--target", "192.168.1.77", "--timeout", "2"}).exitCode, 1);
+    cache.close();
+    QVERIFY(cache.open(QIODevice::ReadOnly));
+    QStringList kept = QString::fromLatin1(cache.readAll()).split('\n', Qt::SkipEmptyParts);
+    kept.sort();
+    QCOMPARE(kept, macs);
 }
 
 QJsonArray TestCliSystem::EngineListing(const QString &mac)
