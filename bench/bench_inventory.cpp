@@ -31,10 +31,12 @@ int CompleteRecords(const Engine &engine)
     return complete;
 }
 
-qint64 SentDatagrams(Engine &engine)
+qint64 SentDatagrams(const Engine &engine)
 {
-    DeviceTransport &transport = engine.transport();
-    return transport.UDP8888().SentDatagrams() + transport.UDPsck().SentDatagrams();
+    qint64 sent = 0;
+    for (const char *name : {"UDP8888", "UDPsck"})
+        sent += engine.findChild<UdpEndpoint *>(name)->SentDatagrams();
+    return sent;
 }
 
 } // namespace

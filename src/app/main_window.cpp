@@ -78,13 +78,14 @@ MainWindow::~MainWindow() = default;
 void MainWindow::BuildControllers()
 {
     connect(m_engine, &Engine::preparationFailed, this, &MainWindow::ShowPreparationFailure);
-    ToolState &tool = m_engine->state();
+    const ToolState &tool = m_engine->state();
     m_searchTarget = std::make_unique<SearchTarget>(*m_engine, *Frame14->Frame5, *Frame12->Frame19,
                                                     *Frame12->Frame20);
     m_reception = std::make_unique<Reception>(*m_engine, *Frame14, *Frame12->Frame20);
     m_details = std::make_unique<DetailsListing>(*m_engine, *Frame14);
     m_editor = std::make_unique<ParameterEditor>(*m_engine, *Frame14);
-    m_selection = std::make_unique<DeviceSelection>(m_run, tool, *Frame14, *Frame12, *m_details);
+    m_selection =
+        std::make_unique<DeviceSelection>(m_run, tool, m_runMode, *Frame14, *Frame12, *m_details);
     m_searchCycle = std::make_unique<SearchCycle>(
         SearchCycle::Parts{*m_engine, *Frame14, *Frame12, *m_searchTarget});
     m_searchWatch = std::make_unique<SearchWatch>(
@@ -95,11 +96,11 @@ void MainWindow::BuildControllers()
     m_networkSettings = std::make_unique<NetworkSettings>(
         NetworkSettings::Parts{*m_engine, *Frame14, *Frame12, *m_searchTarget,
                                ProgramFile(m_files.folder, kSettingsFileName)});
-    m_saveWorkflow = std::make_unique<SaveWorkflow>(m_run, tool, *Frame12, *m_networkSettings);
+    m_saveWorkflow = std::make_unique<SaveWorkflow>(m_run, m_runMode, *Frame12, *m_networkSettings);
     m_fieldRules = std::make_unique<FieldRules>(*Frame12->Frame20);
-    m_runModes = std::make_unique<RunModes>(RunModes::Parts{m_run, tool, *this, *m_canvas->Canvas(),
-                                                            *Frame14, *Frame12, *Frame17,
-                                                            *m_searchTarget, m_files});
+    m_runModes = std::make_unique<RunModes>(RunModes::Parts{m_run, m_runMode, *this,
+                                                            *m_canvas->Canvas(), *Frame14, *Frame12,
+                                                            *Frame17, *m_searchTarget, m_files});
     connect(Frame12->Frame20->Command34[5], &QPushButton::clicked, this, [this] {
         HelpWindow help(m_run.deviceFamily, this);
         help.exec();
@@ -121,9 +122,9 @@ void MainWindow::BuildServiceTools()
 {
     // Diagnostics and service tools: ping, baud command, raw bytes, test data, backup, composer.
     m_ping = std::make_unique<PingTool>(*m_engine, *Frame14);
-    ToolState &tool = m_engine->state();
+    const ToolState &tool = m_engine->state();
     m_baudCommand = std::make_unique<BaudCommand>(*m_engine, *Frame17, *this);
-    m_rawBytes = std::make_unique<RawBytes>(tool, *Frame14);
+    m_rawBytes = std::make_unique<RawBytes>(*m_engine, *Frame14);
     m_testData = std::make_unique<TestData>(
         TestData::Parts{tool, *Frame14, *Frame12->Frame20, *m_editor, m_files});
     m_settingsBackup = std::make_unique<SettingsBackup>(
@@ -138,8 +139,6 @@ void MainWindow::Initialise()
     mode->clear();
     mode->addItems({"UDP", "TCP/IP"});
     mode->setCurrentIndex(0);
-    m_engine->state().searchCounter = kSearchIdle;
-    m_engine->state().noteTemplate.clear();
     m_run.versionText = kVersionText;
     m_searchTarget->Check1Clicked();
     m_runModes->SetUp();

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: assembles the panels and the controllers of every area of behaviour.
 
+#include "core/settings/settings_file.h"
 #include "engine/engine.h"
 #include "engine/program_folder.h"
 
@@ -36,8 +37,6 @@ public:
 
     // False when the window was created after closing had begun and closed itself at once.
     bool IsInitialised() const { return m_initialised; }
-    ToolState &State() { return m_engine->state(); }
-    DeviceTransport &Transport() { return m_engine->transport(); }
     Engine &DeviceEngine() { return *m_engine; }
 
 protected:
@@ -52,6 +51,7 @@ private:
     RunState &m_run;
     Engine *m_engine; // a child of the window: it outlives the controllers below
     ProgramFiles m_files;
+    RunModeSettings m_runMode; // read once at initialisation
     bool m_initialised = false;
 
     WindowCanvas *m_canvas;

@@ -79,17 +79,7 @@ std::vector<int> ListAsWritten(Engine &engine, const DeviceSummary &device)
     engine.listDevice(device.row);
     if (device.generation != 1)
         return {};
-    const ParameterTexts edited = engine.state().parameterTexts;
-    const DeviceRecord written = RecordAsWritten(
-        engine.state().found.entries[static_cast<std::size_t>(device.row)].DeviceRecord);
-    DecodeSegmentedRecord(written, engine.state().parameterTexts);
-    std::vector<int> stamped;
-    for (int slot = 0; slot < kParameterSlotCount; ++slot) {
-        if (edited[static_cast<std::size_t>(slot)] !=
-            engine.state().parameterTexts[static_cast<std::size_t>(slot)])
-            stamped.push_back(slot);
-    }
-    return stamped;
+    return engine.listAsWritten();
 }
 
 WriteReport WriteAndVerify(Engine &engine, const DeviceSummary &device,

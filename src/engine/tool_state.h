@@ -1,10 +1,10 @@
 #pragma once
-// The main window's run state that its controllers share. One owner: the main window.
+// What the tool knows of the devices of this search. One owner: the engine's device table, which
+// hands it out as a const view.
 
 #include "core/protocol/adapter.h"
 #include "core/protocol/found_devices.h"
 #include "core/record/record_decoder.h"
-#include "core/settings/settings_file.h"
 
 #include <cstdint>
 #include <string>
@@ -23,9 +23,6 @@ struct ToolState
     // The MAC texts of this search's devices in the order they were first heard from: the
     // found list, position k being table row k + 1.
     std::vector<std::string> listedMacs;
-    std::int16_t searchCounter = kSearchIdle; // ticks of the running cycle, -1 when idle
-    std::string noteTemplate;                 // capacity note with the placeholder "XXXX"
-    RunModeSettings runMode;                  // read once at initialisation
 };
 
 } // namespace netvora

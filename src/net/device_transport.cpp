@@ -19,20 +19,22 @@ QString InvalidPortMessage(const QString &portText)
         .arg(portText);
 }
 
-DeviceTransport::DeviceTransport(FoundDeviceTable &found, AdapterTable &adapters, QObject *parent)
+DeviceTransport::DeviceTransport(const FoundDeviceTable &found, const AdapterTable &adapters,
+                                 QObject *parent)
     : QObject(parent), m_found(found), m_adapters(adapters)
 {
+    // The endpoints are the transport's children, so a test or a tool finds them by name.
+    for (QObject *endpoint :
+         std::initializer_list<QObject *>{&m_udp8888, &m_udp8890, &m_udpSck, &m_tcp5300Cmd})
+        endpoint->setParent(this);
 }
 
-SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, std::int16_t kindNumber,
+SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, CommandKind kind,
                                                std::int16_t index, const QString &remotePortText)
 {
-    const auto kind = CommandKindFromNumber(kindNumber);
-    if (!kind)
-        return SendOutcome::NothingToSend;
-    const CommandKindInfo &info = CommandKindDetails(*kind);
+    const CommandKindInfo &info = CommandKindDetails(kind);
 
-    switch (*kind) {
+    switch (kind) {
     case CommandKind::DiscoverBroadcast:
     case CommandKind::DiscoverDirect: {
         std::uint16_t remotePort = info.remotePort;
@@ -44,14 +46,14 @@ SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, std::int16_t
             }
             remotePort = static_cast<std::uint16_t>(*port);
         }
-        m_discoveryRequest = BuildDiscoveryRequest(*kind, static_cast<std::int16_t>(remotePort));
+        m_discoveryRequest = BuildDiscoveryRequest(kind, static_cast<std::int16_t>(remotePort));
         return SendOnEndpoint(m_udp8888, info, host, remotePort, {m_discoveryRequest},
                               DiscoveryDestinations(host));
     }
     case CommandKind::ResetDevice:
     case CommandKind::ClearConfigBuffer:
     case CommandKind::WriteRecord: {
-        const auto datagrams = BuildEntryCommand(m_found, *kind, index);
+        const auto datagrams = BuildEntryCommand(m_found, kind, index);
         if (!datagrams)
             return SendOutcome::NothingToSend;
         return SendOnEndpoint(m_udp8890, info, host, info.remotePort, *datagrams,
@@ -61,7 +63,7 @@ SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, std::int16_t
     case CommandKind::AdapterUpdate: {
         const auto port = PortNumber(remotePortText);
         const std::int16_t localPort = port ? *port : -1;
-        if (*kind == CommandKind::AdapterQuery)
+        if (kind == CommandKind::AdapterQuery)
             return SendAdapterQuery(kAdapterPortKind, host, localPort);
         return SendAdapterRecord(kAdapterPortKind, index, host, localPort);
     }
@@ -69,7 +71,7 @@ SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, std::int16_t
         // The stream was connected by the caller; the host argument plays no part here.
         if (m_tcp5300Cmd.State() != StreamState::Connected)
             return SendOutcome::NothingToSend;
-        const auto packets = BuildEntryCommand(m_found, *kind, index);
+        const auto packets = BuildEntryCommand(m_found, kind, index);
         if (!packets)
             return SendOutcome::NothingToSend;
         m_tcp5300Cmd.Send(packets->front()); // a send error is dropped

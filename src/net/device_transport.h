@@ -29,8 +29,10 @@ class DeviceTransport : public QObject
 {
     Q_OBJECT
 public:
-    // The commands are built from the found-device and adapter tables, which the caller owns.
-    DeviceTransport(FoundDeviceTable &found, AdapterTable &adapters, QObject *parent = nullptr);
+    // The commands are built from the found-device and adapter tables, which the caller owns (only
+    // read here).
+    DeviceTransport(const FoundDeviceTable &found, const AdapterTable &adapters,
+                    QObject *parent = nullptr);
 
     UdpEndpoint &UDP8888() { return m_udp8888; }
     UdpEndpoint &UDP8890() { return m_udp8890; }
@@ -40,7 +42,7 @@ public:
 
     // host: the address text of the connection panel; remotePortText: its port field, read by
     // the discovery broadcast (its remote port) and the adapter exchange (its local port).
-    SendOutcome SendDeviceCommand(const QString &host, std::int16_t kind, std::int16_t index,
+    SendOutcome SendDeviceCommand(const QString &host, CommandKind kind, std::int16_t index,
                                   const QString &remotePortText);
 
     // --- The second-generation adapters' exchange (UDPsck) ------------------------------------
@@ -101,8 +103,8 @@ private:
                                std::int16_t localPortNumber,
                                const std::vector<Destination> &destinations);
 
-    FoundDeviceTable &m_found;
-    AdapterTable &m_adapters;
+    const FoundDeviceTable &m_found;
+    const AdapterTable &m_adapters;
     UdpEndpoint m_udp8888{"UDP8888"};
     UdpEndpoint m_udp8890{"UDP8890"};
     UdpEndpoint m_udpSck{"UDPsck"};

@@ -83,7 +83,7 @@ void TestEngine::searchUpdateAndRediscover()
     QVERIFY(engine.commandsReady());
     QVERIFY(!engine.cycleRunning());
     QCOMPARE(status.last().first().toString(), QString("Sending...Done"));
-    ToolState &state = engine.state();
+    const ToolState &state = engine.state();
     QCOMPARE(ServerName(state.found.entries[1].DeviceRecord), QByteArray("Puck-Before"));
 
     // The listed device's parameters, as the device settings panel shows them.

@@ -7,6 +7,7 @@
 #include "core/service/backup.h"
 #include "engine/run_state.h"
 #include "net/device_transport.h"
+#include "support/engine_parts.h"
 #include "support/modal_answerer.h"
 #include "support/replies.h"
 
@@ -118,7 +119,10 @@ private slots:
     void failedWriteIsTold();
 
 private:
-    DeviceRecord &Record() { return m_window->State().found.entries[1].DeviceRecord; }
+    const DeviceRecord &Record()
+    {
+        return m_window->DeviceEngine().state().found.entries[1].DeviceRecord;
+    }
     QString Folder() const { return m_dir->filePath("program"); }
     // Presses "BackupSetting" with the input box answered; returns what the box showed.
     QList<SeenInput> Backup(const std::optional<QString> &answer)
@@ -161,7 +165,7 @@ void TestBackupTool::init()
     m_run.deviceFamily = kFamilyKyraBox;
     m_window = std::make_unique<MainWindow>(m_run, ProgramFiles{Folder()});
     m_window->show();
-    ResetFoundTables(m_window->State().found, m_window->State().adapters);
+    m_window->DeviceEngine().resetDevices();
 
     QByteArray f0 = Fragment(kMac, 0, 1008);
     f0[kDhcpOffset] = 1;
@@ -169,13 +173,13 @@ void TestBackupTool::init()
     QByteArray f1 = Fragment(kMac, 1, 982);
     for (int k = 8; k < f1.size(); ++k)
         f1[k] = static_cast<char>(k * 7);
-    emit m_window->Transport().UDP8888().datagramReceived(f0, QHostAddress::LocalHost, 8888, 0);
-    emit m_window->Transport().UDP8888().datagramReceived(f1, QHostAddress::LocalHost, 8888, 0);
+    DeliverDiscoveryReply(*m_window, f0);
+    DeliverDiscoveryReply(*m_window, f1);
     // The end of the buffer, which no reply fills, is saved too.
     for (int k = 0; k < 9; ++k)
-        Record()[static_cast<std::size_t>(2992 + k)] = static_cast<std::uint8_t>(0xA0 + k);
+        SetRecordByte(m_window->DeviceEngine(), 1, 2992 + k, static_cast<std::uint8_t>(0xA0 + k));
     m_window->findChild<QListWidget *>("List1")->setCurrentRow(0);
-    QCOMPARE(int(m_window->State().found.SelectedDeviceIndex), 1);
+    QCOMPARE(int(m_window->DeviceEngine().state().found.SelectedDeviceIndex), 1);
 }
 
 void TestBackupTool::cleanup()
@@ -224,7 +228,7 @@ void TestBackupTool::secondRunKeepsOtherSections()
 
     ModalAnswerer boxes;
     Backup(QString("box1"));
-    Record()[100] = 0x5A; // the device changed between the two backups
+    SetRecordByte(m_window->DeviceEngine(), 1, 100, 0x5A); // the device changed meanwhile
     Backup(QString("box1"));
 
     const QList<Section> sections = ReadIni(path);

@@ -88,7 +88,7 @@ void TestDetailsListing::segmentedDevice()
     QCOMPARE(list1->count(), 1);
     QCOMPARE(list1->item(0)->text(), QString("00:1A:2B:3C:4D:5E"));
     Click(0);
-    QCOMPARE(int(m_tool.Window().State().found.SelectedDeviceIndex), 1);
+    QCOMPARE(int(m_tool.Window().DeviceEngine().state().found.SelectedDeviceIndex), 1);
     QListWidget *names = List("List4");
     QListWidget *values = List("List5");
     QCOMPARE(names->count(), 33);
@@ -155,7 +155,8 @@ void TestDetailsListing::compactDeviceClearsLeftovers()
     QCOMPARE(List("List5")->item(10)->text(), QString("CHK12345"));
     for (const char *label : {"Label9x", "Label11", "Label58", "Label15"})
         QCOMPARE(Text(label), QString("N/A"));
-    const DeviceRecord &record = m_tool.Window().State().found.entries[1].DeviceRecord;
+    const DeviceRecord &record =
+        m_tool.Window().DeviceEngine().state().found.entries[1].DeviceRecord;
     for (int offset = 98; offset <= 2834; ++offset)
         QCOMPARE(int(record[offset]), 0);
 }

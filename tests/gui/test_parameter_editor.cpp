@@ -35,7 +35,7 @@ private slots:
 
 private:
     template <typename T> T *Find(const char *name) { return m_tool.Window().findChild<T *>(name); }
-    const DeviceRecord &Record() { return m_tool.Window().State().found.entries[1].DeviceRecord; }
+    const DeviceRecord &Record() { return m_tool.State().found.entries[1].DeviceRecord; }
     void Pick(int row) { Find<QListWidget>("List5")->setCurrentRow(row); }
 
     ToolWindow m_tool;

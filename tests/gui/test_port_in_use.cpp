@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "engine/run_state.h"
 #include "net/device_transport.h"
+#include "support/engine_parts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,6 +19,9 @@
 #include <QUdpSocket>
 
 using namespace netvora;
+using netvora::test::DeliverDiscoveryReply;
+using netvora::test::Part;
+using netvora::test::SetRecordByte;
 
 class TestPortInUse : public QObject
 {
@@ -58,7 +62,7 @@ void TestPortInUse::searchWithDiscoveryPortHeld()
     });
     QTest::mouseClick(search, Qt::LeftButton);
     QCOMPARE(message, QString("C0:Failed to initial UDP connection! Please retry again."));
-    QCOMPARE(window.Transport().UDP8888().State(), 0);
+    QCOMPARE(Part<UdpEndpoint>(window, "UDP8888").State(), 0);
     QVERIFY(!window.findChild<QTimer *>("Timer1")->isActive());
 
     // The watch finds the cycle ended and gives the controls back.
@@ -73,8 +77,8 @@ void TestPortInUse::searchWithDiscoveryPortHeld()
     message.clear();
     QTest::mouseClick(search, Qt::LeftButton);
     QVERIFY(message.isEmpty());
-    QCOMPARE(window.Transport().UDP8888().State(), 1);
-    QCOMPARE(window.Transport().UDP8888().LocalPort(), quint16(8889));
+    QCOMPARE(Part<UdpEndpoint>(window, "UDP8888").State(), 1);
+    QCOMPARE(Part<UdpEndpoint>(window, "UDP8888").LocalPort(), quint16(8889));
     QVERIFY(window.findChild<QTimer *>("Timer1")->isActive());
     window.close();
 }

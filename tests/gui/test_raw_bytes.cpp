@@ -55,7 +55,7 @@ private:
     QLineEdit *Field(const char *name) { return Find<QLineEdit>(name); }
     QString Caption(const char *name) { return Find<QLabel>(name)->text(); }
     void Press(const char *name) { Find<QPushButton>(name)->click(); }
-    DeviceRecord &Record() { return m_tool.Window().State().found.entries[1].DeviceRecord; }
+    const DeviceRecord &Record() { return m_tool.State().found.entries[1].DeviceRecord; }
     void SetStretch(const QString &start, const QString &size)
     {
         Field("Text1")->setText(start);
@@ -76,7 +76,7 @@ void TestRawBytes::init()
     Put(f0, 300, QByteArray("~\x7F !\xFF\x01", 6));
     m_tool.Deliver(f0);
     Find<QListWidget>("List1")->setCurrentRow(0);
-    QCOMPARE(int(m_tool.Window().State().found.SelectedDeviceIndex), 1);
+    QCOMPARE(int(m_tool.Window().DeviceEngine().state().found.SelectedDeviceIndex), 1);
 }
 
 void TestRawBytes::cleanup()
@@ -137,7 +137,7 @@ void TestRawBytes::viewThenUpdateKeepsRecord()
     // Every byte value, control characters and zero bytes included, goes through the plain field
     // and back unchanged.
     for (int k = 0; k < 256; ++k)
-        Record()[1200 + k] = static_cast<std::uint8_t>(k);
+        SetRecordByte(m_tool.DeviceEngine(), 1, 1200 + k, static_cast<std::uint8_t>(k));
     const DeviceRecord before = Record();
     SetStretch("1200", "256");
     Press("Command15");

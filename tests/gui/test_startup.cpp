@@ -196,7 +196,7 @@ void TestStartup::mainWindowInitialisation()
     QVERIFY(window.IsInitialised());
     QVERIFY(run.mainReadyFlag);
     QCOMPARE(run.versionText, std::string("Q313V1"));
-    QCOMPARE(int(window.State().searchCounter), -1);
+    QCOMPARE(int(window.DeviceEngine().counter()), -1);
     auto *mode = window.findChild<QComboBox *>("cmbSckMode");
     QCOMPARE(mode->count(), 2);
     QCOMPARE(mode->itemText(0), QString("UDP"));

@@ -97,7 +97,7 @@ private slots:
 private:
     template <typename T> T *Find(const char *name) { return m_tool.Window().findChild<T *>(name); }
     QString Row(int row) { return Find<QListWidget>("List5")->item(row)->text(); }
-    DeviceRecord &Record() { return m_tool.Window().State().found.entries[1].DeviceRecord; }
+    const DeviceRecord &Record() { return m_tool.State().found.entries[1].DeviceRecord; }
     // Opens the advanced view and lists one device with values of its own.
     void ListDevice(const QString &sharedFolder = {});
     void WriteDataSet(const QString &name, const QByteArray &content)
@@ -186,7 +186,7 @@ void TestTestData::fillButtons()
     const QByteArray modelText = model.isEmpty() ? QByteArray("FromFile") : model.toLatin1();
     QCOMPARE(Row(kModelNumberSlot), QString(modelText));
     QCOMPARE(Field(Record(), kModelNumberOffset, kTextFieldSize), Padded(modelText));
-    QCOMPARE(std::string(m_tool.Window().State().parameterTexts[kModelNumberSlot]),
+    QCOMPARE(std::string(m_tool.Window().DeviceEngine().state().parameterTexts[kModelNumberSlot]),
              modelText.toStdString());
 
     // Every other value arrives as if typed into the editor.
@@ -367,7 +367,7 @@ void TestTestData::refusalsReported()
     for (int i = 0; i < values->count(); ++i)
         rows << values->item(i)->text();
     const DeviceRecord before = Record();
-    const ParameterTexts textsBefore = m_tool.Window().State().parameterTexts;
+    const ParameterTexts textsBefore = m_tool.Window().DeviceEngine().state().parameterTexts;
     const int selected = values->currentRow();
     Find<QPushButton>(qPrintable(button))->click();
 
@@ -377,7 +377,7 @@ void TestTestData::refusalsReported()
         after << values->item(i)->text();
     QCOMPARE(after, rows);
     QVERIFY(Record() == before);
-    QVERIFY(m_tool.Window().State().parameterTexts == textsBefore);
+    QVERIFY(m_tool.Window().DeviceEngine().state().parameterTexts == textsBefore);
     QCOMPARE(values->currentRow(), selected);
 }
 
@@ -447,7 +447,7 @@ void TestTestData::fakeOnce()
         QCOMPARE(Find<QLineEdit>(field.field)->text(), QString(field.text));
     // The fake devices exist on screen only.
     QCOMPARE(Find<QListWidget>("List1")->count(), 1);
-    QCOMPARE(int(m_tool.Window().State().found.FoundCount), 1);
+    QCOMPARE(int(m_tool.Window().DeviceEngine().state().found.FoundCount), 1);
 }
 
 QTEST_MAIN(TestTestData)

@@ -9,6 +9,7 @@
 #include "engine/run_state.h"
 #include "engine/tool_state.h"
 #include "net/device_transport.h"
+#include "support/engine_parts.h"
 #include "support/modal_answerer.h"
 #include "support/replies.h"
 #include "support/tool_window.h"
@@ -316,7 +317,7 @@ void TestWriteGuards::staleRowNeverListsAnotherDevice()
     QListWidget *list1 = Find<QListWidget>("List1");
     QCOMPARE(list1->item(0)->text(), MacText(kMacY));
 
-    emit m_tool.Window().Transport().discoveryStarting(CommandKind::DiscoverBroadcast);
+    emit Part<DeviceTransport>(m_tool.Window()).discoveryStarting(CommandKind::DiscoverBroadcast);
     m_tool.Deliver(DeviceFragment(kMacX, 1, {}, family));
     QCOMPARE(list1->count(), 1);
     QCOMPARE(list1->item(0)->text(), MacText(kMacX));
@@ -383,7 +384,7 @@ void TestWriteGuards::adapterUpdateSendsAdapterRecord()
     const int family = kFamilyKyraBox;
     Open(family, {DeviceFragment(kMacX, 0, "Unit-0001", family),
                   DeviceFragment(kMacX, 1, {}, family), DeviceFragment(kMacX, 2, {}, family)});
-    UdpEndpoint &adapterEndpoint = m_tool.Window().Transport().UDPsck();
+    UdpEndpoint &adapterEndpoint = Part<UdpEndpoint>(m_tool.Window(), "UDPsck");
     emit adapterEndpoint.datagramReceived(AdapterAnswer(kMacY), QHostAddress::LocalHost, 8880, 0);
     QVERIFY(m_tool.State().adapters.entries[1].MacText.empty());
     emit adapterEndpoint.datagramReceived(AdapterAnswer(kMacX), QHostAddress::LocalHost, 8880, 0);

@@ -9,8 +9,15 @@
 // and lower sub-folders; folders on the same level do not reach each other). A folder or a
 // sub-folder that is not placed here is an error, so a new one must be given its place.
 //
-// Usage: layers SOURCE_DIR. Prints every include against the order and exits 1 if there is one.
+// Above core, files must not include each other in a circle either. A file and its header count
+// as one unit (engine/device_table.cpp and .h are "engine/device_table"), so a circle through the
+// sources is found too, not only one through the headers. (In core the found-device table and the
+// adapter table beside it fill and reset each other: one part in two files.)
+//
+// Usage: layers SOURCE_DIR. Prints every include against the order and every circle, and exits 1
+// if there is one.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +104,46 @@ std::optional<std::string> Violation(const Place &from, const Place &to)
     return std::nullopt;
 }
 
+// The units a unit includes, by name ("engine/device_table").
+using UnitGraph = std::map<std::string, std::set<std::string>>;
+
+std::string UnitOf(const std::string &path)
+{
+    return fs::path(path).replace_extension().generic_string();
+}
+
+// Every circle of units, each told once as the path that closes it.
+std::vector<std::vector<std::string>> Circles(const UnitGraph &graph)
+{
+    std::vector<std::vector<std::string>> circles;
+    std::map<std::string, int> state; // 0 unseen, 1 on the path, 2 done
+    std::vector<std::string> path;
+    const auto visit = [&](const auto &self, const std::string &unit) -> void {
+        state[unit] = 1;
+        path.push_back(unit);
+        const auto edges = graph.find(unit);
+        if (edges != graph.end()) {
+            for (const std::string &next : edges->second) {
+                if (state[next] == 1) {
+                    const auto start = std::find(path.begin(), path.end(), next);
+                    std::vector<std::string> circle(start, path.end());
+                    circle.push_back(next);
+                    circles.push_back(circle);
+                } else if (state[next] == 0) {
+                    self(self, next);
+                }
+            }
+        }
+        path.pop_back();
+        state[unit] = 2;
+    };
+    for (const auto &[unit, edges] : graph) {
+        if (state[unit] == 0)
+            visit(visit, unit);
+    }
+    return circles;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -109,6 +156,7 @@ int main(int argc, char **argv)
     const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     int files = 0;
     int violations = 0;
+    UnitGraph units;
     for (const auto &entry : fs::recursive_directory_iterator(root)) {
         const auto extension = entry.path().extension();
         if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
@@ -131,6 +179,9 @@ int main(int argc, char **argv)
             if (!kAllowedFolders.count(parts[0]) && !fs::exists(root / parts[0]))
                 continue; // not a source folder (for example "app/version.h" made by the build)
             Place to = PlaceOf(parts);
+            if (from.folder != "core" && UnitOf(target) != UnitOf(relative) &&
+                fs::exists(root / target))
+                units[UnitOf(relative)].insert(UnitOf(target));
             if (const auto why = Violation(from, to)) {
                 std::printf("%s:%d: #include \"%s\": %s\n", relative.c_str(), number,
                             target.c_str(), why->c_str());
@@ -138,6 +189,14 @@ int main(int argc, char **argv)
             }
         }
     }
-    std::printf("layers: %d files read, %d includes against the layer order\n", files, violations);
-    return violations == 0 && files > 0 ? 0 : 1;
+    const auto circles = Circles(units);
+    for (const auto &circle : circles) {
+        std::string text;
+        for (const std::string &unit : circle)
+            text += (text.empty() ? "" : " -> ") + unit;
+        std::printf("include circle: %s\n", text.c_str());
+    }
+    std::printf("layers: %d files read, %d includes against the layer order, %zu circles\n", files,
+                violations, circles.size());
+    return violations == 0 && circles.empty() && files > 0 ? 0 : 1;
 }

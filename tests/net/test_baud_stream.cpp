@@ -229,7 +229,8 @@ void TestBaudStream::setBaudPacketOverTheStream()
     QVERIFY(device);
 
     // The host argument plays no part: the stream is connected already.
-    QCOMPARE(transport.SendDeviceCommand("not used", 6, 2, QString()), SendOutcome::Sent);
+    QCOMPARE(transport.SendDeviceCommand("not used", CommandKind::SetBaud, 2, QString()),
+             SendOutcome::Sent);
     const QByteArray packet = Peer::Read(*device, 64);
     QCOMPARE(packet.size(), 64);
     QCOMPARE(packet, ToQByteArray(BuildSetBaudPacket(entry.IdentBlock, entry.DeviceRecord)));
@@ -250,7 +251,8 @@ void TestBaudStream::setBaudNeedsConnectionAndRow()
     DeviceTransport transport(state.found, state.adapters);
 
     // Not connected: nothing to send it on.
-    QCOMPARE(transport.SendDeviceCommand("127.0.0.1", 6, 1, QString()), SendOutcome::NothingToSend);
+    QCOMPARE(transport.SendDeviceCommand("127.0.0.1", CommandKind::SetBaud, 1, QString()),
+             SendOutcome::NothingToSend);
 
     Peer peer;
     QVERIFY(peer.Listen());
@@ -260,17 +262,22 @@ void TestBaudStream::setBaudNeedsConnectionAndRow()
     QVERIFY(device);
 
     // Rows that cannot build a packet send nothing, connected or not.
-    QCOMPARE(transport.SendDeviceCommand("", 6, 300, QString()), SendOutcome::NothingToSend);
-    QCOMPARE(transport.SendDeviceCommand("", 6, -1, QString()), SendOutcome::NothingToSend);
+    QCOMPARE(transport.SendDeviceCommand("", CommandKind::SetBaud, 300, QString()),
+             SendOutcome::NothingToSend);
+    QCOMPARE(transport.SendDeviceCommand("", CommandKind::SetBaud, -1, QString()),
+             SendOutcome::NothingToSend);
     state.found.SelectedDeviceIndex = 256;
-    QCOMPARE(transport.SendDeviceCommand("", 6, 1, QString()), SendOutcome::NothingToSend);
+    QCOMPARE(transport.SendDeviceCommand("", CommandKind::SetBaud, 1, QString()),
+             SendOutcome::NothingToSend);
     state.found.entries[3].allocated = false;
     state.found.SelectedDeviceIndex = 3;
-    QCOMPARE(transport.SendDeviceCommand("", 6, 3, QString()), SendOutcome::NothingToSend);
+    QCOMPARE(transport.SendDeviceCommand("", CommandKind::SetBaud, 3, QString()),
+             SendOutcome::NothingToSend);
 
     // One packet that can be built: exactly its 64 bytes arrive, nothing before them.
     state.found.SelectedDeviceIndex = 1;
-    QCOMPARE(transport.SendDeviceCommand("", 6, 1, QString()), SendOutcome::Sent);
+    QCOMPARE(transport.SendDeviceCommand("", CommandKind::SetBaud, 1, QString()),
+             SendOutcome::Sent);
     const QByteArray received = Peer::Read(*device, 64);
     QCOMPARE(received.size(), 64);
     QCOMPARE(received.mid(46, 7), QByteArray("setbaud"));

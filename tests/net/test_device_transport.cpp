@@ -82,7 +82,7 @@ QList<Received> TestDeviceTransport::SendAndCollect(std::int16_t kind, const QSt
 {
     m_received.clear();
     DeviceTransport transport(m_state.found, m_state.adapters);
-    transport.SendDeviceCommand("127.0.0.1", kind, 1, portText);
+    transport.SendDeviceCommand("127.0.0.1", static_cast<CommandKind>(kind), 1, portText);
     QTest::qWait(200); // loopback delivery; only a bound for the wait
     return m_received;
 }
@@ -106,7 +106,6 @@ void TestDeviceTransport::commandKinds_data()
         << 7 << "8896" << QList<int>{8880, 8896, 173};
     QTest::newRow("8 adapter record from the port field's port")
         << 8 << "8896" << QList<int>{8880, 8896, 173};
-    QTest::newRow("9 unknown kind") << 9 << "8888" << QList<int>{};
 }
 
 void TestDeviceTransport::commandKinds()
@@ -127,8 +126,10 @@ void TestDeviceTransport::rowWithoutRecordSendsNothing()
     fresh.found.SelectedDeviceIndex = 1;
     m_received.clear();
     DeviceTransport transport(fresh.found, fresh.adapters);
-    QCOMPARE(transport.SendDeviceCommand("127.0.0.1", 2, 1, "8888"), SendOutcome::NothingToSend);
-    QCOMPARE(transport.SendDeviceCommand("127.0.0.1", 4, 300, "8888"), SendOutcome::NothingToSend);
+    QCOMPARE(transport.SendDeviceCommand("127.0.0.1", CommandKind::ResetDevice, 1, "8888"),
+             SendOutcome::NothingToSend);
+    QCOMPARE(transport.SendDeviceCommand("127.0.0.1", CommandKind::WriteRecord, 300, "8888"),
+             SendOutcome::NothingToSend);
     QTest::qWait(100);
     QVERIFY(m_received.isEmpty());
 }
@@ -140,7 +141,8 @@ void TestDeviceTransport::unknownPortText()
     connect(&transport, &DeviceTransport::preparationFailed,
             [&](const QString &text) { message = text; });
     m_received.clear();
-    QCOMPARE(transport.SendDeviceCommand("127.0.0.1", 0, 1, "88x8"), SendOutcome::NotPrepared);
+    QCOMPARE(transport.SendDeviceCommand("127.0.0.1", CommandKind::DiscoverBroadcast, 1, "88x8"),
+             SendOutcome::NotPrepared);
     QVERIFY(message.contains("88x8"));
     QCOMPARE(transport.UDP8888().State(), 0);
     QTest::qWait(100);

@@ -7,6 +7,7 @@
 #include "core/protocol/found_devices.h"
 #include "engine/run_state.h"
 #include "net/device_transport.h"
+#include "support/engine_parts.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -38,12 +39,8 @@ public:
     void Close() { m_window.reset(); }
 
     // Starts a found-device table as a search does, then hands it datagrams as replies.
-    void ResetTables() { ResetFoundTables(m_window->State().found, m_window->State().adapters); }
-    void Deliver(const QByteArray &datagram)
-    {
-        emit m_window->Transport().UDP8888().datagramReceived(datagram, QHostAddress::LocalHost,
-                                                              8888, 0);
-    }
+    void ResetTables() { m_window->DeviceEngine().resetDevices(); }
+    void Deliver(const QByteArray &datagram) { DeliverDiscoveryReply(*m_window, datagram); }
 
     template <typename T> T *Find(const char *name) const
     {
@@ -53,7 +50,8 @@ public:
         return widget;
     }
     MainWindow &Window() const { return *m_window; }
-    ToolState &State() const { return m_window->State(); }
+    const ToolState &State() const { return m_window->DeviceEngine().state(); }
+    Engine &DeviceEngine() const { return m_window->DeviceEngine(); }
     RunState &Run() { return m_run; }
     QString Folder() const { return m_dir.path(); }
     QString FilePath(const QString &name) const { return m_dir.filePath(name); }

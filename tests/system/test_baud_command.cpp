@@ -12,6 +12,7 @@
 #include "core/record/device_record.h"
 #include "engine/run_state.h"
 #include "net/device_transport.h"
+#include "support/engine_parts.h"
 #include "support/modal_answerer.h"
 #include "support/replies.h"
 
@@ -132,7 +133,7 @@ private:
     void ListDevice(const QByteArray &address);
     void StartSimulator();
     void ClickSetBaud() { Find<QPushButton>("Command19")->click(); }
-    TcpEndpoint &Stream() { return m_window->Transport().TCP5300Cmd(); }
+    TcpEndpoint &Stream() { return Part<TcpEndpoint>(*m_window, "TCP5300Cmd"); }
     QTcpSocket *StreamSocket() { return Stream().findChild<QTcpSocket *>(); }
     QString Status() { return Find<QLabel>("Label1")->text(); }
     // "127.0.0.1:<port>" of the tool's side of the stream, as the simulator logs it.
@@ -167,7 +168,7 @@ void TestBaudCommand::init()
     m_window = std::make_unique<MainWindow>(m_run, ProgramFiles{m_dir.path()});
     m_window->show();
     m_boxes = std::make_unique<ModalAnswerer>();
-    ResetFoundTables(m_window->State().found, m_window->State().adapters);
+    m_window->DeviceEngine().resetDevices();
 }
 
 void TestBaudCommand::cleanup()
@@ -184,10 +185,9 @@ void TestBaudCommand::ListDevice(const QByteArray &address)
     Put(fragment, kIpAddressOffset, address);
     Put(fragment, kDeviceIdentifierOffset, kIdentifier);
     Put(fragment, kHardwareSerialOffset, "SN-BAUD-0001");
-    emit m_window->Transport().UDP8888().datagramReceived(fragment, QHostAddress::LocalHost, 8888,
-                                                          0);
+    DeliverDiscoveryReply(*m_window, fragment);
     Find<QListWidget>("List1")->setCurrentRow(0);
-    QCOMPARE(m_window->State().found.SelectedDeviceIndex, std::int16_t(1));
+    QCOMPARE(m_window->DeviceEngine().state().found.SelectedDeviceIndex, std::int16_t(1));
     Find<QLabel>("Label1")->setText(kEarlierText);
 }
 
@@ -202,7 +202,7 @@ void TestBaudCommand::StartSimulator()
 
 QByteArray TestBaudCommand::ExpectedPacket()
 {
-    const DeviceEntry &entry = m_window->State().found.entries[1];
+    const DeviceEntry &entry = m_window->DeviceEngine().state().found.entries[1];
     return ToQByteArray(BuildSetBaudPacket(entry.IdentBlock, entry.DeviceRecord));
 }
 
@@ -210,8 +210,9 @@ void TestBaudCommand::sendsSetBaudPacket()
 {
     StartSimulator();
     ListDevice(kLoopback);
-    QCOMPARE(QString::fromStdString(m_window->State().parameterTexts[kIpAddressSlot]),
-             QString("127.0.0.1"));
+    QCOMPARE(
+        QString::fromStdString(m_window->DeviceEngine().state().parameterTexts[kIpAddressSlot]),
+        QString("127.0.0.1"));
 
     ClickSetBaud();
     QCOMPARE(Status(), QString(kSendingText));

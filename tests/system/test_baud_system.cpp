@@ -10,6 +10,7 @@
 #include "core/record/record_decoder.h"
 #include "engine/run_state.h"
 #include "net/device_transport.h"
+#include "support/engine_parts.h"
 #include "tool_on_lan.h"
 
 #include <QLabel>
@@ -18,6 +19,9 @@
 #include <QTcpSocket>
 
 using namespace netvora;
+using netvora::test::DeliverDiscoveryReply;
+using netvora::test::Part;
+using netvora::test::SetRecordByte;
 using namespace netvora::systemtest;
 
 namespace {
@@ -45,7 +49,7 @@ private slots:
 
 private:
     template <typename T> T *Find(const char *name) { return m_tool.Find<T>(name); }
-    TcpEndpoint &Stream() { return m_tool.Window().Transport().TCP5300Cmd(); }
+    TcpEndpoint &Stream() { return Part<TcpEndpoint>(m_tool.Window(), "TCP5300Cmd"); }
 
     QString m_logPath;
     ToolWindow m_tool;

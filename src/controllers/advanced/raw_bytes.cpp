@@ -3,8 +3,8 @@
 #include "controllers/advanced/parameter_editor.h"
 #include "core/record/conversions.h"
 #include "core/settings/whole_number.h"
+#include "engine/engine.h"
 #include "engine/latin1.h"
-#include "engine/tool_state.h"
 #include "ui/advanced_panel.h"
 
 #include <QLabel>
@@ -22,8 +22,8 @@ constexpr int kLastRecordOffset = kRecordSize - 1; // 3000
 
 } // namespace
 
-RawBytes::RawBytes(ToolState &state, AdvancedPanel &advanced, QObject *parent)
-    : QObject(parent), m_state(state), m_advanced(advanced)
+RawBytes::RawBytes(Engine &engine, AdvancedPanel &advanced, QObject *parent)
+    : QObject(parent), m_engine(engine), m_advanced(advanced)
 {
     RawBytesPanel &panel = *m_advanced.Frame1->Frame11;
     connect(panel.Command15, &QPushButton::clicked, this, &RawBytes::View);
@@ -36,7 +36,7 @@ std::optional<RawBytes::Stretch> RawBytes::ReadStretch()
     if (row < 0)
         return std::nullopt;
     const int device = row + 1;
-    if (!UsableEntry(m_state.found, device))
+    if (!UsableEntry(m_engine.state().found, device))
         return std::nullopt;
     RawBytesPanel &panel = *m_advanced.Frame1->Frame11;
     const auto size = ParseWholeNumber(ToLatin1(panel.Text2->text()));
@@ -55,7 +55,7 @@ void RawBytes::View()
     if (!stretch)
         return;
     const DeviceRecord &record =
-        m_state.found.entries[static_cast<std::size_t>(stretch->device)].DeviceRecord;
+        m_engine.state().found.entries[static_cast<std::size_t>(stretch->device)].DeviceRecord;
     const std::string bytes(record.begin() + stretch->start,
                             record.begin() + stretch->start + stretch->size);
     const QString escaped = Latin1(EncodeHexEscapes(bytes));
@@ -92,9 +92,10 @@ void RawBytes::Update()
         panel.Label41->setText(kUpdateLengthMismatch);
         return;
     }
-    DeviceRecord &record =
-        m_state.found.entries[static_cast<std::size_t>(stretch->device)].DeviceRecord;
-    std::copy(bytes.begin(), bytes.end(), record.begin() + stretch->start);
+    const auto device = m_engine.handleOf(stretch->device);
+    const std::vector<std::uint8_t> record(bytes.begin(), bytes.end());
+    if (!device || !m_engine.setRecordBytes(*device, stretch->start, record))
+        return;
     panel.Label41->setText(kUpdateOk);
 }
 

@@ -9,7 +9,7 @@
 namespace netvora {
 
 class AdvancedPanel;
-struct ToolState;
+class Engine;
 
 // Shown in the panel's outcome label when "Start Byte" and "Size (byte)" do not name a stretch of
 // the record; nothing is viewed or changed then.
@@ -20,7 +20,7 @@ class RawBytes : public QObject
 {
     Q_OBJECT
 public:
-    RawBytes(ToolState &state, AdvancedPanel &advanced, QObject *parent = nullptr);
+    RawBytes(Engine &engine, AdvancedPanel &advanced, QObject *parent = nullptr);
 
     void View();   // "View" (Command15)
     void Update(); // "Update" (Command17)
@@ -36,7 +36,7 @@ private:
     // or (with the refusal shown) when the fields name no stretch of the record.
     std::optional<Stretch> ReadStretch();
 
-    ToolState &m_state;
+    Engine &m_engine;
     AdvancedPanel &m_advanced;
 };
 

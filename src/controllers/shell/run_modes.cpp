@@ -6,7 +6,6 @@
 #include "core/settings/whole_number.h"
 #include "engine/latin1.h"
 #include "engine/run_state.h"
-#include "engine/tool_state.h"
 #include "ui/advanced_panel.h"
 #include "ui/controls.h"
 #include "ui/logo_image.h"
@@ -121,8 +120,8 @@ void RunModes::SetUp()
     // The file is read once for the whole initialisation.
     const SettingsFile settings(ProgramFile(m_.files.folder, kSettingsFileName).toStdString());
     const InitialisationSettings initial = settings.ReadInitialisation();
-    m_.state.runMode = initial.runMode;
-    const RunModeSettings &mode = m_.state.runMode;
+    m_.runMode = initial.runMode;
+    const RunModeSettings &mode = m_.runMode;
     m_viewMode = mode.advancedMode;
 
     if (mode.advLpkMode == "0")
@@ -190,14 +189,14 @@ void RunModes::ReduceCommandPanel()
 void RunModes::ApplyLogo()
 {
     LogoImage *image = m_.simple.Image1;
-    const std::string &logo = m_.state.runMode.oemLogo;
+    const std::string &logo = m_.runMode.oemLogo;
     if (logo == "0" || logo.empty()) {
         image->hide();
         return;
     }
     QString file;
     if (m_.run.deviceFamily == kFamilyLinkPuck) {
-        const std::string &coolMode = m_.state.runMode.kyraCoolMode;
+        const std::string &coolMode = m_.runMode.kyraCoolMode;
         file = "LPKOEMLogo.bmp";
         if (logo == "1" && coolMode == "1")
             file = "IPFANOEMLogo.bmp";
@@ -218,7 +217,7 @@ void RunModes::ArrangeForFamily()
 {
     Simple2Panel &panel = *m_.simple.Frame20;
     const bool linkPuck = m_.run.deviceFamily == kFamilyLinkPuck;
-    const RunModeSettings &mode = m_.state.runMode;
+    const RunModeSettings &mode = m_.runMode;
     const bool viewOne = mode.AdvancedModeNumber() == 1.0;
 
     SetHeightTwips(&panel, linkPuck ? 5000 : 3050);
@@ -248,7 +247,7 @@ void RunModes::ArrangeForFamily()
     panel.Frame21->setTitle(FamilyListCaption(m_.run.deviceFamily, mode.kyraCoolMode, viewOne));
     panel.Label53[6]->setText(linkPuck ? "Name" : "Rack No.");
     SetTopTwips(panel.Label52, linkPuck ? 180 : 120);
-    QString note = Latin1(m_.state.noteTemplate);
+    QString note = Latin1(m_noteTemplate);
     note.replace(kNotePlaceholder, linkPuck ? "LinkPuck" : "KyraBox");
     panel.Label56->setText(note);
     panel.Label57->setText(note);
@@ -353,7 +352,7 @@ void RunModes::ViewLayout()
         }
         SetHeightTwips(&m_.simple, frame12.height);
         SetHeightTwips(&simple2, GeometryTwips(&simple2).height + kSimple2Growth + familyOffset);
-        const int lowTop = m_.state.runMode.ShowPasswordIsOne()
+        const int lowTop = m_.runMode.ShowPasswordIsOne()
                                ? kLowButtonsDesignedTop + kSimple2Growth + familyOffset
                                : kLowButtonsTop + familyOffset;
         for (int i : {3, 5, 6})

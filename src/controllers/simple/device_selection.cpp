@@ -3,6 +3,7 @@
 #include "controllers/advanced/details_listing.h"
 #include "controllers/list_pick.h"
 #include "core/devices/device_families.h"
+#include "core/settings/settings_file.h"
 #include "engine/latin1.h"
 #include "engine/run_state.h"
 #include "engine/tool_state.h"
@@ -34,10 +35,11 @@ constexpr const char *kDhcpEnabledText = "Enable";
 
 } // namespace
 
-DeviceSelection::DeviceSelection(RunState &run, ToolState &state, AdvancedPanel &advanced,
+DeviceSelection::DeviceSelection(RunState &run, const ToolState &state,
+                                 const RunModeSettings &runMode, AdvancedPanel &advanced,
                                  SimpleContainer &simple, DetailsListing &details, QObject *parent)
-    : QObject(parent), m_run(run), m_state(state), m_advanced(advanced), m_simple(simple),
-      m_details(details)
+    : QObject(parent), m_run(run), m_state(state), m_runMode(runMode), m_advanced(advanced),
+      m_simple(simple), m_details(details)
 {
     Simple2Panel &panel = *m_simple.Frame20;
     // A click on the row already selected picks the device again (after the password is typed);
@@ -142,7 +144,7 @@ void DeviceSelection::DeviceSelected()
         simple1.Frame13->setTitle(mac);
 
         auto &text12 = simple2.Text12;
-        const bool skipPassword = m_state.runMode.skipPassword == 1;
+        const bool skipPassword = m_runMode.skipPassword == 1;
         if (skipPassword)
             text12[3]->setText(text6[3]->text());
         if (text12[3]->text() != text6[3]->text() && !skipPassword) {

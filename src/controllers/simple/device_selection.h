@@ -15,6 +15,7 @@ class ListPick;
 class SimpleContainer;
 struct RunState;
 struct ToolState;
+struct RunModeSettings;
 
 constexpr const char *kPasswordRequestText =
     "Please enter password authentication to query a device!";
@@ -23,8 +24,9 @@ class DeviceSelection : public QObject
 {
     Q_OBJECT
 public:
-    DeviceSelection(RunState &run, ToolState &state, AdvancedPanel &advanced,
-                    SimpleContainer &simple, DetailsListing &details, QObject *parent = nullptr);
+    DeviceSelection(RunState &run, const ToolState &state, const RunModeSettings &runMode,
+                    AdvancedPanel &advanced, SimpleContainer &simple, DetailsListing &details,
+                    QObject *parent = nullptr);
 
     // Selects row `row` of List6 and runs the device selection, also when already selected.
     void SelectDevice(int row);
@@ -39,7 +41,8 @@ private:
     QString ParameterRow(int row) const;
 
     RunState &m_run;
-    ToolState &m_state;
+    const ToolState &m_state;
+    const RunModeSettings &m_runMode;
     AdvancedPanel &m_advanced;
     SimpleContainer &m_simple;
     DetailsListing &m_details;

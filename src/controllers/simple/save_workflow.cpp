@@ -2,9 +2,9 @@
 
 #include "controllers/simple/network_settings.h"
 #include "core/devices/simple_setup.h"
+#include "core/settings/settings_file.h"
 #include "engine/latin1.h"
 #include "engine/run_state.h"
-#include "engine/tool_state.h"
 #include "ui/controls.h"
 #include "ui/simple_panels.h"
 
@@ -58,9 +58,9 @@ void ShowPlainMessage(QWidget *parent, const QString &text)
     box.exec();
 }
 
-SaveWorkflow::SaveWorkflow(RunState &run, ToolState &state, SimpleContainer &simple,
+SaveWorkflow::SaveWorkflow(RunState &run, const RunModeSettings &runMode, SimpleContainer &simple,
                            NetworkSettings &settings, QObject *parent)
-    : QObject(parent), m_run(run), m_state(state), m_simple(simple), m_settings(settings)
+    : QObject(parent), m_run(run), m_runMode(runMode), m_simple(simple), m_settings(settings)
 {
     Simple2Panel &panel = *m_simple.Frame20;
     connect(panel.Command34[2], &QPushButton::clicked, this, &SaveWorkflow::Save);
@@ -186,7 +186,7 @@ void SaveWorkflow::ApplySimpleSetup()
     const SimpleFields &fields = *read;
     // The device's password as the panel holds it, compared byte for byte with what was typed.
     const auto rejection =
-        CheckApplySimpleSetup(fields, settings.password, m_state.runMode.ShowPasswordIsOne(),
+        CheckApplySimpleSetup(fields, settings.password, m_runMode.ShowPasswordIsOne(),
                               panel.Combo4->currentIndex() >= 0);
     if (rejection) {
         Show(*rejection);

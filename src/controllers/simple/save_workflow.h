@@ -11,7 +11,7 @@ namespace netvora {
 class NetworkSettings;
 class SimpleContainer;
 struct RunState;
-struct ToolState;
+struct RunModeSettings;
 struct Rejection;
 struct SimpleFields;
 
@@ -19,7 +19,7 @@ class SaveWorkflow : public QObject
 {
     Q_OBJECT
 public:
-    SaveWorkflow(RunState &run, ToolState &state, SimpleContainer &simple,
+    SaveWorkflow(RunState &run, const RunModeSettings &runMode, SimpleContainer &simple,
                  NetworkSettings &settings, QObject *parent = nullptr);
 
     void Save();
@@ -35,7 +35,7 @@ private:
     std::optional<SimpleFields> ReadFields(const std::string &devicePassword);
 
     RunState &m_run;
-    ToolState &m_state;
+    const RunModeSettings &m_runMode;
     SimpleContainer &m_simple;
     NetworkSettings &m_settings;
 };

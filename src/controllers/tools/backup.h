@@ -19,7 +19,7 @@ class SettingsBackup : public QObject
 public:
     struct Parts
     {
-        ToolState &state;
+        const ToolState &state;
         AdvancedPanel &advanced;
         MiscPanel &misc;
         QWidget &window; // owner of the input and message boxes

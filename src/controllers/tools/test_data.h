@@ -22,7 +22,7 @@ class TestData : public QObject
 public:
     struct Parts
     {
-        ToolState &state;
+        const ToolState &state;
         AdvancedPanel &advanced;
         Simple2Panel &simple2;
         ParameterEditor &editor;

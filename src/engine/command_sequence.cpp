@@ -1,0 +1,320 @@
+#include "engine/command_sequence.h"
+
+#include "engine/device_table.h"
+#include "engine/latin1.h"
+#include "engine/run_wait.h"
+#include "net/lan_interfaces.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace netvora {
+namespace {
+
+constexpr double kCommandPause = 0.5;   // seconds between the clear and the record write
+constexpr double kUpdatingStep = 0.5;   // seconds per step of the adapter update count-down
+constexpr double kRestartingStep = 1.0; // seconds per step of the restart count-down
+constexpr int kUpdatingFrom = 5;
+constexpr int kRestartingFrom = 10;
+constexpr const char *kSendingCommandText = "Sending command...";
+
+} // namespace
+
+CommandSequence::Hold::Hold(CommandSequence &owner, Busy what) : m_owner(&owner), m_what(what)
+{
+    owner.m_busy |= what;
+}
+
+CommandSequence::Hold::~Hold()
+{
+    if (m_owner)
+        m_owner->m_busy &= ~static_cast<unsigned>(m_what);
+}
+
+std::optional<CommandSequence::Hold> CommandSequence::hold(Busy what)
+{
+    if (m_busy & what)
+        return std::nullopt;
+    return std::optional<Hold>(std::in_place, *this, what);
+}
+
+CommandSequence::CommandSequence(RunState &run, DeviceTransport &transport, DeviceTable &devices,
+                                 DeviceCycle &cycle, const Connection &connection, QObject *parent)
+    : QObject(parent), m_run(run), m_transport(transport), m_devices(devices), m_cycle(cycle),
+      m_connection(connection)
+{
+}
+
+bool CommandSequence::wait(double seconds)
+{
+    return WaitWhileRunning(this, m_run, seconds);
+}
+
+bool CommandSequence::send(CommandKind kind, bool startCycle)
+{
+    // Each command starts the cycle watch afresh, so its endpoint is closed again when it ends.
+    m_cycle.beginCommand(kind, startCycle);
+    return m_transport.SendDeviceCommand(m_connection.host, kind, m_devices.selectedIndex(),
+                                         m_connection.remotePort) == SendOutcome::Sent;
+}
+
+bool CommandSequence::adapterSelected() const
+{
+    const DeviceEntry *entry = UsableEntry(m_devices.found(), m_devices.selectedIndex());
+    return entry && entry->RecordVersion == kAdapterVersion;
+}
+
+QString CommandSequence::refusal(CommandKind kind) const
+{
+    const int index = m_devices.selectedIndex();
+    const std::vector<std::string> &listed = m_devices.listedMacs();
+    const std::string listedMac = index >= 1 && index <= std::ssize(listed)
+                                      ? listed[static_cast<std::size_t>(index - 1)]
+                                      : std::string();
+    return Latin1(RowRefusalText(
+        CheckDeviceRow(m_devices.found(), m_devices.adapters(), index, listedMac, kind),
+        listedMac));
+}
+
+QString CommandSequence::writeRefusal() const
+{
+    return refusal(adapterSelected() ? CommandKind::AdapterUpdate : CommandKind::WriteRecord);
+}
+
+bool CommandSequence::refused(CommandKind kind)
+{
+    const QString text = refusal(kind);
+    if (text.isEmpty())
+        return false;
+    emit statusChanged(text);
+    return true;
+}
+
+void CommandSequence::journalSent(CommandKind kind)
+{
+    const int index = m_devices.selectedIndex();
+    const auto device = m_devices.viewOfRow(index);
+    if (!m_journal || !device)
+        return;
+    JournalEntry journal;
+    journal.source = "window";
+    journal.result = "sent";
+    journal.mac = Latin1(device->handle.mac);
+    journal.interfaceName = device->interfaceName;
+    // The journal reads the record by its first byte alone, as it was sent.
+    ParameterTexts now;
+    const DeviceEntry &entry = m_devices.found().entries[static_cast<std::size_t>(index)];
+    const bool compact = RecordKindOf(entry.DeviceRecord) != RecordKind::SegmentedRecord;
+    if (compact)
+        DecodeCompactRecord(entry.DeviceRecord, now);
+    else
+        DecodeSegmentedRecord(entry.DeviceRecord, now);
+    journal.ip = Latin1(now[compact ? kCompactIpv4AddressSlot : kIpAddressSlot]);
+    if (kind == CommandKind::ResetDevice || kind == CommandKind::ClearConfigBuffer) {
+        journal.command = kind == CommandKind::ResetDevice ? "reset" : "clear";
+    } else {
+        journal.command = "write";
+        if (const ParameterTexts *base = m_devices.baseTexts(index))
+            journal.changes = ChangesBetween(*base, now, compact);
+        m_devices.rebase(index); // the next write's changes start from what this one sent
+    }
+    if (const QString error = m_journal->append(journal); !error.isEmpty()) {
+        qWarning("%s", qPrintable(error));
+        emit journalFailed(error);
+    }
+}
+
+bool CommandSequence::countDown(const QString &text, int from, double secondsPerStep)
+{
+    for (int n = from; n >= 0; --n) {
+        emit statusChanged(text + QString::number(n));
+        if (!wait(secondsPerStep))
+            return false;
+    }
+    return true;
+}
+
+void CommandSequence::update()
+{
+    // The sequence waits while events keep being handled: a second press cannot start another.
+    if (m_busy & kSequence)
+        return;
+    const bool adapter = adapterSelected();
+    if (refused(adapter ? CommandKind::AdapterUpdate : CommandKind::WriteRecord))
+        return;
+    const auto held = hold(kSequence);
+    m_run.mainReadyFlag = false;
+
+    if (adapter) {
+        m_cycle.pause();
+        emit statusChanged(kSendingCommandText);
+        m_cycle.setCommandsReady(false);
+        if (!wait(kCommandPause))
+            return;
+        send(CommandKind::AdapterUpdate, false);
+        journalSent(CommandKind::AdapterUpdate);
+        emit statusChanged("Ready...");
+        m_cycle.setCommandsReady(false);
+        if (!wait(kCommandPause) || !countDown("Updating...", kUpdatingFrom, kUpdatingStep))
+            return;
+    } else {
+        m_cycle.restart();
+        emit statusChanged(kSendingCommandText);
+        m_cycle.setCommandsReady(false);
+        send(CommandKind::ClearConfigBuffer, true);
+        if (!wait(kCommandPause))
+            return;
+        send(CommandKind::WriteRecord, true);
+        send(CommandKind::ResetDevice, true); // at once, no wait
+        journalSent(CommandKind::WriteRecord);
+        m_cycle.setCommandsReady(false);
+    }
+    if (!countDown("Restarting...", kRestartingFrom, kRestartingStep))
+        return;
+
+    m_cycle.restart();
+    m_cycle.setCommandsReady(false);
+    m_cycle.endIfNotStarted(send(CommandKind::DiscoverBroadcast, true));
+    m_run.mainReadyFlag = true;
+    emit updateFinished();
+}
+
+std::vector<PlannedDatagram> CommandSequence::plannedWrite() const
+{
+    if (!writeRefusal().isEmpty())
+        return {};
+    const int index = m_devices.selectedIndex();
+    const Destination destination = m_transport.DeviceDestination(m_connection.host, index);
+    if (adapterSelected()) {
+        const AdapterRecord &record =
+            m_devices.adapters().entries[static_cast<std::size_t>(index)].AdapterRecord;
+        return {{"adapter update", destination, kAdapterPort,
+                 std::vector<std::uint8_t>(record.begin(), record.end())}};
+    }
+    std::vector<PlannedDatagram> planned;
+    const auto add = [&](CommandKind kind, const QStringList &names) {
+        const auto datagrams = BuildEntryCommand(m_devices.found(), kind, index);
+        if (!datagrams)
+            return;
+        for (std::size_t k = 0; k < datagrams->size(); ++k)
+            planned.push_back({names.value(static_cast<qsizetype>(k)), destination,
+                               CommandKindDetails(kind).remotePort, (*datagrams)[k]});
+    };
+    add(CommandKind::ClearConfigBuffer, {"clear"});
+    add(CommandKind::WriteRecord, {"record write 1/2", "record write 2/2"});
+    add(CommandKind::ResetDevice, {"reset"});
+    return planned;
+}
+
+bool CommandSequence::writeSelected(bool withClear)
+{
+    if (m_busy & kSequence)
+        return false;
+    const bool adapter = adapterSelected();
+    if (refused(adapter ? CommandKind::AdapterUpdate : CommandKind::WriteRecord))
+        return false;
+    if (adapter)
+        return send(CommandKind::AdapterUpdate, false);
+    const auto held = hold(kSequence);
+    if (withClear && (!send(CommandKind::ClearConfigBuffer, false) || !wait(kCommandPause)))
+        return false;
+    const bool written = send(CommandKind::WriteRecord, false);
+    return send(CommandKind::ResetDevice, false) && written;
+}
+
+bool CommandSequence::sendCommand(CommandKind kind)
+{
+    if ((m_busy & kSequence) || refused(kind))
+        return false;
+    return send(kind, false);
+}
+
+void CommandSequence::reset()
+{
+    if ((m_busy & kSequence) || refused(CommandKind::ResetDevice))
+        return;
+    const auto held = hold(kSequence);
+    emit statusChanged(kSendingCommandText);
+    m_cycle.setCommandsReady(false);
+    send(CommandKind::ResetDevice, true);
+    journalSent(CommandKind::ResetDevice);
+    m_cycle.setCommandsReady(false);
+    if (!countDown("Restarting...", kRestartingFrom, kRestartingStep))
+        return;
+    m_cycle.setCommandsReady(false);
+    m_cycle.endIfNotStarted(
+        send(m_connection.broadcast ? CommandKind::DiscoverBroadcast : CommandKind::DiscoverDirect,
+             true));
+}
+
+void CommandSequence::clear()
+{
+    if (refused(CommandKind::ClearConfigBuffer))
+        return;
+    emit statusChanged(kSendingCommandText);
+    m_cycle.setCommandsReady(false);
+    const bool cleared = send(CommandKind::ClearConfigBuffer, true);
+    if (cleared)
+        journalSent(CommandKind::ClearConfigBuffer);
+    m_cycle.endIfNotStarted(cleared);
+}
+
+// --- The baud command ----------------------------------------------------------------------------
+
+QHostAddress CommandSequence::deviceInterfaceAddress() const
+{
+    const DeviceEntry *entry = UsableEntry(m_devices.found(), m_devices.selectedIndex());
+    if (!entry || entry->interfaceIndex == 0)
+        return {};
+    for (const LanInterface &lan : UsableInterfaces()) {
+        if (lan.index == entry->interfaceIndex)
+            return lan.address;
+    }
+    return {};
+}
+
+void CommandSequence::setBaud()
+{
+    // The call waits for its connection while events keep being handled: a second call in that
+    // time would close the stream under the first one, so it is ignored.
+    const auto held = hold(kBaudWait);
+    if (!held)
+        return;
+    TcpEndpoint &stream = m_transport.TCP5300Cmd();
+    stream.Close();
+    // Slot 4 holds the address of the device listed last (empty before any listing, which then
+    // fails to connect like any other unusable address).
+    const QString host = Latin1(m_devices.listedTexts()[kIpAddressSlot]);
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&stream, &TcpEndpoint::connected, &loop, &QEventLoop::quit);
+    connect(&stream, &TcpEndpoint::failed, &loop, &QEventLoop::quit);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    stream.ConnectTo(host, kBaudCommandPort, deviceInterfaceAddress());
+    if (stream.State() == StreamState::Connecting) {
+        m_baudWait = &loop;
+        limit.start(kBaudConnectLimitMs);
+        loop.exec();
+        m_baudWait = nullptr;
+    }
+    if (m_run.closingFlag) {
+        stream.Close(); // nothing is sent from a closing window
+        return;
+    }
+    if (stream.State() == StreamState::Connecting)
+        stream.Close(); // the time limit ran out: the attempt is abandoned
+    if (stream.State() != StreamState::Connected)
+        return;
+    emit statusChanged("Sending Setbuad command...");
+    m_transport.SendDeviceCommand(host, CommandKind::SetBaud, m_devices.selectedIndex(), QString());
+}
+
+void CommandSequence::closeBaudStream()
+{
+    m_transport.TCP5300Cmd().Close();
+    if (m_baudWait)
+        m_baudWait->quit();
+}
+
+} // namespace netvora

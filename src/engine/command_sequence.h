@@ -1,0 +1,108 @@
+#pragma once
+// The commands to the selected device: the update (clear, record write and reset, or the
+// adapter update), the reset and the clear, each with its restart count-down and rediscovery,
+// the same writes without them for a front end that verifies them itself, and the baud command.
+// One guard keeps a second sequence from starting while one waits.
+
+#include "engine/device_cycle.h"
+#include "engine/journal.h"
+#include "engine/run_state.h"
+#include "net/device_transport.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class QEventLoop;
+
+namespace netvora {
+
+class DeviceTable;
+
+// How long the baud command waits for the device to take the connection before giving up
+// silently, as after a refused connection. The system's own limit is minutes.
+inline constexpr int kBaudConnectLimitMs = 5000; // milliseconds
+
+// One datagram a write would send: where to (address, port, interface) and its bytes.
+struct PlannedDatagram
+{
+    QString what; // "clear", "record write 1/2", "record write 2/2", "reset", "adapter update"
+    Destination destination;
+    quint16 port = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+class CommandSequence : public QObject
+{
+    Q_OBJECT
+public:
+    CommandSequence(RunState &run, DeviceTransport &transport, DeviceTable &devices,
+                    DeviceCycle &cycle, const Connection &connection, QObject *parent = nullptr);
+
+    void setJournal(std::optional<Journal> journal) { m_journal = std::move(journal); }
+
+    void update();
+    void reset();
+    void clear();
+
+    std::vector<PlannedDatagram> plannedWrite() const;
+    bool writeSelected(bool withClear);
+    bool sendCommand(CommandKind kind);
+    QString refusal(CommandKind kind) const;
+    QString writeRefusal() const;
+
+    void setBaud();
+    void closeBaudStream();
+
+    bool wait(double seconds);
+
+signals:
+    void statusChanged(const QString &text);
+    void updateFinished();
+    void journalFailed(const QString &message);
+
+private:
+    // What waits while events keep being handled: a command sequence, the baud command's
+    // connection. A second of the same kind may not start meanwhile.
+    enum Busy : unsigned
+    {
+        kSequence = 1,
+        kBaudWait = 2,
+    };
+    // Holds what for its scope (nothing happens when the sequence went away meanwhile).
+    class Hold
+    {
+    public:
+        Hold(CommandSequence &owner, Busy what);
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        QPointer<CommandSequence> m_owner;
+        Busy m_what;
+    };
+    // The guard of the kind, or none while one of that kind is held.
+    std::optional<Hold> hold(Busy what);
+
+    bool send(CommandKind kind, bool startCycle);
+    bool refused(CommandKind kind);
+    bool countDown(const QString &text, int from, double secondsPerStep);
+    void journalSent(CommandKind kind);
+    bool adapterSelected() const;
+    // The address of the interface the selected device answered on (null when unknown).
+    QHostAddress deviceInterfaceAddress() const;
+
+    RunState &m_run;
+    DeviceTransport &m_transport;
+    DeviceTable &m_devices;
+    DeviceCycle &m_cycle;
+    const Connection &m_connection;
+    std::optional<Journal> m_journal;
+    unsigned m_busy = 0;              // Busy bits
+    QEventLoop *m_baudWait = nullptr; // set while setBaud() waits for its connection
+};
+
+} // namespace netvora

@@ -1,0 +1,93 @@
+#pragma once
+// The cycle that drives the devices: its 300 ms tick ("Timer1") with the counter, the rounds of a
+// search that ask again for lost replies, the adapter query at the tenth tick, the end after 20
+// ticks, and the 1 s watch ("Timer3") of a cycle that a front end follows.
+
+#include "net/device_transport.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+
+namespace netvora {
+
+class DeviceTable;
+
+// Where commands go: the connection's address text, its port field and the broadcast choice.
+struct Connection
+{
+    QString host;
+    QString remotePort;
+    bool broadcast = true;
+};
+
+// What the watched cycle is for: a search, or the record update that the network settings
+// started (its end then reads "Update...Done").
+enum class CycleMode
+{
+    Search,
+    Update,
+};
+
+class DeviceCycle : public QObject
+{
+    Q_OBJECT
+public:
+    DeviceCycle(DeviceTransport &transport, DeviceTable &devices, const Connection &connection,
+                QObject *parent = nullptr);
+
+    void setSearchRounds(int rounds) { m_searchRounds = rounds; }
+    int searchRounds() const { return m_searchRounds; }
+    void setAdapterQueryAtStart(bool atStart) { m_adapterQueryAtStart = atStart; }
+    // A search that asked the adapters at its start runs: their answers are kept.
+    bool keepsAdapterAnswers() const { return m_adapterQueryAtStart && m_discoveryCycle; }
+
+    bool startSearch();
+    void startWatch() { m_watchTimer.start(); }
+    void setMode(CycleMode mode) { m_mode = mode; }
+    CycleMode mode() const { return m_mode; }
+    std::int16_t counter() const { return m_counter; }
+    bool running() const { return m_cycleTimer.isActive(); }
+    bool commandsReady() const { return m_commandsReady; }
+    void setCommandsReady(bool ready);
+    void endSearch();
+    void stop();
+
+    // A command of the kind starts the cycle afresh (its endpoint is closed again when the cycle
+    // ends); withTimer: the tick runs too.
+    void beginCommand(CommandKind kind, bool withTimer);
+    // Restarts the tick of a command sequence at its first count.
+    void restart();
+    // The tick stops (an adapter update has no endpoint for the cycle to close).
+    void pause() { m_cycleTimer.stop(); }
+    // A cycle whose command was not sent ends now: no endpoint will ever end it.
+    void endIfNotStarted(bool started);
+
+signals:
+    void statusChanged(const QString &text);
+    void commandsReadyChanged(bool ready);
+    void watchTick(CycleMode mode, int counter);
+    void cycleEnded(CycleMode mode);
+
+private:
+    void tick();
+    void watchTickElapsed();
+    void askIncompleteAgain();
+    void finish(const QString &doneText);
+    SendOutcome sendToConnection(CommandKind kind);
+
+    DeviceTransport &m_transport;
+    DeviceTable &m_devices;
+    const Connection &m_connection;
+    QTimer m_cycleTimer;         // "Timer1", 300 ms
+    QTimer m_watchTimer;         // "Timer3", 1000 ms
+    std::int16_t m_counter = -1; // ticks of the running cycle, kSearchIdle between cycles
+    CycleMode m_mode = CycleMode::Search;
+    bool m_commandsReady = true;
+    bool m_discoveryCycle = false; // the running cycle is a search (it has rounds)
+    int m_searchRounds = 2;
+    bool m_adapterQueryAtStart = false;
+};
+
+} // namespace netvora

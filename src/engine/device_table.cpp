@@ -1,0 +1,346 @@
+#include "engine/device_table.h"
+
+#include "core/protocol/packets.h"
+#include "engine/latin1.h"
+#include "net/lan_interfaces.h"
+
+#include <algorithm>
+
+namespace netvora {
+namespace {
+
+std::span<const std::uint8_t> BytesOf(const QByteArray &data)
+{
+    return {reinterpret_cast<const std::uint8_t *>(data.constData()),
+            static_cast<std::size_t>(data.size())};
+}
+
+constexpr std::uint8_t kFragments = kFragment0Arrived | kFragment1Arrived | kFragment2Arrived;
+
+// Whether the row lists as a compact record: a short reply (always, when the kind follows the
+// reply), or a record whose first byte does not mark it segmented.
+bool ListsCompact(const DeviceEntry &entry, bool kindByReply)
+{
+    const bool shortReply = kindByReply && (entry.arrived & kShortReplyArrived);
+    return shortReply || RecordKindOf(entry.DeviceRecord) != RecordKind::SegmentedRecord;
+}
+
+// Nothing left over from an earlier segmented record of a row may show once a short reply holds
+// it. A row still waiting for its fragment 0 lists as compact too, but keeps the fragments that
+// came: they are the device's own and a later fragment 0 completes them.
+bool DropsFragments(const DeviceEntry &entry)
+{
+    return (entry.arrived & kShortReplyArrived) || !(entry.arrived & kFragments);
+}
+
+} // namespace
+
+DeviceTable::DeviceTable(QObject *parent) : QObject(parent) {}
+
+// --- This search's devices -----------------------------------------------------------------------
+
+void DeviceTable::reset()
+{
+    m_state.listedMacs.clear();
+    m_adapterAnswers.clear();
+    m_baseIndex = 0;
+    ResetFoundTables(m_state.found, m_state.adapters);
+}
+
+void DeviceTable::startList()
+{
+    m_state.found.FoundCount = 0;
+    m_state.listedMacs.clear();
+}
+
+QStringList DeviceTable::listedDevices() const
+{
+    QStringList listed;
+    for (const std::string &mac : m_state.listedMacs)
+        listed << Latin1(mac);
+    return listed;
+}
+
+bool DeviceTable::recordsComplete() const
+{
+    for (int index = 1; index <= m_state.found.FoundCount; ++index) {
+        if (!RecordComplete(m_state.found.entries[static_cast<std::size_t>(index)]))
+            return false;
+    }
+    return true;
+}
+
+int DeviceTable::rowOf(const DeviceHandle &device) const
+{
+    // One MAC text is one row of a search; the interface and sender travel with the handle so
+    // that a command can leave where the device answered.
+    const auto &listed = m_state.listedMacs;
+    const auto position = std::find(listed.begin(), listed.end(), device.mac);
+    if (position == listed.end())
+        return 0;
+    const int row = static_cast<int>(position - listed.begin()) + 1;
+    return UsableEntry(m_state.found, row) ? row : 0;
+}
+
+std::optional<DeviceHandle> DeviceTable::handleOf(int index) const
+{
+    const DeviceEntry *entry = UsableEntry(m_state.found, index);
+    if (!entry || entry->MacText.empty() || index > m_state.found.FoundCount)
+        return std::nullopt;
+    return DeviceHandle{entry->MacText, entry->interfaceIndex, entry->senderAddress};
+}
+
+std::optional<DeviceView> DeviceTable::view(const DeviceHandle &device) const
+{
+    const int row = rowOf(device);
+    return row ? viewOfRow(row) : std::nullopt;
+}
+
+std::optional<DeviceView> DeviceTable::viewOfRow(int index) const
+{
+    const auto handle = handleOf(index);
+    if (!handle)
+        return std::nullopt;
+    const DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(index)];
+    DeviceView view;
+    view.handle = *handle;
+    view.row = index;
+    if (ListsCompact(entry, m_kindByReply)) {
+        DeviceRecord record = entry.DeviceRecord;
+        if (DropsFragments(entry))
+            ClearBeyondCompactRecord(record);
+        DecodeCompactRecord(record, view.texts);
+        view.kind = RecordKind::CompactRecord;
+        view.rows = kCompactSlotCount;
+        view.ip = view.texts[kCompactIpv4AddressSlot];
+    } else {
+        DecodeSegmentedRecord(entry.DeviceRecord, view.texts);
+        view.kind = RecordKind::SegmentedRecord;
+        view.rows = kParameterSlotCount;
+        view.ip = view.texts[kIpAddressSlot];
+        view.family = FamilyOfHardwareId(view.texts[kHardwareIdSlot]);
+    }
+    view.interfaceName = deviceInterface(index);
+    view.complete = RecordComplete(entry);
+    view.adapter = entry.RecordVersion == kAdapterVersion;
+    for (int other = 1; other <= m_state.found.FoundCount; ++other) {
+        ParameterTexts texts;
+        if (other == index || !handleOf(other))
+            continue;
+        const bool compact = decodeRow(other, texts);
+        if (texts[compact ? kCompactIpv4AddressSlot : kIpAddressSlot] == view.ip)
+            view.conflicts.push_back(
+                m_state.found.entries[static_cast<std::size_t>(other)].MacText);
+    }
+    return view;
+}
+
+QString DeviceTable::deviceInterface(int index) const
+{
+    const DeviceEntry *entry = UsableEntry(m_state.found, index);
+    return entry ? InterfaceName(entry->interfaceIndex) : QString();
+}
+
+// --- Reception -----------------------------------------------------------------------------------
+
+void DeviceTable::receiveDiscoveryReply(const QByteArray &data, const QHostAddress &sender,
+                                        int interfaceIndex)
+{
+    emit datagramArrived();
+    // Where the device is: the interface (and sender) of the reply that completed its record,
+    // or of its first reply until then. A copy heard on a second interface after that changes
+    // nothing, so the device keeps one row and one interface.
+    const ReplyResult result = StoreDiscoveryReply(m_state.found, m_state.adapters, BytesOf(data));
+    if (result.kind == ReplyResultKind::Stored) {
+        DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(result.rowIndex)];
+        if (!entry.located) {
+            bool ipv4 = false;
+            const quint32 address = sender.toIPv4Address(&ipv4);
+            entry.senderAddress = ipv4 ? address : 0;
+            entry.interfaceIndex = interfaceIndex;
+            entry.located = RecordComplete(entry);
+        }
+    }
+    switch (result.kind) {
+    case ReplyResultKind::Ignored:
+        return;
+    case ReplyResultKind::Error:
+        emit receptionFailed();
+        return;
+    case ReplyResultKind::Stored:
+        if (result.newRow)
+            m_state.listedMacs.push_back(result.macText);
+        // A fragment 0 or short reply marks the record first-generation again.
+        if (RecordComplete(m_state.found.entries[static_cast<std::size_t>(result.rowIndex)]))
+            storeKeptAdapterAnswer(result.macText);
+        if (result.newRow)
+            emit deviceFound(Latin1(result.macText), deviceInterface(result.rowIndex));
+        if (result.label21)
+            emit shortReplyCounted(Latin1(*result.label21));
+        return;
+    }
+}
+
+void DeviceTable::receiveAdapterAnswer(const QByteArray &data, bool keep)
+{
+    emit datagramArrived();
+    StoreAdapterAnswer(m_state.adapters, m_state.found, m_state.listedMacs, BytesOf(data));
+    if (!keep)
+        return;
+    // Asked together with the discovery request, an adapter can answer before its device's
+    // record is whole; a fragment 0 arriving later would take the answer's mark away. The
+    // answer is kept and stored again once the record is complete.
+    const std::span<const std::uint8_t> bytes = BytesOf(data);
+    if (bytes.size() < kAdapterRecordSize || bytes[kAdapterWordOffset] != kAdapterAnswerTag)
+        return;
+    const std::string mac =
+        MacTextFromBytes(bytes.subspan(kAdapterRecordMacOffset).first<kMacSize>());
+    if (m_adapterAnswers.count(mac) || std::ssize(m_adapterAnswers) < kLastFoundIndex)
+        m_adapterAnswers[mac] = data;
+}
+
+void DeviceTable::storeKeptAdapterAnswer(const std::string &mac)
+{
+    const auto kept = m_adapterAnswers.find(mac);
+    if (kept != m_adapterAnswers.end())
+        StoreAdapterAnswer(m_state.adapters, m_state.found, m_state.listedMacs,
+                           BytesOf(kept->second));
+}
+
+// --- The listed device ---------------------------------------------------------------------------
+
+bool DeviceTable::decodeRow(int index, ParameterTexts &texts) const
+{
+    const DeviceEntry *entry = UsableEntry(m_state.found, index);
+    texts.fill({});
+    if (!entry)
+        return false;
+    if (RecordKindOf(entry->DeviceRecord) == RecordKind::SegmentedRecord) {
+        DecodeSegmentedRecord(entry->DeviceRecord, texts);
+        return false;
+    }
+    DecodeCompactRecord(entry->DeviceRecord, texts);
+    return true;
+}
+
+RecordKind DeviceTable::listDevice(int index)
+{
+    index = std::clamp(index, 1, kLastFoundIndex);
+    m_state.found.SelectedDeviceIndex = static_cast<std::int16_t>(index);
+    if (index != m_baseIndex) {
+        m_baseIndex = index;
+        decodeRow(index, m_baseTexts);
+    }
+    DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(index)];
+    DeviceRecord &record = entry.DeviceRecord;
+    if (!ListsCompact(entry, m_kindByReply)) {
+        DecodeSegmentedRecord(record, m_state.parameterTexts);
+        m_state.listedRows = kParameterSlotCount;
+        return RecordKind::SegmentedRecord;
+    }
+    if (DropsFragments(entry)) {
+        ClearBeyondCompactRecord(record);
+        entry.arrived &= static_cast<std::uint8_t>(~kFragments);
+    }
+    DecodeCompactRecord(record, m_state.parameterTexts);
+    m_state.listedRows = kCompactSlotCount;
+    return RecordKind::CompactRecord;
+}
+
+std::vector<int> DeviceTable::listAsWritten()
+{
+    const int index = m_state.found.SelectedDeviceIndex;
+    if (!UsableEntry(m_state.found, index))
+        return {};
+    const ParameterTexts edited = m_state.parameterTexts;
+    DecodeSegmentedRecord(
+        RecordAsWritten(m_state.found.entries[static_cast<std::size_t>(index)].DeviceRecord),
+        m_state.parameterTexts);
+    std::vector<int> stamped;
+    for (int slot = 0; slot < kParameterSlotCount; ++slot) {
+        const auto k = static_cast<std::size_t>(slot);
+        if (edited[k] != m_state.parameterTexts[k]) {
+            stamped.push_back(slot);
+            emit parameterEdited(slot, Latin1(m_state.parameterTexts[k]));
+        }
+    }
+    return stamped;
+}
+
+const ParameterTexts *DeviceTable::baseTexts(int index) const
+{
+    return index == m_baseIndex ? &m_baseTexts : nullptr;
+}
+
+void DeviceTable::rebase(int index)
+{
+    if (index == m_baseIndex)
+        decodeRow(index, m_baseTexts);
+}
+
+// --- Changes to the listed device ----------------------------------------------------------------
+
+ApplyResult DeviceTable::applyParameter(int slot, std::string_view text)
+{
+    const ApplyResult result =
+        ApplyParameter(m_state.found, m_state.adapters, m_state.parameterTexts, slot, text,
+                       m_state.found.SelectedDeviceIndex);
+    if (result.ok)
+        emit parameterEdited(slot, Latin1(text));
+    return result;
+}
+
+std::optional<SlotEditRefusal> DeviceTable::applyParameters(std::span<const ParameterEdit> edits)
+{
+    const auto refused =
+        ApplyParametersWhole(m_state.found, m_state.adapters, m_state.parameterTexts,
+                             m_state.listedRows, edits, m_state.found.SelectedDeviceIndex);
+    if (refused)
+        return refused;
+    for (const ParameterEdit &edit : edits)
+        emit parameterEdited(edit.position, Latin1(edit.text));
+    return std::nullopt;
+}
+
+std::optional<SlotEditRefusal> DeviceTable::restoreRecord(const DeviceRecord &backup)
+{
+    const int index = m_state.found.SelectedDeviceIndex;
+    if (!UsableEntry(m_state.found, index))
+        return SlotEditRefusal{0, kNoDeviceMessage};
+    DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(index)];
+    if (entry.RecordVersion == kAdapterVersion) {
+        ParameterTexts texts;
+        DecodeSegmentedRecord(backup, texts);
+        std::vector<ParameterEdit> edits;
+        for (int slot = 0; slot < kParameterSlotCount; ++slot) {
+            if (AdapterRecordHolds(slot))
+                edits.push_back({slot, texts[static_cast<std::size_t>(slot)]});
+        }
+        if (const auto refused = applyParameters(edits))
+            return refused;
+    } else {
+        DeviceRecord record = backup;
+        const DeviceRecord &own = entry.DeviceRecord;
+        std::copy_n(own.begin() + kMacAddressOffset, kMacSize, record.begin() + kMacAddressOffset);
+        std::copy_n(own.begin() + kDeviceIdentifierOffset, kDeviceIdentifierSize,
+                    record.begin() + kDeviceIdentifierOffset);
+        entry.DeviceRecord = record;
+        emit recordChanged(index);
+    }
+    listDevice(index);
+    return std::nullopt;
+}
+
+bool DeviceTable::setRecordBytes(const DeviceHandle &device, int offset,
+                                 std::span<const std::uint8_t> bytes)
+{
+    const int row = rowOf(device);
+    if (!row || offset < 0 || offset + std::ssize(bytes) > kRecordSize)
+        return false;
+    DeviceRecord &record = m_state.found.entries[static_cast<std::size_t>(row)].DeviceRecord;
+    std::copy(bytes.begin(), bytes.end(), record.begin() + offset);
+    emit recordChanged(row);
+    return true;
+}
+
+} // namespace netvora

@@ -1,0 +1,147 @@
+#pragma once
+// The devices of this search: the found-device and adapter tables, filled by the replies that
+// come in, the device listed last with its parameter texts, and every change to a device's
+// record (edits, restored backups, raw bytes), each told by a signal. Read from outside through
+// const views only; a device is read by its handle without being selected.
+
+#include "core/devices/device_families.h"
+#include "core/protocol/parameter_apply.h"
+#include "engine/tool_state.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace netvora {
+
+// A device of this search as the tool addresses it: its MAC text and where its replies came
+// from (the PC's interface, by its system index, and the sender's IPv4 address; 0 unknown).
+struct DeviceHandle
+{
+    std::string mac;
+    int interfaceIndex = 0;
+    std::uint32_t sender = 0;
+
+    bool operator==(const DeviceHandle &) const = default;
+};
+
+// What the tool knows of one device of this search, read without selecting it.
+struct DeviceView
+{
+    DeviceHandle handle;
+    int row = 0; // its row of the found-device table (1..)
+    RecordKind kind = RecordKind::CompactRecord;
+    ParameterTexts texts; // as the parameter list would show them
+    int rows = 0;         // listed rows: 11 compact, 33 segmented
+    HardwareFamily family = HardwareFamily::None;
+    std::string ip;        // its record's IPv4 address text
+    QString interfaceName; // the interface its replies came in on ("" unknown)
+    bool complete = false; // its whole record arrived in this search
+    bool adapter = false;  // a second-generation adapter (written by its adapter update)
+    // The other devices of this search whose record holds the same IPv4 address.
+    std::vector<std::string> conflicts;
+};
+
+class DeviceTable : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DeviceTable(QObject *parent = nullptr);
+
+    const ToolState &state() const { return m_state; }
+    const FoundDeviceTable &found() const { return m_state.found; }
+    const AdapterTable &adapters() const { return m_state.adapters; }
+
+    // Whether a record's kind follows the reply that filled it (see Engine::setKindByReply).
+    void setKindByReply(bool byReply) { m_kindByReply = byReply; }
+
+    // --- This search's devices -----------------------------------------------------------------
+
+    // Before a search: every row emptied, nothing kept of the last search.
+    void reset();
+    // A discovery request is about to leave: the found list starts afresh.
+    void startList();
+
+    // The MAC texts in the order the devices were first heard from (position k: row k + 1).
+    const std::vector<std::string> &listedMacs() const { return m_state.listedMacs; }
+    QStringList listedDevices() const;
+    int count() const { return m_state.found.FoundCount; }
+    bool recordsComplete() const;
+    // The row of the device (1..), or 0 when this search has no such device.
+    int rowOf(const DeviceHandle &device) const;
+    // The handle of the device of row index, when the row holds one.
+    std::optional<DeviceHandle> handleOf(int index) const;
+    std::optional<DeviceView> view(const DeviceHandle &device) const;
+    std::optional<DeviceView> viewOfRow(int index) const;
+    // The name of the interface the device of row index answered on ("" when unknown).
+    QString deviceInterface(int index) const;
+
+    // --- Reception -------------------------------------------------------------------------------
+
+    void receiveDiscoveryReply(const QByteArray &data, const QHostAddress &sender,
+                               int interfaceIndex);
+    // keep: the answer came while a search that asked the adapters at its start runs.
+    void receiveAdapterAnswer(const QByteArray &data, bool keep);
+
+    // --- The listed device -----------------------------------------------------------------------
+
+    // Selects the device of table row index (clamped to 1..255) and decodes its record into
+    // the listed texts: 33 rows for a segmented record, 11 for a compact one. Gives the kind.
+    RecordKind listDevice(int index);
+    int selectedIndex() const { return m_state.found.SelectedDeviceIndex; }
+    const ParameterTexts &listedTexts() const { return m_state.parameterTexts; }
+    int listedRows() const { return m_state.listedRows; }
+    // The listed texts become those of the record as a write sends it (port 1 stamped 4000, the
+    // second port block copied where the record says so). Gives the slots that changed.
+    std::vector<int> listAsWritten();
+    // The texts of the listed device as they were when it was first listed, since the search or
+    // its last write (the "old" values of the journal's changes); none when another device was
+    // listed meanwhile.
+    const ParameterTexts *baseTexts(int index) const;
+    // The next write's changes start from what this one sent.
+    void rebase(int index);
+
+    // --- Changes to the listed device
+    // -------------------------------------------------------------
+
+    ApplyResult applyParameter(int slot, std::string_view text);
+    std::optional<SlotEditRefusal> applyParameters(std::span<const ParameterEdit> edits);
+    std::optional<SlotEditRefusal> restoreRecord(const DeviceRecord &backup);
+    // Replaces bytes of the record of the device; false (nothing changed) when the device is not
+    // in this search or the bytes do not lie inside the record.
+    bool setRecordBytes(const DeviceHandle &device, int offset,
+                        std::span<const std::uint8_t> bytes);
+
+signals:
+    void datagramArrived(); // any datagram on the discovery or the adapter endpoint
+    // A device's first reply in this search, and the interface it came in on ("" unknown).
+    void deviceFound(const QString &mac, const QString &interfaceName);
+    void shortReplyCounted(const QString &count); // after a short reply: its row index + 1
+    void receptionFailed(); // a datagram too short for its format, a full table
+    // A listed parameter took a new text (a slot without a record field only shows it).
+    void parameterEdited(int slot, const QString &text);
+    void recordChanged(int row); // bytes of a record changed by hand (raw bytes, a backup)
+
+private:
+    void storeKeptAdapterAnswer(const std::string &mac);
+    // The texts of the record of row index as they would be listed; true when compact.
+    bool decodeRow(int index, ParameterTexts &texts) const;
+
+    ToolState m_state;
+    bool m_kindByReply = false;
+    // This search's last adapter answer per MAC text (at most 255 devices), while kept.
+    std::map<std::string, QByteArray> m_adapterAnswers;
+    ParameterTexts m_baseTexts;
+    int m_baseIndex = 0;
+};
+
+} // namespace netvora

@@ -1,0 +1,3 @@
+#include "engine/a.h"
+
+#include "engine/b.h"

@@ -1,0 +1,2 @@
+#pragma once
+// One half of an include circle, for the layers check to find.

@@ -1,0 +1,3 @@
+#include "engine/b.h"
+
+#include "engine/a.h"

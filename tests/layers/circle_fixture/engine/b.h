@@ -1,0 +1,2 @@
+#pragma once
+// The other half of an include circle, for the layers check to find.
