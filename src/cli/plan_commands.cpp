@@ -2,6 +2,7 @@
 // spreadsheet, checked whole before anything is sent, written several devices at a time and
 // verified.
 
+#include "cli/cli_session.h"
 #include "cli/command_line.h"
 #include "cli/device_report.h"
 #include "cli/device_search.h"
@@ -14,7 +15,6 @@
 #include "core/record/stored_value.h"
 #include "core/settings/safe_file.h"
 #include "engine/latin1.h"
-#include "engine/run_state.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -50,7 +50,7 @@ QString KeyOf(int slot)
 // the same key, or nothing when it has none.
 std::optional<QString> ListedValue(const Engine &engine, const DeviceSummary &device, int slot)
 {
-    const ParameterTexts &texts = engine.state().parameterTexts;
+    const ParameterTexts &texts = ListedTexts(engine);
     if (device.kind == "segmented")
         return Latin1(texts[static_cast<std::size_t>(slot)]);
     const auto found = std::find(kCompactSlotKeys.begin(), kCompactSlotKeys.end(),
@@ -95,10 +95,10 @@ int RefuseBadCells(const std::vector<BadCell> &bad)
 
 } // namespace
 
-int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvTable &table,
-              const PlanOptions &options)
+int ApplyPlan(CliSession &session, const CsvTable &table, const PlanOptions &options)
 {
-    int code = kExitDone;
+    const Invocation &invocation = session.invocation();
+    const SearchSettings &settings = session.settings();
     std::vector<BadCell> bad;
     std::vector<int> columnSlots; // per column after the first
     if (QString::fromStdString(table.header.front()).trimmed() != "mac")
@@ -136,11 +136,10 @@ int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvT
     if (!bad.empty())
         return RefuseBadCells(bad);
 
-    RunState run;
-    Engine engine(run);
-    auto devices = SearchAllDevices(engine, settings, &code);
+    auto devices = session.searchAll();
     if (!devices)
-        return code;
+        return session.exitCode();
+    Engine &engine = session.engine();
     std::vector<DevicePlan> plans;
     std::map<QString, QString> finalIp; // MAC -> the address it ends with (every device found)
     for (const DeviceSummary &device : *devices)
@@ -162,8 +161,7 @@ int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvT
             continue;
         }
         engine.listDevice(device->row);
-        const DeviceRecord &record =
-            engine.state().found.entries[static_cast<std::size_t>(device->row)].DeviceRecord;
+        const DeviceRecord &record = FoundEntry(engine, device->row).DeviceRecord;
         DevicePlan plan{*device, {}, row};
         for (std::size_t c = 1; c < table.header.size(); ++c) {
             const int slot = columnSlots[c - 1];
@@ -228,7 +226,7 @@ int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvT
     std::map<QString, std::vector<SlotChange>> changes;
     for (const DevicePlan &plan : plans) {
         engine.listDevice(plan.device.row);
-        const ParameterTexts before = engine.state().parameterTexts;
+        const ParameterTexts before = ListedTexts(engine);
         if (const auto refused = engine.applyParameters(plan.edits)) {
             PrintMessage(QString("%1: %2 refused (%3); nothing was sent")
                              .arg(plan.device.mac, KeyOf(refused->slot), Latin1(refused->message)));
@@ -237,16 +235,15 @@ int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvT
         const std::vector<int> stamped = ListAsWritten(engine, plan.device);
         for (const ParameterEdit &edit : plan.edits) {
             if (std::find(stamped.begin(), stamped.end(), edit.position) != stamped.end())
-                bad.push_back(
-                    {plan.row, table.rowLines[static_cast<std::size_t>(plan.row - 1)],
-                     KeyOf(edit.position), Latin1(edit.text),
-                     QString("a record write sends \"%1\" there instead (port 1 "
-                             "always reads 4000)")
-                         .arg(Latin1(engine.state().parameterTexts[static_cast<std::size_t>(
-                             edit.position)]))});
+                bad.push_back({plan.row, table.rowLines[static_cast<std::size_t>(plan.row - 1)],
+                               KeyOf(edit.position), Latin1(edit.text),
+                               QString("a record write sends \"%1\" there instead (port 1 "
+                                       "always reads 4000)")
+                                   .arg(Latin1(ListedTexts(
+                                       engine)[static_cast<std::size_t>(edit.position)]))});
         }
-        wanted[plan.device.mac] = engine.state().parameterTexts;
-        changes[plan.device.mac] = ChangesBetween(before, engine.state().parameterTexts);
+        wanted[plan.device.mac] = ListedTexts(engine);
+        changes[plan.device.mac] = ChangesBetween(before, ListedTexts(engine));
     }
     if (!bad.empty())
         return RefuseBadCells(bad);
@@ -283,9 +280,9 @@ int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvT
         std::vector<DevicePlan> group(plans.begin() + static_cast<std::ptrdiff_t>(first),
                                       plans.begin() + static_cast<std::ptrdiff_t>(end));
         if (first > 0) {
-            const auto again = SearchAllDevices(engine, settings, &code);
+            const auto again = session.searchAll();
             if (!again)
-                return code;
+                return session.exitCode();
             for (DevicePlan &plan : group) {
                 const auto found =
                     std::find_if(again->begin(), again->end(), [&plan](const DeviceSummary &d) {
@@ -340,13 +337,13 @@ int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvT
         const WriteReport &report = reports[plan.device.mac];
         const bool verified = report.result == WriteResult::Verified;
         if (report.result != WriteResult::NotSent)
-            JournalEntryOf(invocation.programFolder(), {{},
-                                                        "write",
-                                                        plan.device.mac,
-                                                        plan.device.interfaceName,
-                                                        plan.device.ip,
-                                                        changes[plan.device.mac],
-                                                        verified ? "verified" : "not_verified"});
+            session.journal({{},
+                             "write",
+                             plan.device.mac,
+                             plan.device.interfaceName,
+                             plan.device.ip,
+                             changes[plan.device.mac],
+                             verified ? "verified" : "not_verified"});
         if (!verified)
             failed << plan.device.mac;
         array.append(WriteJson(plan.device, changes[plan.device.mac], &report));
@@ -418,15 +415,11 @@ int RunPlan(const QStringList &arguments)
             Invocation::Json | Invocation::Searches);
         if (const auto done = invocation.parse(arguments.mid(1), 0, 0))
             return *done;
-        int code = kExitDone;
-        const auto settings = invocation.searchSettings(&code);
-        if (!settings)
-            return code;
-        RunState run;
-        Engine engine(run);
-        auto devices = SearchAllDevices(engine, *settings, &code);
+        CliSession session(invocation);
+        auto devices = session.searchAll();
         if (!devices)
-            return code;
+            return session.exitCode();
+        Engine &engine = session.engine();
         std::sort(devices->begin(), devices->end(),
                   [](const DeviceSummary &a, const DeviceSummary &b) { return a.mac < b.mac; });
         const std::vector<int> planSlots = PlanSlots();
@@ -492,9 +485,9 @@ int RunPlan(const QStringList &arguments)
     const auto options = optionSet.Read(invocation, &code);
     if (!options)
         return code;
-    const auto settings = invocation.searchSettings(&code);
-    if (!settings)
-        return code;
+    CliSession session(invocation);
+    if (!session.readSettings())
+        return session.exitCode();
 
     // The file, whole, before anything is sent.
     const QString path = invocation.positional().constFirst();
@@ -508,7 +501,7 @@ int RunPlan(const QStringList &arguments)
     const CsvReadResult read = ReadCsv(*file.content);
     if (!read.table)
         return RefuseBadCells({{0, read.line, {}, {}, QString::fromStdString(read.error)}});
-    return ApplyPlan(invocation, *settings, *read.table, *options);
+    return ApplyPlan(session, *read.table, *options);
 }
 
 } // namespace netvora::cli

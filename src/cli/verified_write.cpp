@@ -1,5 +1,6 @@
 #include "cli/verified_write.h"
 
+#include "cli/cli_session.h"
 #include "cli/device_search.h"
 #include "core/devices/simple_setup.h"
 #include "core/protocol/packets.h"
@@ -32,7 +33,7 @@ int CompleteRow(Engine &engine, const QString &mac)
     if (position < 0)
         return 0;
     const int row = static_cast<int>(position) + 1;
-    return RecordComplete(engine.state().found.entries[static_cast<std::size_t>(row)]) ? row : 0;
+    return RecordComplete(FoundEntry(engine, row)) ? row : 0;
 }
 
 // Ends a report that did not verify: the device answered with other values, or not at all.
@@ -79,14 +80,12 @@ std::vector<int> ListAsWritten(Engine &engine, const DeviceSummary &device)
     engine.listDevice(device.row);
     if (device.generation != 1)
         return {};
-    const ParameterTexts edited = engine.state().parameterTexts;
-    const DeviceRecord written = RecordAsWritten(
-        engine.state().found.entries[static_cast<std::size_t>(device.row)].DeviceRecord);
-    DecodeSegmentedRecord(written, engine.state().parameterTexts);
+    const ParameterTexts edited = ListedTexts(engine);
+    ListRecordTexts(engine, RecordAsWritten(FoundEntry(engine, device.row).DeviceRecord));
     std::vector<int> stamped;
     for (int slot = 0; slot < kParameterSlotCount; ++slot) {
         if (edited[static_cast<std::size_t>(slot)] !=
-            engine.state().parameterTexts[static_cast<std::size_t>(slot)])
+            ListedTexts(engine)[static_cast<std::size_t>(slot)])
             stamped.push_back(slot);
     }
     return stamped;
@@ -95,7 +94,7 @@ std::vector<int> ListAsWritten(Engine &engine, const DeviceSummary &device)
 WriteReport WriteAndVerify(Engine &engine, const DeviceSummary &device,
                            const SearchSettings &settings, int waitMs)
 {
-    const ParameterTexts wanted = engine.state().parameterTexts;
+    const ParameterTexts wanted = ListedTexts(engine);
     QString refusal;
     const auto connection = QObject::connect(&engine, &Engine::statusChanged,
                                              [&refusal](const QString &text) { refusal = text; });
@@ -154,7 +153,7 @@ WriteReport WaitUntilBack(Engine &engine, const DeviceSummary &device,
         }
         if (const int row = CompleteRow(engine, device.mac)) {
             engine.listDevice(row);
-            report.differences = wanted ? DifferencesBetween(*wanted, engine.state().parameterTexts)
+            report.differences = wanted ? DifferencesBetween(*wanted, ListedTexts(engine))
                                         : std::vector<SlotDifference>();
             if (report.differences.empty()) {
                 report.result = WriteResult::Verified;
@@ -285,8 +284,7 @@ std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &s
             WriteReport &report = reports[mac];
             if (const int row = searched ? CompleteRow(engine, mac) : 0) {
                 engine.listDevice(row);
-                report.differences =
-                    DifferencesBetween(wanted.at(mac), engine.state().parameterTexts);
+                report.differences = DifferencesBetween(wanted.at(mac), ListedTexts(engine));
                 if (report.differences.empty()) {
                     report.result = WriteResult::Verified;
                     report.milliseconds = now;

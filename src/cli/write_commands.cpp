@@ -1,5 +1,6 @@
 // The subcommands that write to a device: set, backup, restore, reset and clear.
 
+#include "cli/cli_session.h"
 #include "cli/command_line.h"
 #include "cli/device_report.h"
 #include "cli/device_search.h"
@@ -10,7 +11,6 @@
 #include "core/record/stored_value.h"
 #include "core/service/backup.h"
 #include "engine/latin1.h"
-#include "engine/run_state.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -146,11 +146,12 @@ QJsonArray DatagramsJson(const std::vector<Engine::PlannedDatagram> &planned)
 
 // The rest of set and restore, once the engine's selected record holds the new values: shows
 // the change, sends nothing (--dry-run), asks, writes, verifies and reports.
-int WriteChanges(Invocation &invocation, const WriteOptions &options, Engine &engine,
-                 const DeviceSummary &device, const SearchSettings &settings,
+int WriteChanges(CliSession &session, const WriteOptions &options, const DeviceSummary &device,
                  const ParameterTexts &before, int waitMs)
 {
-    const std::vector<SlotChange> changes = ChangesBetween(before, engine.state().parameterTexts);
+    const Invocation &invocation = session.invocation();
+    Engine &engine = session.engine();
+    const std::vector<SlotChange> changes = ChangesBetween(before, ListedTexts(engine));
     const bool json = invocation.json();
     if (changes.empty()) {
         if (json) {
@@ -184,16 +185,15 @@ int WriteChanges(Invocation &invocation, const WriteOptions &options, Engine &en
                                                       .arg(device.mac, name)))
         return *declined;
 
-    const WriteReport report = WriteAndVerify(engine, device, settings, waitMs);
+    const WriteReport report = WriteAndVerify(engine, device, session.settings(), waitMs);
     if (report.result != WriteResult::NotSent)
-        JournalEntryOf(invocation.programFolder(),
-                       {{},
-                        "write",
-                        device.mac,
-                        device.interfaceName,
-                        device.ip,
-                        changes,
-                        report.result == WriteResult::Verified ? "verified" : "not_verified"});
+        session.journal({{},
+                         "write",
+                         device.mac,
+                         device.interfaceName,
+                         device.ip,
+                         changes,
+                         report.result == WriteResult::Verified ? "verified" : "not_verified"});
     if (json) {
         PrintJson(QJsonDocument(WriteJson(device, changes, &report)));
     } else if (report.result == WriteResult::Verified) {
@@ -218,12 +218,16 @@ int RefusedEdit(const SlotEditRefusal &refused)
     return kExitUsage;
 }
 
-// The device a write goes to: found, whole, and in a form this tool writes.
-std::optional<DeviceSummary> WritableDevice(Engine &engine, const SearchSettings &settings,
-                                            const QString &wanted, int *code)
+// The device a write goes to: found, whole, and in a form this tool writes; nothing after a
+// message (*code holds the exit code).
+std::optional<DeviceSummary> WritableDevice(CliSession &session, const QString &wanted, int *code)
 {
-    auto device = FindDevice(engine, settings, wanted, code);
-    if (device && device->kind != "segmented") {
+    auto device = session.find(wanted);
+    if (!device) {
+        *code = session.exitCode();
+        return std::nullopt;
+    }
+    if (device->kind != "segmented") {
         PrintMessage(QString(kShortFormRefusal).arg(device->mac));
         *code = kExitUsage;
         return std::nullopt;
@@ -265,18 +269,15 @@ int RunSet(const QStringList &arguments)
         return invocation.usageError(error);
     int code = kExitDone;
     const auto waitMs = options.WaitMs(invocation, &code);
-    const auto settings = waitMs ? invocation.searchSettings(&code) : std::nullopt;
-    if (!settings)
+    if (!waitMs)
         return code;
 
-    RunState run;
-    Engine engine(run);
-    const auto device =
-        WritableDevice(engine, *settings, invocation.positional().constFirst(), &code);
+    CliSession session(invocation);
+    const auto device = WritableDevice(session, invocation.positional().constFirst(), &code);
     if (!device)
         return code;
-    const DeviceRecord &record =
-        engine.state().found.entries[static_cast<std::size_t>(device->row)].DeviceRecord;
+    Engine &engine = session.engine();
+    const DeviceRecord &record = FoundEntry(engine, device->row).DeviceRecord;
     std::vector<ParameterEdit> edits;
     QStringList refusals;
     for (const Assignment &assignment : *assignments) {
@@ -296,7 +297,7 @@ int RunSet(const QStringList &arguments)
         PrintMessage("nothing was sent");
         return kExitUsage;
     }
-    const ParameterTexts before = engine.state().parameterTexts;
+    const ParameterTexts before = ListedTexts(engine);
     if (const auto refused = engine.applyParameters(edits))
         return RefusedEdit(*refused);
     // What the device should list once it took the write; a value the write itself replaces
@@ -310,13 +311,11 @@ int RunSet(const QStringList &arguments)
                     "(port 1 always reads 4000); nothing was sent")
                 .arg(Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(assignment.slot)]))
                 .arg(assignment.slot)
-                .arg(
-                    assignment.value,
-                    Latin1(
-                        engine.state().parameterTexts[static_cast<std::size_t>(assignment.slot)])));
+                .arg(assignment.value,
+                     Latin1(ListedTexts(engine)[static_cast<std::size_t>(assignment.slot)])));
         return kExitUsage;
     }
-    return WriteChanges(invocation, options, engine, *device, *settings, before, *waitMs);
+    return WriteChanges(session, options, *device, before, *waitMs);
 }
 
 int RunBackup(const QStringList &arguments)
@@ -344,17 +343,11 @@ int RunBackup(const QStringList &arguments)
             QString("\"%1\": %2")
                 .arg(file.fileName(), typedName ? Latin1(*CheckBackupName(*typedName))
                                                 : QString("the file name must be Latin-1")));
-    int code = kExitDone;
-    const auto settings = invocation.searchSettings(&code);
-    if (!settings)
-        return code;
-
-    RunState run;
-    Engine engine(run);
-    const auto device = FindDevice(engine, *settings, invocation.positional().constFirst(), &code);
+    CliSession session(invocation);
+    const auto device = session.find(invocation.positional().constFirst());
     if (!device)
-        return code;
-    const DeviceEntry &entry = engine.state().found.entries[static_cast<std::size_t>(device->row)];
+        return session.exitCode();
+    const DeviceEntry &entry = FoundEntry(session.engine(), device->row);
     const BackupResult result = WriteBackup(QFile::encodeName(file.absolutePath()).toStdString(),
                                             *typedName, entry.MacText, entry.DeviceRecord);
     if (result.status != BackupStatus::Written) {
@@ -399,14 +392,12 @@ int RunRestore(const QStringList &arguments)
     const QString fileMac = Latin1(backup.content->macText);
     int code = kExitDone;
     const auto waitMs = options.WaitMs(invocation, &code);
-    const auto settings = waitMs ? invocation.searchSettings(&code) : std::nullopt;
-    if (!settings)
+    if (!waitMs)
         return code;
 
-    RunState run;
-    Engine engine(run);
+    CliSession session(invocation);
     const QString target = invocation.parser().isSet(to) ? invocation.parser().value(to) : fileMac;
-    const auto device = WritableDevice(engine, *settings, target, &code);
+    const auto device = WritableDevice(session, target, &code);
     if (!device)
         return code;
     if (!invocation.parser().isSet(to) && device->mac != fileMac) {
@@ -415,11 +406,12 @@ int RunRestore(const QStringList &arguments)
                          .arg(device->mac, fileMac));
         return kExitUsage;
     }
-    const ParameterTexts before = engine.state().parameterTexts;
+    Engine &engine = session.engine();
+    const ParameterTexts before = ListedTexts(engine);
     if (const auto refused = engine.restoreRecord(backup.content->record))
         return RefusedEdit(*refused);
     ListAsWritten(engine, *device);
-    return WriteChanges(invocation, options, engine, *device, *settings, before, *waitMs);
+    return WriteChanges(session, options, *device, before, *waitMs);
 }
 
 namespace {
@@ -448,15 +440,13 @@ int RunCommand(const QStringList &arguments, CommandKind kind)
         return *done;
     int code = kExitDone;
     const auto waitMs = options ? options->WaitMs(invocation, &code) : std::optional<int>(0);
-    const auto settings = waitMs ? invocation.searchSettings(&code) : std::nullopt;
-    if (!settings)
+    if (!waitMs)
         return code;
 
-    RunState run;
-    Engine engine(run);
-    const auto device = FindDevice(engine, *settings, invocation.positional().constFirst(), &code);
+    CliSession session(invocation);
+    const auto device = session.find(invocation.positional().constFirst());
     if (!device)
-        return code;
+        return session.exitCode();
     const QString name = device->name.isEmpty() ? QString() : QString(" (%1)").arg(device->name);
     if (const auto declined = Confirm(invocation, QString("%1 %2%3?")
                                                       .arg(reset ? "Restart"
@@ -464,6 +454,7 @@ int RunCommand(const QStringList &arguments, CommandKind kind)
                                                                    "buffer of",
                                                            device->mac, name)))
         return *declined;
+    Engine &engine = session.engine();
     QString refusal;
     QObject::connect(&engine, &Engine::statusChanged,
                      [&refusal](const QString &text) { refusal = text; });
@@ -474,22 +465,21 @@ int RunCommand(const QStringList &arguments, CommandKind kind)
         return kExitEnvironment;
     }
     if (!reset) {
-        JournalEntryOf(invocation.programFolder(),
-                       {{}, "clear", device->mac, device->interfaceName, device->ip, {}, "sent"});
+        session.journal({{}, "clear", device->mac, device->interfaceName, device->ip, {}, "sent"});
         PrintResult(QString("%1: configuration buffer cleared\n").arg(device->mac));
         return kExitDone;
     }
     QElapsedTimer clock;
     clock.start();
-    const WriteReport report = WaitUntilBack(engine, *device, *settings, *waitMs, nullptr, clock);
-    JournalEntryOf(invocation.programFolder(),
-                   {{},
-                    "reset",
-                    device->mac,
-                    device->interfaceName,
-                    device->ip,
-                    {},
-                    report.result == WriteResult::Verified ? "verified" : "not_verified"});
+    const WriteReport report =
+        WaitUntilBack(engine, *device, session.settings(), *waitMs, nullptr, clock);
+    session.journal({{},
+                     "reset",
+                     device->mac,
+                     device->interfaceName,
+                     device->ip,
+                     {},
+                     report.result == WriteResult::Verified ? "verified" : "not_verified"});
     if (report.result != WriteResult::Verified) {
         PrintMessage(report.message);
         return kExitNotFound;
