@@ -5,14 +5,14 @@
 #include "cli/cli_session.h"
 #include "cli/command_line.h"
 #include "cli/device_report.h"
-#include "cli/device_search.h"
+#include "cli/parameter_edits.h"
 #include "cli/plan_apply.h"
+#include "cli/plan_checks.h"
 #include "cli/subcommands.h"
 #include "cli/verified_write.h"
 #include "core/fleet/csv_table.h"
 #include "core/protocol/parameter_apply.h"
-#include "core/record/parameter_encoder.h"
-#include "core/record/stored_value.h"
+#include "core/record/record_decoder.h"
 #include "core/settings/safe_file.h"
 #include "engine/latin1.h"
 
@@ -21,7 +21,6 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <map>
-#include <set>
 
 namespace netvora::cli {
 namespace {
@@ -29,22 +28,6 @@ namespace {
 constexpr int kMaxParallel = 255;
 constexpr int kMaxWaitSeconds = 3600;
 constexpr double kCommandPauseSeconds = 0.5; // between the clears and the writes, as "Update"
-
-// The columns after "mac": the parameters the editor changes, in slot order.
-std::vector<int> PlanSlots()
-{
-    std::vector<int> planSlots;
-    for (int slot = 0; slot < kParameterSlotCount; ++slot) {
-        if (IsEditableSlot(slot))
-            planSlots.push_back(slot);
-    }
-    return planSlots;
-}
-
-QString KeyOf(int slot)
-{
-    return Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(slot)]);
-}
 
 // The device's listed text for a slot of a segmented record; for a compact record the row with
 // the same key, or nothing when it has none.
@@ -59,22 +42,6 @@ std::optional<QString> ListedValue(const Engine &engine, const DeviceSummary &de
         return std::nullopt;
     return Latin1(texts[static_cast<std::size_t>(found - kCompactSlotKeys.begin())]);
 }
-
-struct BadCell
-{
-    int row = 0;  // the plan's row (1 = the first after the header)
-    int line = 0; // the file's line
-    QString column;
-    QString value;
-    QString reason;
-};
-
-struct DevicePlan
-{
-    DeviceSummary device;
-    std::vector<ParameterEdit> edits;
-    int row = 0;
-};
 
 int RefuseBadCells(const std::vector<BadCell> &bad)
 {
@@ -93,186 +60,145 @@ int RefuseBadCells(const std::vector<BadCell> &bad)
     return kExitUsage;
 }
 
-} // namespace
-
-int ApplyPlan(CliSession &session, const CsvTable &table, const PlanOptions &options)
+// The plan's rows against the devices found: for every row its device, found and whole, and
+// the cells that change it, each checked. The plans of the devices with changes; the bad cells
+// in *bad. *finalIp gets every device's address as it ends (the plan's where it changes it).
+std::vector<DevicePlan> PlanDevices(Engine &engine, const CsvTable &table,
+                                    const std::vector<int> &columnSlots,
+                                    const std::vector<DeviceSummary> &devices,
+                                    std::map<QString, QString> *finalIp, std::vector<BadCell> *bad)
 {
-    const Invocation &invocation = session.invocation();
-    const SearchSettings &settings = session.settings();
-    std::vector<BadCell> bad;
-    std::vector<int> columnSlots; // per column after the first
-    if (QString::fromStdString(table.header.front()).trimmed() != "mac")
-        bad.push_back({0, 1, {}, {}, "the first column must be \"mac\""});
-    for (std::size_t c = 1; c < table.header.size(); ++c) {
-        const QString key = QString::fromStdString(table.header[c]).trimmed();
-        const std::vector<int> planSlots = PlanSlots();
-        const auto slot = std::find_if(planSlots.begin(), planSlots.end(),
-                                       [&key](int s) { return KeyOf(s) == key; });
-        if (slot == planSlots.end())
-            bad.push_back({0,
-                           1,
-                           {},
-                           {},
-                           QString("unknown column \"%1\" (plan template lists "
-                                   "the columns)")
-                               .arg(key)});
-        else if (std::find(columnSlots.begin(), columnSlots.end(), *slot) != columnSlots.end())
-            bad.push_back({0, 1, {}, {}, QString("column \"%1\" appears twice").arg(key)});
-        columnSlots.push_back(slot == planSlots.end() ? -1 : *slot);
-    }
-    std::map<QString, int> rowOfMac;
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        const QString mac = QString::fromStdString(table.rows[r].front()).trimmed();
-        const QString digits = MacDigits(mac);
-        const int row = static_cast<int>(r) + 1;
-        if (digits.isEmpty())
-            bad.push_back({row, table.rowLines[r], "mac", mac, "no MAC address"});
-        else if (rowOfMac.count(digits))
-            bad.push_back({row, table.rowLines[r], "mac", mac,
-                           QString("also in row %1").arg(rowOfMac[digits])});
-        else
-            rowOfMac[digits] = row;
-    }
-    if (!bad.empty())
-        return RefuseBadCells(bad);
-
-    auto devices = session.searchAll();
-    if (!devices)
-        return session.exitCode();
-    Engine &engine = session.engine();
     std::vector<DevicePlan> plans;
-    std::map<QString, QString> finalIp; // MAC -> the address it ends with (every device found)
-    for (const DeviceSummary &device : *devices)
-        finalIp[device.mac] = device.ip;
+    for (const DeviceSummary &device : devices)
+        (*finalIp)[device.mac] = device.ip;
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const int row = static_cast<int>(r) + 1;
         const int line = table.rowLines[r];
         const QString mac = QString::fromStdString(table.rows[r].front()).trimmed();
         const auto device =
-            std::find_if(devices->begin(), devices->end(), [&mac](const DeviceSummary &d) {
+            std::find_if(devices.begin(), devices.end(), [&mac](const DeviceSummary &d) {
                 return MacDigits(d.mac) == MacDigits(mac);
             });
-        if (device == devices->end()) {
-            bad.push_back({row, line, "mac", mac, "no such device answered"});
+        if (device == devices.end()) {
+            bad->push_back({row, line, "mac", mac, "no such device answered"});
             continue;
         }
         if (!device->complete) {
-            bad.push_back({row, line, "mac", mac, "its record is incomplete: search again"});
+            bad->push_back({row, line, "mac", mac, "its record is incomplete: search again"});
             continue;
         }
         engine.listDevice(device->row);
         const DeviceRecord &record = FoundEntry(engine, device->row).DeviceRecord;
-        DevicePlan plan{*device, {}, row};
+        DevicePlan plan{*device, {}, row, line, {}, {}};
         for (std::size_t c = 1; c < table.header.size(); ++c) {
             const int slot = columnSlots[c - 1];
             const QString value = QString::fromStdString(table.rows[r][c]);
             const std::optional<QString> current = ListedValue(engine, *device, slot);
             if (value.isEmpty() || (current && value == *current))
                 continue; // as it is
-            const QString column = KeyOf(slot);
-            const auto refuse = [&](const QString &reason) {
-                bad.push_back({row, line, column, value, reason});
-            };
-            if (!current) {
-                refuse("this device has no such parameter");
+            std::string bytes;
+            if (const QString problem =
+                    PlanCellProblem(slot, value, current, *device, record, &bytes);
+                !problem.isEmpty()) {
+                bad->push_back({row, line, KeyOf(slot), value, problem});
                 continue;
             }
-            if (device->kind != "segmented") {
-                refuse("the device answers in short form: read-only here");
-                continue;
-            }
-            if (device->generation == 2 && !AdapterRecordHolds(slot)) {
-                refuse("a second-generation adapter's update does not carry it");
-                continue;
-            }
-            const auto bytes = ExactLatin1(value);
-            if (!bytes) {
-                refuse("not Latin-1 (a character the device cannot store)");
-                continue;
-            }
-            if (const auto problem = StoredValueProblem(slot, *bytes, record)) {
-                refuse(Latin1(*problem));
-                continue;
-            }
-            plan.edits.push_back({slot, *bytes});
+            plan.edits.push_back({slot, bytes});
             if (slot == kIpAddressSlot)
-                finalIp[device->mac] = value;
+                (*finalIp)[device->mac] = value;
         }
         if (!plan.edits.empty())
             plans.push_back(plan);
     }
-    // No two devices with one address at the end.
-    for (const DevicePlan &plan : plans) {
-        const QString ip = finalIp[plan.device.mac];
-        for (const auto &[mac, other] : finalIp) {
-            if (mac != plan.device.mac && other == ip &&
-                std::any_of(plan.edits.begin(), plan.edits.end(),
-                            [](const ParameterEdit &e) { return e.position == kIpAddressSlot; })) {
-                bad.push_back({plan.row, table.rowLines[static_cast<std::size_t>(plan.row - 1)],
-                               "ip_address", ip, QString("also the address of %1").arg(mac)});
-                break;
-            }
-        }
-    }
-    if (!bad.empty())
-        return RefuseBadCells(bad);
-    if (plans.empty()) {
-        PrintResult("every device already holds the plan's values: nothing to write\n");
-        return kExitDone;
-    }
+    return plans;
+}
 
-    // The changes, per device.
-    std::map<QString, ParameterTexts> wanted;
-    std::map<QString, std::vector<SlotChange>> changes;
-    for (const DevicePlan &plan : plans) {
+// The check, before anything is sent: the table, the search, every cell against its device,
+// the addresses the devices end with, and the record each device would list once written (a
+// value the write itself replaces is refused). The plans of the devices with changes, each with
+// what it should list and its changes; or nothing after the refusal was told (*code says how
+// to end).
+std::optional<std::vector<DevicePlan>> CheckPlan(CliSession &session, const CsvTable &table,
+                                                 int *code)
+{
+    const auto refuse = [code](const std::vector<BadCell> &bad) {
+        *code = RefuseBadCells(bad);
+        return std::nullopt;
+    };
+    std::vector<int> columnSlots; // per column after the first
+    std::vector<BadCell> bad = CheckPlanTable(table, &columnSlots);
+    if (!bad.empty())
+        return refuse(bad);
+    const auto devices = session.searchAll();
+    if (!devices) {
+        *code = session.exitCode();
+        return std::nullopt;
+    }
+    Engine &engine = session.engine();
+    std::map<QString, QString> finalIp; // MAC -> the address it ends with (every device found)
+    std::vector<DevicePlan> plans =
+        PlanDevices(engine, table, columnSlots, *devices, &finalIp, &bad);
+    // No two devices with one address at the end.
+    for (const BadCell &clash : AddressClashes(plans, finalIp))
+        bad.push_back(clash);
+    if (!bad.empty())
+        return refuse(bad);
+
+    for (DevicePlan &plan : plans) {
         engine.listDevice(plan.device.row);
         const ParameterTexts before = ListedTexts(engine);
         if (const auto refused = engine.applyParameters(plan.edits)) {
             PrintMessage(QString("%1: %2 refused (%3); nothing was sent")
                              .arg(plan.device.mac, KeyOf(refused->slot), Latin1(refused->message)));
-            return kExitUsage;
+            *code = kExitUsage;
+            return std::nullopt;
         }
         const std::vector<int> stamped = ListAsWritten(engine, plan.device);
         for (const ParameterEdit &edit : plan.edits) {
             if (std::find(stamped.begin(), stamped.end(), edit.position) != stamped.end())
-                bad.push_back({plan.row, table.rowLines[static_cast<std::size_t>(plan.row - 1)],
-                               KeyOf(edit.position), Latin1(edit.text),
+                bad.push_back({plan.row, plan.line, KeyOf(edit.position), Latin1(edit.text),
                                QString("a record write sends \"%1\" there instead (port 1 "
                                        "always reads 4000)")
                                    .arg(Latin1(ListedTexts(
                                        engine)[static_cast<std::size_t>(edit.position)]))});
         }
-        wanted[plan.device.mac] = ListedTexts(engine);
-        changes[plan.device.mac] = ChangesBetween(before, ListedTexts(engine));
+        plan.wanted = ListedTexts(engine);
+        plan.changes = ChangesBetween(before, plan.wanted);
     }
     if (!bad.empty())
-        return RefuseBadCells(bad);
-    if (!invocation.json() || options.dryRun) {
-        QString text;
-        for (const DevicePlan &plan : plans) {
-            text += plan.device.mac + ":\n" + ChangesText(changes[plan.device.mac], "  ");
-        }
-        if (options.dryRun && invocation.json()) {
-            QJsonArray array;
-            for (const DevicePlan &plan : plans)
-                array.append(WriteJson(plan.device, changes[plan.device.mac], nullptr));
-            PrintJson(QJsonDocument(array));
-        } else {
-            PrintResult(text);
-        }
-    }
-    if (options.dryRun)
-        return kExitDone;
-    if (const auto declined = Confirm(
-            invocation,
-            QString("Write %1 device%2?").arg(plans.size()).arg(plans.size() == 1 ? "" : "s")))
-        return *declined;
+        return refuse(bad);
+    return plans;
+}
 
-    // Several at a time: the clears, half a second, the writes and resets; then all are looked
-    // for together. Later groups are searched for again first (the looks replaced the table).
+// The changes per device, before they are written; with --dry-run and --json as JSON.
+void PrintPlannedChanges(const Invocation &invocation, const std::vector<DevicePlan> &plans,
+                         bool dryRun)
+{
+    if (invocation.json() && !dryRun)
+        return;
+    if (invocation.json()) {
+        QJsonArray array;
+        for (const DevicePlan &plan : plans)
+            array.append(WriteJson(plan.device, plan.changes, nullptr));
+        PrintJson(QJsonDocument(array));
+        return;
+    }
+    QString text;
+    for (const DevicePlan &plan : plans)
+        text += plan.device.mac + ":\n" + ChangesText(plan.changes, "  ");
+    PrintResult(text);
+}
+
+// The write: several devices at a time, the clears, half a second, the writes and resets; then
+// all of a group are looked for together until each lists as wanted. Later groups are searched
+// for again first (the looks replaced the table). One report per device's MAC text; nothing
+// when a search could not run (*code says how to end).
+std::optional<std::map<QString, WriteReport>> WritePlan(CliSession &session,
+                                                        const std::vector<DevicePlan> &plans,
+                                                        const PlanOptions &options, int *code)
+{
+    Engine &engine = session.engine();
     std::map<QString, WriteReport> reports;
-    QElapsedTimer clock;
-    clock.start();
     for (std::size_t first = 0; first < plans.size();
          first += static_cast<std::size_t>(options.parallel)) {
         const std::size_t end =
@@ -281,8 +207,10 @@ int ApplyPlan(CliSession &session, const CsvTable &table, const PlanOptions &opt
                                       plans.begin() + static_cast<std::ptrdiff_t>(end));
         if (first > 0) {
             const auto again = session.searchAll();
-            if (!again)
-                return session.exitCode();
+            if (!again) {
+                *code = session.exitCode();
+                return std::nullopt;
+            }
             for (DevicePlan &plan : group) {
                 const auto found =
                     std::find_if(again->begin(), again->end(), [&plan](const DeviceSummary &d) {
@@ -306,7 +234,7 @@ int ApplyPlan(CliSession &session, const CsvTable &table, const PlanOptions &opt
             engine.listDevice(plan.device.row);
             if (plan.device.generation == 1)
                 engine.sendCommand(CommandKind::ClearConfigBuffer);
-            groupWanted[plan.device.mac] = wanted[plan.device.mac];
+            groupWanted[plan.device.mac] = plan.wanted;
         }
         ShowProgress(QString("writing %1 device%2...")
                          .arg(groupWanted.size())
@@ -324,17 +252,24 @@ int ApplyPlan(CliSession &session, const CsvTable &table, const PlanOptions &opt
         }
         QElapsedTimer groupClock;
         groupClock.start();
-        for (auto &[mac, report] :
-             VerifyAll(engine, settings, groupWanted, options.waitSeconds * 1000, groupClock))
+        for (auto &[mac, report] : VerifyAll(engine, session.settings(), groupWanted,
+                                             options.waitSeconds * 1000, groupClock))
             reports[mac] = report;
     }
+    return reports;
+}
 
-    // A line per device, the journal, the exit status.
+// The report: a line per device (or its JSON object), every write journaled, and the exit
+// status: 1 naming the devices that did not verify. milliseconds: since the first write.
+int ReportPlan(const CliSession &session, const std::vector<DevicePlan> &plans,
+               const std::map<QString, WriteReport> &reports, qint64 milliseconds)
+{
     QStringList failed;
     QJsonArray array;
     QString text;
     for (const DevicePlan &plan : plans) {
-        const WriteReport &report = reports[plan.device.mac];
+        const auto found = reports.find(plan.device.mac);
+        const WriteReport report = found != reports.end() ? found->second : WriteReport();
         const bool verified = report.result == WriteResult::Verified;
         if (report.result != WriteResult::NotSent)
             session.journal({{},
@@ -342,31 +277,58 @@ int ApplyPlan(CliSession &session, const CsvTable &table, const PlanOptions &opt
                              plan.device.mac,
                              plan.device.interfaceName,
                              plan.device.ip,
-                             changes[plan.device.mac],
+                             plan.changes,
                              verified ? "verified" : "not_verified"});
         if (!verified)
             failed << plan.device.mac;
-        array.append(WriteJson(plan.device, changes[plan.device.mac], &report));
+        array.append(WriteJson(plan.device, plan.changes, &report));
         text += verified ? QString("%1  verified (%2 change%3)\n")
                                .arg(plan.device.mac)
-                               .arg(changes[plan.device.mac].size())
-                               .arg(changes[plan.device.mac].size() == 1 ? "" : "s")
+                               .arg(plan.changes.size())
+                               .arg(plan.changes.size() == 1 ? "" : "s")
                          : QString("%1  NOT verified: %2\n%3")
                                .arg(plan.device.mac, report.message,
                                     DifferencesText(report.differences));
     }
-    if (invocation.json())
+    if (session.invocation().json())
         PrintJson(QJsonDocument(array));
     else
         PrintResult(text + QString("%1 of %2 devices verified in %3 s\n")
                                .arg(plans.size() - static_cast<std::size_t>(failed.size()))
                                .arg(plans.size())
-                               .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1));
+                               .arg(double(milliseconds) / 1000.0, 0, 'f', 1));
     if (!failed.isEmpty()) {
         PrintMessage(QString("not verified: %1").arg(failed.join(", ")));
         return kExitNotFound;
     }
     return kExitDone;
+}
+
+} // namespace
+
+int ApplyPlan(CliSession &session, const CsvTable &table, const PlanOptions &options)
+{
+    int code = kExitDone;
+    const auto plans = CheckPlan(session, table, &code);
+    if (!plans)
+        return code;
+    if (plans->empty()) {
+        PrintResult("every device already holds the plan's values: nothing to write\n");
+        return kExitDone;
+    }
+    PrintPlannedChanges(session.invocation(), *plans, options.dryRun);
+    if (options.dryRun)
+        return kExitDone;
+    if (const auto declined = Confirm(
+            session.invocation(),
+            QString("Write %1 device%2?").arg(plans->size()).arg(plans->size() == 1 ? "" : "s")))
+        return *declined;
+    QElapsedTimer clock;
+    clock.start();
+    const auto reports = WritePlan(session, *plans, options, &code);
+    if (!reports)
+        return code;
+    return ReportPlan(session, *plans, *reports, clock.elapsed());
 }
 
 PlanOptionSet::PlanOptionSet(Invocation &invocation)

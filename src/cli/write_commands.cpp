@@ -4,11 +4,11 @@
 #include "cli/command_line.h"
 #include "cli/device_report.h"
 #include "cli/device_search.h"
+#include "cli/parameter_edits.h"
 #include "cli/subcommands.h"
 #include "cli/verified_write.h"
 #include "core/protocol/parameter_apply.h"
 #include "core/record/parameter_encoder.h"
-#include "core/record/stored_value.h"
 #include "core/service/backup.h"
 #include "engine/latin1.h"
 
@@ -58,76 +58,6 @@ struct WriteOptions
         return seconds * 1000;
     }
 };
-
-// One "KEY=VALUE" of set: the slot it names and the typed value.
-struct Assignment
-{
-    QString key;
-    int slot = -1;
-    QString value;
-};
-
-std::optional<int> SlotOfKey(const QString &key)
-{
-    bool number = false;
-    const int slot = key.toInt(&number);
-    if (number)
-        return slot >= 0 && slot < kParameterSlotCount ? std::optional<int>(slot) : std::nullopt;
-    const auto found = std::find(kSegmentedSlotKeys.begin(), kSegmentedSlotKeys.end(),
-                                 key.toLatin1().toStdString());
-    if (found == kSegmentedSlotKeys.end())
-        return std::nullopt;
-    return static_cast<int>(found - kSegmentedSlotKeys.begin());
-}
-
-// Reads the assignments before anything is sent; refuses unknown keys and repeated slots.
-std::optional<std::vector<Assignment>> ReadAssignments(const QStringList &texts, QString *error)
-{
-    std::vector<Assignment> assignments;
-    for (const QString &text : texts) {
-        const qsizetype equals = text.indexOf('=');
-        if (equals <= 0) {
-            *error = QString("\"%1\" is no KEY=VALUE").arg(text);
-            return std::nullopt;
-        }
-        Assignment assignment{text.left(equals).trimmed(), -1, text.mid(equals + 1)};
-        const auto slot = SlotOfKey(assignment.key);
-        if (!slot) {
-            *error = QString("unknown parameter \"%1\" (a slot 0..32 or a key that show --json "
-                             "lists, such as server_name or ip_address)")
-                         .arg(assignment.key);
-            return std::nullopt;
-        }
-        assignment.slot = *slot;
-        for (const Assignment &earlier : assignments) {
-            if (earlier.slot == assignment.slot) {
-                *error =
-                    QString("%1 is given twice")
-                        .arg(Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(assignment.slot)]));
-                return std::nullopt;
-            }
-        }
-        assignments.push_back(assignment);
-    }
-    return assignments;
-}
-
-// Why the device would not hold the assigned value as typed; empty when it would.
-QString AssignmentProblem(const Assignment &assignment, const DeviceSummary &device,
-                          const DeviceRecord &record, std::string *bytes)
-{
-    if (!IsEditableSlot(assignment.slot))
-        return "read-only";
-    if (device.generation == 2 && !AdapterRecordHolds(assignment.slot))
-        return "a second-generation adapter's update does not carry it";
-    const auto latin1 = ExactLatin1(assignment.value);
-    if (!latin1)
-        return "not Latin-1 (a character the device cannot store)";
-    if (const auto problem = StoredValueProblem(assignment.slot, *latin1, record))
-        return Latin1(*problem);
-    *bytes = *latin1;
-    return {};
-}
 
 QJsonArray DatagramsJson(const std::vector<Engine::PlannedDatagram> &planned)
 {
@@ -212,7 +142,7 @@ int WriteChanges(CliSession &session, const WriteOptions &options, const DeviceS
 int RefusedEdit(const SlotEditRefusal &refused)
 {
     PrintMessage(QString("%1 (slot %2): %3; nothing was sent")
-                     .arg(Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(refused.slot)]))
+                     .arg(KeyOf(refused.slot))
                      .arg(refused.slot)
                      .arg(Latin1(refused.message)));
     return kExitUsage;
@@ -282,11 +212,11 @@ int RunSet(const QStringList &arguments)
     QStringList refusals;
     for (const Assignment &assignment : *assignments) {
         std::string bytes;
-        const QString problem = AssignmentProblem(assignment, *device, record, &bytes);
-        const QString key = Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(assignment.slot)]);
+        const QString problem =
+            EditProblem(assignment.slot, assignment.value, *device, record, &bytes);
         if (!problem.isEmpty())
             refusals << QString("%1 (slot %2) \"%3\": %4")
-                            .arg(key)
+                            .arg(KeyOf(assignment.slot))
                             .arg(assignment.slot)
                             .arg(assignment.value, problem);
         edits.push_back({assignment.slot, bytes});
@@ -309,7 +239,7 @@ int RunSet(const QStringList &arguments)
         PrintMessage(
             QString("%1 (slot %2) \"%3\": a record write sends \"%4\" there instead "
                     "(port 1 always reads 4000); nothing was sent")
-                .arg(Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(assignment.slot)]))
+                .arg(KeyOf(assignment.slot))
                 .arg(assignment.slot)
                 .arg(assignment.value,
                      Latin1(ListedTexts(engine)[static_cast<std::size_t>(assignment.slot)])));
