@@ -154,16 +154,17 @@ std::optional<std::vector<DevicePlan>> CheckPlan(CliSession &session, const CsvT
             return std::nullopt;
         }
         const std::vector<int> stamped = ListAsWritten(engine, plan.device);
+        const ParameterTexts &written = ListedTexts(engine);
         for (const ParameterEdit &edit : plan.edits) {
             if (std::find(stamped.begin(), stamped.end(), edit.position) != stamped.end())
-                bad.push_back({plan.row, plan.line, KeyOf(edit.position), Latin1(edit.text),
-                               QString("a record write sends \"%1\" there instead (port 1 "
-                                       "always reads 4000)")
-                                   .arg(Latin1(ListedTexts(
-                                       engine)[static_cast<std::size_t>(edit.position)]))});
+                bad.push_back(
+                    {plan.row, plan.line, KeyOf(edit.position), Latin1(edit.text),
+                     QString("a record write sends \"%1\" there instead (port 1 always reads "
+                             "4000)")
+                         .arg(Latin1(written[static_cast<std::size_t>(edit.position)]))});
         }
-        plan.wanted = ListedTexts(engine);
-        plan.changes = ChangesBetween(before, plan.wanted);
+        plan.wanted = written;
+        plan.changes = ChangesBetween(before, written);
     }
     if (!bad.empty())
         return refuse(bad);
