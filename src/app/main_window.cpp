@@ -84,8 +84,11 @@ void MainWindow::BuildControllers()
     m_reception = std::make_unique<Reception>(*m_engine, *Frame14, *Frame12->Frame20);
     m_details = std::make_unique<DetailsListing>(*m_engine, *Frame14);
     m_editor = std::make_unique<ParameterEditor>(*m_engine, *Frame14);
-    m_selection =
-        std::make_unique<DeviceSelection>(m_run, tool, m_runMode, *Frame14, *Frame12, *m_details);
+    m_networkSettings = std::make_unique<NetworkSettings>(
+        NetworkSettings::Parts{*m_engine, *Frame14, *Frame12, *m_searchTarget,
+                               ProgramFile(m_files.folder, kSettingsFileName)});
+    m_selection = std::make_unique<DeviceSelection>(m_run, tool, m_runMode, *Frame14, *Frame12,
+                                                    *m_details, *m_networkSettings);
     m_searchCycle = std::make_unique<SearchCycle>(
         SearchCycle::Parts{*m_engine, *Frame14, *Frame12, *m_searchTarget});
     m_searchWatch = std::make_unique<SearchWatch>(
@@ -93,9 +96,6 @@ void MainWindow::BuildControllers()
     m_toolbar = std::make_unique<Toolbar>(*Frame12, *m_engine, *m_searchTarget, *m_searchCycle);
     m_updateCommands = std::make_unique<UpdateCommands>(*m_engine, *Frame14, *Frame12);
 
-    m_networkSettings = std::make_unique<NetworkSettings>(
-        NetworkSettings::Parts{*m_engine, *Frame14, *Frame12, *m_searchTarget,
-                               ProgramFile(m_files.folder, kSettingsFileName)});
     m_saveWorkflow = std::make_unique<SaveWorkflow>(m_run, m_runMode, *Frame12, *m_networkSettings);
     m_fieldRules = std::make_unique<FieldRules>(*Frame12->Frame20);
     m_runModes = std::make_unique<RunModes>(RunModes::Parts{m_run, m_runMode, *this,

@@ -251,13 +251,6 @@ Journal CliJournal(const QString &programFolder)
                    kVersionString);
 }
 
-void JournalEntryOf(const QString &programFolder, JournalEntry entry)
-{
-    entry.source = "cli";
-    if (const QString error = CliJournal(programFolder).append(entry); !error.isEmpty())
-        PrintMessage(error);
-}
-
 std::optional<int> Confirm(const Invocation &invocation, const QString &question)
 {
     if (invocation.yes())

@@ -126,9 +126,6 @@ private:
 
 // The journal of the program folder, as the command line writes it (source "cli").
 Journal CliJournal(const QString &programFolder);
-// Appends the entry (source "cli"); a journal that cannot be written is told on stderr and
-// changes nothing else.
-void JournalEntryOf(const QString &programFolder, JournalEntry entry);
 
 // Asks the person at the terminal to confirm (question on stderr, answer on stdin). Without a
 // terminal on stdin and without --yes nothing may be written: kExitUsage after a message, as

@@ -1,5 +1,6 @@
 #include "cli/device_report.h"
 
+#include "cli/engine_reads.h"
 #include "core/devices/device_families.h"
 #include "core/record/device_record.h"
 #include "core/record/record_decoder.h"
@@ -52,9 +53,8 @@ DeviceSummary Summarize(Engine &engine, int row)
     DeviceSummary device;
     device.row = row;
     const RecordKind kind = engine.listDevice(row);
-    const ToolState &state = engine.state();
-    const DeviceEntry &entry = state.found.entries[static_cast<std::size_t>(row)];
-    const ParameterTexts &texts = state.parameterTexts;
+    const DeviceEntry &entry = FoundEntry(engine, row);
+    const ParameterTexts &texts = ListedTexts(engine);
     auto text = [&texts](int slot) { return Latin1(texts[static_cast<std::size_t>(slot)]); };
     device.mac = Latin1(entry.MacText);
     device.complete = RecordComplete(entry);
@@ -140,15 +140,15 @@ QString SummaryTable(const std::vector<DeviceSummary> &devices)
 
 std::vector<ListedParameter> ListedParameters(const Engine &engine)
 {
-    const ToolState &state = engine.state();
-    const bool segmented = state.listedRows == kParameterSlotCount;
+    const int rows = ListedRowCount(engine);
+    const bool segmented = rows == kParameterSlotCount;
     std::vector<ListedParameter> parameters;
-    for (int slot = 0; slot < state.listedRows; ++slot) {
+    for (int slot = 0; slot < rows; ++slot) {
         const auto index = static_cast<std::size_t>(slot);
         parameters.push_back(
             {slot, Latin1(segmented ? kSegmentedSlotLabels[index] : kCompactSlotLabels[index]),
              Latin1(segmented ? kSegmentedSlotKeys[index] : kCompactSlotKeys[index]),
-             Latin1(state.parameterTexts[index])});
+             Latin1(ListedTexts(engine)[index])});
     }
     return parameters;
 }

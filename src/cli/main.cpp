@@ -1,94 +1,11 @@
 // netvora-cli: finds and shows LinkPuck adapters and KyraBox rack boxes from the command line,
-// on the same engine as the window, without a display.
+// on the same engine as the window, without a display. The program lives in the netvora_cli
+// library (cli/program.h); this is only its entry point.
 
-#include "cli/command_line.h"
-#include "cli/subcommands.h"
-#include "cli/version.h"
-
-#include <QCoreApplication>
-#include <algorithm>
-
-namespace {
-
-using namespace netvora::cli;
-
-QString ProgramHelp(const QCommandLineParser &parser)
-{
-    QString subcommands;
-    for (const Subcommand &subcommand : Subcommands())
-        subcommands +=
-            QString("  %1%2\n").arg(QString(subcommand.name).leftJustified(12), subcommand.summary);
-    QString options = parser.helpText();
-    options = options.mid(std::max<qsizetype>(0, options.indexOf("Options:")));
-    const QString about = Wrapped(
-        "Finds LinkPuck adapters and KyraBox rack boxes on the local network and shows them, "
-        "without a display. Results go to standard output, messages and progress to standard "
-        "error.");
-    return QString("Usage: %1 [--program-folder DIR] SUBCOMMAND [options]\n\n%4\n\n"
-                   "Subcommands (each has its own --help):\n%2\n%3\n"
-                   "Exit status:\n"
-                   "  0  done\n"
-                   "  1  a device was not found, did not answer, did not come back or did\n"
-                   "     not take the change (set and restore read every write back)\n"
-                   "  2  bad usage or a refused value; nothing was sent\n"
-                   "  3  the environment: a port in use, no usable interface, no permission\n")
-        .arg(kProgramName, subcommands, options, about);
-}
-
-// The position of the subcommand: the first argument that is neither an option nor the value of
-// one of the options that may come before it; -1 when there is none.
-qsizetype SubcommandPosition(const QStringList &arguments)
-{
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (argument == "--")
-            return i + 1 < arguments.size() ? i + 1 : -1;
-        if (argument == "--program-folder" || argument == "--interface")
-            ++i;
-        else if (!argument.startsWith('-'))
-            return i;
-    }
-    return -1;
-}
-
-int RunCommandLine(QStringList arguments)
-{
-    const qsizetype position = SubcommandPosition(arguments);
-    if (position < 0) {
-        QCommandLineParser parser;
-        const CommonOptions common;
-        const QCommandLineOption version({"v", "version"}, "Show the version and exit.");
-        parser.addOption(common.help);
-        parser.addOption(version);
-        parser.addOption(common.programFolder);
-        if (!parser.parse(QStringList{kProgramName} + arguments))
-            return UsageError({}, parser.errorText());
-        if (parser.isSet(common.help)) {
-            PrintResult(ProgramHelp(parser));
-            return kExitDone;
-        }
-        if (parser.isSet(version)) {
-            PrintResult(QString("%1 %2\n").arg(kProgramName, netvora::kVersionString));
-            return kExitDone;
-        }
-        return UsageError({}, "no subcommand given");
-    }
-    const QString name = arguments.takeAt(position);
-    for (const Subcommand &subcommand : Subcommands()) {
-        if (name == subcommand.name)
-            return subcommand.run(arguments);
-    }
-    return UsageError({}, QString("unknown subcommand \"%1\"").arg(name));
-}
-
-} // namespace
+#include "cli/program.h"
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(kProgramName);
-    QCoreApplication::setApplicationVersion(netvora::kVersionString);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-    return RunCommandLine(arguments);
+    return netvora::cli::RunProgram(app);
 }

@@ -2,6 +2,7 @@
 // Applying a plan (a table of MAC addresses and parameter values) to the devices: shared by
 // "plan apply" and "rollback".
 
+#include "cli/cli_session.h"
 #include "cli/command_line.h"
 #include "core/fleet/csv_table.h"
 
@@ -30,10 +31,9 @@ private:
                               "seconds", "30"};
 };
 
-// Searches, checks every cell of the table (a header "mac" and parameter keys, one row per
-// device; an empty cell leaves the parameter) before anything is sent, and writes and verifies
-// the devices with changes; the exit code. See "plan apply --help".
-int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvTable &table,
-              const PlanOptions &options);
+// Searches (the session's settings read), checks every cell of the table (a header "mac" and
+// parameter keys, one row per device; an empty cell leaves the parameter) before anything is sent,
+// and writes and verifies the devices with changes; the exit code. See "plan apply --help".
+int ApplyPlan(CliSession &session, const CsvTable &table, const PlanOptions &options);
 
 } // namespace netvora::cli

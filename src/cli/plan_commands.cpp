@@ -2,26 +2,26 @@
 // spreadsheet, checked whole before anything is sent, written several devices at a time and
 // verified.
 
+#include "cli/cli_session.h"
 #include "cli/command_line.h"
 #include "cli/device_report.h"
-#include "cli/device_search.h"
+#include "cli/engine_reads.h"
+#include "cli/parameter_edits.h"
 #include "cli/plan_apply.h"
+#include "cli/plan_checks.h"
 #include "cli/subcommands.h"
 #include "cli/verified_write.h"
 #include "core/fleet/csv_table.h"
 #include "core/protocol/parameter_apply.h"
-#include "core/record/parameter_encoder.h"
-#include "core/record/stored_value.h"
+#include "core/record/record_decoder.h"
 #include "core/settings/safe_file.h"
 #include "engine/latin1.h"
-#include "engine/run_state.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
 #include <map>
-#include <set>
 
 namespace netvora::cli {
 namespace {
@@ -30,27 +30,11 @@ constexpr int kMaxParallel = 255;
 constexpr int kMaxWaitSeconds = 3600;
 constexpr double kCommandPauseSeconds = 0.5; // between the clears and the writes, as "Update"
 
-// The columns after "mac": the parameters the editor changes, in slot order.
-std::vector<int> PlanSlots()
-{
-    std::vector<int> planSlots;
-    for (int slot = 0; slot < kParameterSlotCount; ++slot) {
-        if (IsEditableSlot(slot))
-            planSlots.push_back(slot);
-    }
-    return planSlots;
-}
-
-QString KeyOf(int slot)
-{
-    return Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(slot)]);
-}
-
 // The device's listed text for a slot of a segmented record; for a compact record the row with
 // the same key, or nothing when it has none.
 std::optional<QString> ListedValue(const Engine &engine, const DeviceSummary &device, int slot)
 {
-    const ParameterTexts &texts = engine.state().parameterTexts;
+    const ParameterTexts &texts = ListedTexts(engine);
     if (device.kind == "segmented")
         return Latin1(texts[static_cast<std::size_t>(slot)]);
     const auto found = std::find(kCompactSlotKeys.begin(), kCompactSlotKeys.end(),
@@ -59,22 +43,6 @@ std::optional<QString> ListedValue(const Engine &engine, const DeviceSummary &de
         return std::nullopt;
     return Latin1(texts[static_cast<std::size_t>(found - kCompactSlotKeys.begin())]);
 }
-
-struct BadCell
-{
-    int row = 0;  // the plan's row (1 = the first after the header)
-    int line = 0; // the file's line
-    QString column;
-    QString value;
-    QString reason;
-};
-
-struct DevicePlan
-{
-    DeviceSummary device;
-    std::vector<ParameterEdit> edits;
-    int row = 0;
-};
 
 int RefuseBadCells(const std::vector<BadCell> &bad)
 {
@@ -93,189 +61,148 @@ int RefuseBadCells(const std::vector<BadCell> &bad)
     return kExitUsage;
 }
 
-} // namespace
-
-int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvTable &table,
-              const PlanOptions &options)
+// The plan's rows against the devices found: for every row its device, found and whole, and
+// the cells that change it, each checked. The plans of the devices with changes; the bad cells
+// in *bad. *finalIp gets every device's address as it ends (the plan's where it changes it).
+std::vector<DevicePlan> PlanDevices(Engine &engine, const CsvTable &table,
+                                    const std::vector<int> &columnSlots,
+                                    const std::vector<DeviceSummary> &devices,
+                                    std::map<QString, QString> *finalIp, std::vector<BadCell> *bad)
 {
-    int code = kExitDone;
-    std::vector<BadCell> bad;
-    std::vector<int> columnSlots; // per column after the first
-    if (QString::fromStdString(table.header.front()).trimmed() != "mac")
-        bad.push_back({0, 1, {}, {}, "the first column must be \"mac\""});
-    for (std::size_t c = 1; c < table.header.size(); ++c) {
-        const QString key = QString::fromStdString(table.header[c]).trimmed();
-        const std::vector<int> planSlots = PlanSlots();
-        const auto slot = std::find_if(planSlots.begin(), planSlots.end(),
-                                       [&key](int s) { return KeyOf(s) == key; });
-        if (slot == planSlots.end())
-            bad.push_back({0,
-                           1,
-                           {},
-                           {},
-                           QString("unknown column \"%1\" (plan template lists "
-                                   "the columns)")
-                               .arg(key)});
-        else if (std::find(columnSlots.begin(), columnSlots.end(), *slot) != columnSlots.end())
-            bad.push_back({0, 1, {}, {}, QString("column \"%1\" appears twice").arg(key)});
-        columnSlots.push_back(slot == planSlots.end() ? -1 : *slot);
-    }
-    std::map<QString, int> rowOfMac;
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        const QString mac = QString::fromStdString(table.rows[r].front()).trimmed();
-        const QString digits = MacDigits(mac);
-        const int row = static_cast<int>(r) + 1;
-        if (digits.isEmpty())
-            bad.push_back({row, table.rowLines[r], "mac", mac, "no MAC address"});
-        else if (rowOfMac.count(digits))
-            bad.push_back({row, table.rowLines[r], "mac", mac,
-                           QString("also in row %1").arg(rowOfMac[digits])});
-        else
-            rowOfMac[digits] = row;
-    }
-    if (!bad.empty())
-        return RefuseBadCells(bad);
-
-    RunState run;
-    Engine engine(run);
-    auto devices = SearchAllDevices(engine, settings, &code);
-    if (!devices)
-        return code;
     std::vector<DevicePlan> plans;
-    std::map<QString, QString> finalIp; // MAC -> the address it ends with (every device found)
-    for (const DeviceSummary &device : *devices)
-        finalIp[device.mac] = device.ip;
+    for (const DeviceSummary &device : devices)
+        (*finalIp)[device.mac] = device.ip;
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const int row = static_cast<int>(r) + 1;
         const int line = table.rowLines[r];
         const QString mac = QString::fromStdString(table.rows[r].front()).trimmed();
         const auto device =
-            std::find_if(devices->begin(), devices->end(), [&mac](const DeviceSummary &d) {
+            std::find_if(devices.begin(), devices.end(), [&mac](const DeviceSummary &d) {
                 return MacDigits(d.mac) == MacDigits(mac);
             });
-        if (device == devices->end()) {
-            bad.push_back({row, line, "mac", mac, "no such device answered"});
+        if (device == devices.end()) {
+            bad->push_back({row, line, "mac", mac, "no such device answered"});
             continue;
         }
         if (!device->complete) {
-            bad.push_back({row, line, "mac", mac, "its record is incomplete: search again"});
+            bad->push_back({row, line, "mac", mac, "its record is incomplete: search again"});
             continue;
         }
         engine.listDevice(device->row);
-        const DeviceRecord &record =
-            engine.state().found.entries[static_cast<std::size_t>(device->row)].DeviceRecord;
-        DevicePlan plan{*device, {}, row};
+        const DeviceRecord &record = FoundEntry(engine, device->row).DeviceRecord;
+        DevicePlan plan{*device, {}, row, line, {}, {}};
         for (std::size_t c = 1; c < table.header.size(); ++c) {
             const int slot = columnSlots[c - 1];
             const QString value = QString::fromStdString(table.rows[r][c]);
             const std::optional<QString> current = ListedValue(engine, *device, slot);
             if (value.isEmpty() || (current && value == *current))
                 continue; // as it is
-            const QString column = KeyOf(slot);
-            const auto refuse = [&](const QString &reason) {
-                bad.push_back({row, line, column, value, reason});
-            };
-            if (!current) {
-                refuse("this device has no such parameter");
+            std::string bytes;
+            if (const QString problem =
+                    PlanCellProblem(slot, value, current, *device, record, &bytes);
+                !problem.isEmpty()) {
+                bad->push_back({row, line, KeyOf(slot), value, problem});
                 continue;
             }
-            if (device->kind != "segmented") {
-                refuse("the device answers in short form: read-only here");
-                continue;
-            }
-            if (device->generation == 2 && !AdapterRecordHolds(slot)) {
-                refuse("a second-generation adapter's update does not carry it");
-                continue;
-            }
-            const auto bytes = ExactLatin1(value);
-            if (!bytes) {
-                refuse("not Latin-1 (a character the device cannot store)");
-                continue;
-            }
-            if (const auto problem = StoredValueProblem(slot, *bytes, record)) {
-                refuse(Latin1(*problem));
-                continue;
-            }
-            plan.edits.push_back({slot, *bytes});
+            plan.edits.push_back({slot, bytes});
             if (slot == kIpAddressSlot)
-                finalIp[device->mac] = value;
+                (*finalIp)[device->mac] = value;
         }
         if (!plan.edits.empty())
             plans.push_back(plan);
     }
-    // No two devices with one address at the end.
-    for (const DevicePlan &plan : plans) {
-        const QString ip = finalIp[plan.device.mac];
-        for (const auto &[mac, other] : finalIp) {
-            if (mac != plan.device.mac && other == ip &&
-                std::any_of(plan.edits.begin(), plan.edits.end(),
-                            [](const ParameterEdit &e) { return e.position == kIpAddressSlot; })) {
-                bad.push_back({plan.row, table.rowLines[static_cast<std::size_t>(plan.row - 1)],
-                               "ip_address", ip, QString("also the address of %1").arg(mac)});
-                break;
-            }
-        }
-    }
-    if (!bad.empty())
-        return RefuseBadCells(bad);
-    if (plans.empty()) {
-        PrintResult("every device already holds the plan's values: nothing to write\n");
-        return kExitDone;
-    }
+    return plans;
+}
 
-    // The changes, per device.
-    std::map<QString, ParameterTexts> wanted;
-    std::map<QString, std::vector<SlotChange>> changes;
-    for (const DevicePlan &plan : plans) {
-        engine.listDevice(plan.device.row);
-        const ParameterTexts before = engine.state().parameterTexts;
-        if (const auto refused = engine.applyParameters(plan.edits)) {
-            PrintMessage(QString("%1: %2 refused (%3); nothing was sent")
-                             .arg(plan.device.mac, KeyOf(refused->slot), Latin1(refused->message)));
-            return kExitUsage;
+// The check, before anything is sent: the table, the search, every cell against its device,
+// the addresses the devices end with, and the record each device would list once written (a
+// value the write itself replaces is refused). The plans of the devices with changes, each with
+// what it should list and its changes; or nothing after the refusal was told (*code says how
+// to end).
+std::optional<std::vector<DevicePlan>> CheckPlan(CliSession &session, const CsvTable &table,
+                                                 int *code)
+{
+    const auto refuse = [code](const std::vector<BadCell> &bad) {
+        *code = RefuseBadCells(bad);
+        return std::nullopt;
+    };
+    std::vector<int> columnSlots; // per column after the first
+    std::vector<BadCell> bad = CheckPlanTable(table, &columnSlots);
+    if (!bad.empty())
+        return refuse(bad);
+    const auto devices = session.searchAll();
+    if (!devices) {
+        *code = session.exitCode();
+        return std::nullopt;
+    }
+    Engine &engine = session.engine();
+    std::map<QString, QString> finalIp; // MAC -> the address it ends with (every device found)
+    std::vector<DevicePlan> plans =
+        PlanDevices(engine, table, columnSlots, *devices, &finalIp, &bad);
+    // No two devices with one address at the end.
+    for (const BadCell &clash : AddressClashes(plans, finalIp))
+        bad.push_back(clash);
+    if (!bad.empty())
+        return refuse(bad);
+
+    for (DevicePlan &plan : plans) {
+        const PlannedWrite planned =
+            engine.planWrite(*engine.handleOf(plan.device.row), plan.edits);
+        if (!planned) {
+            const WriteRefusal &refused = planned.error();
+            PrintMessage(refused.slot < 0
+                             ? QString("%1: %2").arg(plan.device.mac, refused.message)
+                             : QString("%1: %2 refused (%3); nothing was sent")
+                                   .arg(plan.device.mac, KeyOf(refused.slot), refused.message));
+            *code = kExitUsage;
+            return std::nullopt;
         }
-        const std::vector<int> stamped = ListAsWritten(engine, plan.device);
+        const std::vector<int> &stamped = planned->stamped;
         for (const ParameterEdit &edit : plan.edits) {
             if (std::find(stamped.begin(), stamped.end(), edit.position) != stamped.end())
                 bad.push_back(
-                    {plan.row, table.rowLines[static_cast<std::size_t>(plan.row - 1)],
-                     KeyOf(edit.position), Latin1(edit.text),
-                     QString("a record write sends \"%1\" there instead (port 1 "
-                             "always reads 4000)")
-                         .arg(Latin1(engine.state().parameterTexts[static_cast<std::size_t>(
-                             edit.position)]))});
+                    {plan.row, plan.line, KeyOf(edit.position), Latin1(edit.text),
+                     QString("a record write sends \"%1\" there instead (port 1 always reads "
+                             "4000)")
+                         .arg(Latin1(planned->wanted[static_cast<std::size_t>(edit.position)]))});
         }
-        wanted[plan.device.mac] = engine.state().parameterTexts;
-        changes[plan.device.mac] = ChangesBetween(before, engine.state().parameterTexts);
+        plan.wanted = planned->wanted;
+        plan.changes = planned->changes;
     }
     if (!bad.empty())
-        return RefuseBadCells(bad);
-    if (!invocation.json() || options.dryRun) {
-        QString text;
-        for (const DevicePlan &plan : plans) {
-            text += plan.device.mac + ":\n" + ChangesText(changes[plan.device.mac], "  ");
-        }
-        if (options.dryRun && invocation.json()) {
-            QJsonArray array;
-            for (const DevicePlan &plan : plans)
-                array.append(WriteJson(plan.device, changes[plan.device.mac], nullptr));
-            PrintJson(QJsonDocument(array));
-        } else {
-            PrintResult(text);
-        }
-    }
-    if (options.dryRun)
-        return kExitDone;
-    if (const auto declined = Confirm(
-            invocation,
-            QString("Write %1 device%2?").arg(plans.size()).arg(plans.size() == 1 ? "" : "s")))
-        return *declined;
+        return refuse(bad);
+    return plans;
+}
 
-    // Several at a time: the clears, half a second, the writes and resets; then all are looked
-    // for together. Later groups are searched for again first (the looks replaced the table).
+// The changes per device, before they are written; with --dry-run and --json as JSON.
+void PrintPlannedChanges(const Invocation &invocation, const std::vector<DevicePlan> &plans,
+                         bool dryRun)
+{
+    if (invocation.json() && !dryRun)
+        return;
+    if (invocation.json()) {
+        QJsonArray array;
+        for (const DevicePlan &plan : plans)
+            array.append(WriteJson(plan.device, plan.changes, nullptr));
+        PrintJson(QJsonDocument(array));
+        return;
+    }
+    QString text;
+    for (const DevicePlan &plan : plans)
+        text += plan.device.mac + ":\n" + ChangesText(plan.changes, "  ");
+    PrintResult(text);
+}
+
+// The write: several devices at a time, the clears, half a second, the writes and resets; then
+// all of a group are looked for together until each lists as wanted. Later groups are searched
+// for again first (the looks replaced the table). One report per device's MAC text; nothing
+// when a search could not run (*code says how to end).
+std::optional<std::map<QString, WriteReport>> WritePlans(CliSession &session,
+                                                         const std::vector<DevicePlan> &plans,
+                                                         const PlanOptions &options, int *code)
+{
+    Engine &engine = session.engine();
     std::map<QString, WriteReport> reports;
-    QElapsedTimer clock;
-    clock.start();
     for (std::size_t first = 0; first < plans.size();
          first += static_cast<std::size_t>(options.parallel)) {
         const std::size_t end =
@@ -283,18 +210,32 @@ int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvT
         std::vector<DevicePlan> group(plans.begin() + static_cast<std::ptrdiff_t>(first),
                                       plans.begin() + static_cast<std::ptrdiff_t>(end));
         if (first > 0) {
-            const auto again = SearchAllDevices(engine, settings, &code);
-            if (!again)
-                return code;
+            const auto again = session.searchAll();
+            if (!again) {
+                *code = session.exitCode();
+                return std::nullopt;
+            }
             for (DevicePlan &plan : group) {
                 const auto found =
                     std::find_if(again->begin(), again->end(), [&plan](const DeviceSummary &d) {
                         return d.mac == plan.device.mac;
                     });
                 plan.device.row = found != again->end() && found->complete ? found->row : 0;
-                if (plan.device.row) {
-                    engine.listDevice(plan.device.row);
-                    engine.applyParameters(plan.edits);
+            }
+        }
+        // Each write planned again from the device as the table holds it now (a later group
+        // was searched for again), with the edits that were checked.
+        std::map<QString, WritePlan> writes;
+        for (const DevicePlan &plan : group) {
+            if (plan.device.row) {
+                const PlannedWrite planned =
+                    engine.planWrite(*engine.handleOf(plan.device.row), plan.edits);
+                if (planned) {
+                    writes.emplace(plan.device.mac, *planned);
+                } else {
+                    reports[plan.device.mac].message =
+                        QString("%1: %2").arg(plan.device.mac, planned.error().message);
+                    continue;
                 }
             }
         }
@@ -306,70 +247,109 @@ int ApplyPlan(Invocation &invocation, const SearchSettings &settings, const CsvT
                     QString("%1 did not answer before its write").arg(plan.device.mac);
                 continue;
             }
+            if (!writes.count(plan.device.mac))
+                continue;
             engine.listDevice(plan.device.row);
             if (plan.device.generation == 1)
                 engine.sendCommand(CommandKind::ClearConfigBuffer);
-            groupWanted[plan.device.mac] = wanted[plan.device.mac];
+            groupWanted[plan.device.mac] = writes.at(plan.device.mac).wanted;
         }
         ShowProgress(QString("writing %1 device%2...")
                          .arg(groupWanted.size())
                          .arg(groupWanted.size() == 1 ? "" : "s"));
         engine.wait(kCommandPauseSeconds);
         for (const DevicePlan &plan : group) {
-            if (!plan.device.row)
+            const auto write = writes.find(plan.device.mac);
+            if (write == writes.end())
                 continue;
-            engine.listDevice(plan.device.row);
-            if (!engine.writeSelected(false)) {
-                reports[plan.device.mac].message =
-                    QString("%1: the write could not be sent").arg(plan.device.mac);
-                groupWanted.erase(plan.device.mac);
+            const QString &mac = plan.device.mac;
+            const WriteSent sent = engine.send(write->second, false);
+            if (!sent.sent) {
+                reports[mac].message = sent.refusal.isEmpty()
+                                           ? QString("%1: the write could not be sent").arg(mac)
+                                           : QString("%1: %2").arg(mac, sent.refusal);
+                groupWanted.erase(mac);
             }
         }
         QElapsedTimer groupClock;
         groupClock.start();
-        for (auto &[mac, report] :
-             VerifyAll(engine, settings, groupWanted, options.waitSeconds * 1000, groupClock))
+        for (auto &[mac, report] : VerifyAll(engine, session.settings(), groupWanted,
+                                             options.waitSeconds * 1000, groupClock))
             reports[mac] = report;
     }
+    return reports;
+}
 
-    // A line per device, the journal, the exit status.
+// The report: a line per device (or its JSON object), every write journaled, and the exit
+// status: 1 naming the devices that did not verify. milliseconds: since the first write.
+int ReportPlan(CliSession &session, const std::vector<DevicePlan> &plans,
+               const std::map<QString, WriteReport> &reports, qint64 milliseconds)
+{
     QStringList failed;
     QJsonArray array;
     QString text;
     for (const DevicePlan &plan : plans) {
-        const WriteReport &report = reports[plan.device.mac];
+        const auto found = reports.find(plan.device.mac);
+        const WriteReport report = found != reports.end() ? found->second : WriteReport();
         const bool verified = report.result == WriteResult::Verified;
         if (report.result != WriteResult::NotSent)
-            JournalEntryOf(invocation.programFolder(), {{},
-                                                        "write",
-                                                        plan.device.mac,
-                                                        plan.device.interfaceName,
-                                                        plan.device.ip,
-                                                        changes[plan.device.mac],
-                                                        verified ? "verified" : "not_verified"});
+            session.journal({{},
+                             "write",
+                             plan.device.mac,
+                             plan.device.interfaceName,
+                             plan.device.ip,
+                             plan.changes,
+                             verified ? "verified" : "not_verified"});
         if (!verified)
             failed << plan.device.mac;
-        array.append(WriteJson(plan.device, changes[plan.device.mac], &report));
+        array.append(WriteJson(plan.device, plan.changes, &report));
         text += verified ? QString("%1  verified (%2 change%3)\n")
                                .arg(plan.device.mac)
-                               .arg(changes[plan.device.mac].size())
-                               .arg(changes[plan.device.mac].size() == 1 ? "" : "s")
+                               .arg(plan.changes.size())
+                               .arg(plan.changes.size() == 1 ? "" : "s")
                          : QString("%1  NOT verified: %2\n%3")
                                .arg(plan.device.mac, report.message,
                                     DifferencesText(report.differences));
     }
-    if (invocation.json())
+    if (session.invocation().json())
         PrintJson(QJsonDocument(array));
     else
         PrintResult(text + QString("%1 of %2 devices verified in %3 s\n")
                                .arg(plans.size() - static_cast<std::size_t>(failed.size()))
                                .arg(plans.size())
-                               .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1));
+                               .arg(double(milliseconds) / 1000.0, 0, 'f', 1));
     if (!failed.isEmpty()) {
         PrintMessage(QString("not verified: %1").arg(failed.join(", ")));
         return kExitNotFound;
     }
     return kExitDone;
+}
+
+} // namespace
+
+int ApplyPlan(CliSession &session, const CsvTable &table, const PlanOptions &options)
+{
+    int code = kExitDone;
+    const auto plans = CheckPlan(session, table, &code);
+    if (!plans)
+        return code;
+    if (plans->empty()) {
+        PrintResult("every device already holds the plan's values: nothing to write\n");
+        return kExitDone;
+    }
+    PrintPlannedChanges(session.invocation(), *plans, options.dryRun);
+    if (options.dryRun)
+        return kExitDone;
+    if (const auto declined = Confirm(
+            session.invocation(),
+            QString("Write %1 device%2?").arg(plans->size()).arg(plans->size() == 1 ? "" : "s")))
+        return *declined;
+    QElapsedTimer clock;
+    clock.start();
+    const auto reports = WritePlans(session, *plans, options, &code);
+    if (!reports)
+        return code;
+    return ReportPlan(session, *plans, *reports, clock.elapsed());
 }
 
 PlanOptionSet::PlanOptionSet(Invocation &invocation)
@@ -418,15 +398,11 @@ int RunPlan(const QStringList &arguments)
             Invocation::Json | Invocation::Searches);
         if (const auto done = invocation.parse(arguments.mid(1), 0, 0))
             return *done;
-        int code = kExitDone;
-        const auto settings = invocation.searchSettings(&code);
-        if (!settings)
-            return code;
-        RunState run;
-        Engine engine(run);
-        auto devices = SearchAllDevices(engine, *settings, &code);
+        CliSession session(invocation);
+        auto devices = session.searchAll();
         if (!devices)
-            return code;
+            return session.exitCode();
+        Engine &engine = session.engine();
         std::sort(devices->begin(), devices->end(),
                   [](const DeviceSummary &a, const DeviceSummary &b) { return a.mac < b.mac; });
         const std::vector<int> planSlots = PlanSlots();
@@ -492,9 +468,9 @@ int RunPlan(const QStringList &arguments)
     const auto options = optionSet.Read(invocation, &code);
     if (!options)
         return code;
-    const auto settings = invocation.searchSettings(&code);
-    if (!settings)
-        return code;
+    CliSession session(invocation);
+    if (!session.readSettings())
+        return session.exitCode();
 
     // The file, whole, before anything is sent.
     const QString path = invocation.positional().constFirst();
@@ -508,7 +484,7 @@ int RunPlan(const QStringList &arguments)
     const CsvReadResult read = ReadCsv(*file.content);
     if (!read.table)
         return RefuseBadCells({{0, read.line, {}, {}, QString::fromStdString(read.error)}});
-    return ApplyPlan(invocation, *settings, *read.table, *options);
+    return ApplyPlan(session, *read.table, *options);
 }
 
 } // namespace netvora::cli

@@ -1,15 +1,16 @@
 // snapshot, drift and rollback: the devices' settings kept in a file, compared with the devices
 // found now, and written back where they drifted.
 
+#include "cli/cli_session.h"
 #include "cli/command_line.h"
 #include "cli/device_report.h"
 #include "cli/device_search.h"
+#include "cli/engine_reads.h"
 #include "cli/plan_apply.h"
 #include "cli/subcommands.h"
 #include "cli/version.h"
 #include "core/record/parameter_encoder.h"
 #include "core/settings/safe_file.h"
-#include "engine/run_state.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -161,24 +162,17 @@ int RunSnapshot(const QStringList &arguments)
     invocation.addPositional("FILE", "The snapshot file (JSON).");
     if (const auto done = invocation.parse(arguments, 1, 1, "missing FILE"))
         return *done;
-    int code = kExitDone;
-    const auto settings = invocation.searchSettings(&code);
-    if (!settings)
-        return code;
-    RunState run;
-    Engine engine(run);
-    const auto devices = SearchAllDevices(engine, *settings, &code);
+    CliSession session(invocation);
+    const auto devices = session.searchAll();
     if (!devices)
-        return code;
+        return session.exitCode();
+    Engine &engine = session.engine();
     QJsonArray array;
     for (const DeviceSummary &device : *devices) {
         engine.listDevice(device.row);
         QJsonObject object = SummaryJson(device);
         object.insert("parameters", ParametersJson(ListedParameters(engine)));
-        object.insert(
-            "record",
-            FromLatin1Hex(
-                engine.state().found.entries[static_cast<std::size_t>(device.row)].DeviceRecord));
+        object.insert("record", FromLatin1Hex(FoundEntry(engine, device.row).DeviceRecord));
         array.append(object);
     }
     const QJsonObject root{{"format", kFormat},
@@ -217,19 +211,16 @@ int RunDrift(const QStringList &arguments)
     invocation.addPositional("FILE", "The snapshot file (JSON).");
     if (const auto done = invocation.parse(arguments, 1, 1, "missing FILE"))
         return *done;
-    int code = kExitDone;
-    const auto settings = invocation.searchSettings(&code);
-    if (!settings)
-        return code;
+    CliSession session(invocation);
+    if (!session.readSettings())
+        return session.exitCode();
     const auto snapshot = ReadSnapshotOf(invocation);
     if (!snapshot)
         return kExitUsage;
-    RunState run;
-    Engine engine(run);
-    const auto devices = SearchAllDevices(engine, *settings, &code);
+    const auto devices = session.searchAll();
     if (!devices)
-        return code;
-    const Drift drift = DriftOf(engine, *devices, *snapshot);
+        return session.exitCode();
+    const Drift drift = DriftOf(session.engine(), *devices, *snapshot);
     if (invocation.json()) {
         QJsonArray differences;
         for (const Difference &d : drift.differences)
@@ -276,22 +267,19 @@ int RunRollback(const QStringList &arguments)
     const auto options = optionSet.Read(invocation, &code);
     if (!options)
         return code;
-    const auto settings = invocation.searchSettings(&code);
-    if (!settings)
-        return code;
+    CliSession session(invocation);
+    if (!session.readSettings())
+        return session.exitCode();
     const auto snapshot = ReadSnapshotOf(invocation);
     if (!snapshot)
         return kExitUsage;
     const QStringList named = invocation.positional().mid(1);
-    Drift drift;
-    {
-        RunState run;
-        Engine engine(run);
-        const auto devices = SearchAllDevices(engine, *settings, &code);
-        if (!devices)
-            return code;
-        drift = DriftOf(engine, *devices, *snapshot);
-    }
+    const auto devices = session.searchAll();
+    if (!devices)
+        return session.exitCode();
+    const Drift drift = DriftOf(session.engine(), *devices, *snapshot);
+    // The plan's search starts afresh, as plan apply's does.
+    session.closeEngine();
     // The drifted values as a plan: one row per device, the snapshot's value where it differs.
     CsvTable table;
     table.header = {"mac"};
@@ -336,7 +324,7 @@ int RunRollback(const QStringList &arguments)
         table.rows.push_back(row);
         table.rowLines.push_back(++line);
     }
-    return ApplyPlan(invocation, *settings, table, *options);
+    return ApplyPlan(session, table, *options);
 }
 
 } // namespace netvora::cli

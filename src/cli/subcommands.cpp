@@ -1,9 +1,9 @@
 #include "cli/subcommands.h"
 
+#include "cli/cli_session.h"
 #include "cli/command_line.h"
 #include "cli/device_report.h"
 #include "cli/device_search.h"
-#include "engine/run_state.h"
 #include "net/lan_interfaces.h"
 
 #include <QJsonArray>
@@ -81,16 +81,10 @@ int RunDiscover(const QStringList &arguments)
         Invocation::Json | Invocation::Searches);
     if (const auto done = invocation.parse(arguments, 0, 0))
         return *done;
-    int code = kExitDone;
-    const auto settings = invocation.searchSettings(&code);
-    if (!settings)
-        return code;
-
-    RunState run;
-    Engine engine(run);
-    const auto found = SearchAllDevices(engine, *settings, &code);
+    CliSession session(invocation);
+    const auto found = session.searchAll();
     if (!found)
-        return code;
+        return session.exitCode();
     const std::vector<DeviceSummary> &devices = *found;
     RememberDiscovered(devices);
     if (invocation.json()) {
@@ -122,18 +116,11 @@ int RunShow(const QStringList &arguments)
     invocation.addPositional("DEVICE", kDeviceArgumentHelp);
     if (const auto done = invocation.parse(arguments, 1, 1, kMissingDevice))
         return *done;
-    int code = kExitDone;
-    const auto settings = invocation.searchSettings(&code);
-    if (!settings)
-        return code;
-
-    RunState run;
-    Engine engine(run);
-    const auto device =
-        FindDevice(engine, *settings, invocation.positional().constFirst(), &code, false);
+    CliSession session(invocation);
+    const auto device = session.find(invocation.positional().constFirst(), false);
     if (!device)
-        return code;
-    const std::vector<ListedParameter> parameters = ListedParameters(engine);
+        return session.exitCode();
+    const std::vector<ListedParameter> parameters = ListedParameters(session.engine());
     if (invocation.json()) {
         QJsonObject object = SummaryJson(*device);
         object.insert("parameters", ParametersJson(parameters));

@@ -1,6 +1,8 @@
 #include "cli/verified_write.h"
 
+#include "cli/cli_session.h"
 #include "cli/device_search.h"
+#include "cli/engine_reads.h"
 #include "core/devices/simple_setup.h"
 #include "core/protocol/packets.h"
 #include "core/record/record_decoder.h"
@@ -32,7 +34,7 @@ int CompleteRow(Engine &engine, const QString &mac)
     if (position < 0)
         return 0;
     const int row = static_cast<int>(position) + 1;
-    return RecordComplete(engine.state().found.entries[static_cast<std::size_t>(row)]) ? row : 0;
+    return RecordComplete(FoundEntry(engine, row)) ? row : 0;
 }
 
 // Ends a report that did not verify: the device answered with other values, or not at all.
@@ -74,35 +76,25 @@ std::vector<SlotDifference> DifferencesBetween(const ParameterTexts &wanted,
     return differences;
 }
 
-std::vector<int> ListAsWritten(Engine &engine, const DeviceSummary &device)
-{
-    engine.listDevice(device.row);
-    if (device.generation != 1)
-        return {};
-    return engine.listAsWritten();
-}
-
-WriteReport WriteAndVerify(Engine &engine, const DeviceSummary &device,
+WriteReport WriteAndVerify(Engine &engine, const WritePlan &plan, const DeviceSummary &device,
                            const SearchSettings &settings, int waitMs)
 {
-    const ParameterTexts wanted = engine.state().parameterTexts;
-    QString refusal;
-    const auto connection = QObject::connect(&engine, &Engine::statusChanged,
-                                             [&refusal](const QString &text) { refusal = text; });
-    const auto failure = QObject::connect(&engine, &Engine::preparationFailed,
-                                          [&refusal](const QString &text) { refusal = text; });
+    QString failure;
+    const auto connection = QObject::connect(&engine, &Engine::preparationFailed,
+                                             [&failure](const QString &text) { failure = text; });
     QElapsedTimer clock;
     clock.start();
     ShowProgress(QString("writing %1...").arg(device.mac));
-    const bool sent = engine.writeSelected();
+    const WriteSent sent = engine.send(plan);
     QObject::disconnect(connection);
-    QObject::disconnect(failure);
-    if (!sent) {
+    if (!sent.sent) {
         WriteReport report;
-        report.message = refusal.isEmpty() ? QString("the write could not be sent") : refusal;
+        report.message = !sent.refusal.isEmpty() ? sent.refusal
+                         : !failure.isEmpty()    ? failure
+                                                 : QString("the write could not be sent");
         return report;
     }
-    return WaitUntilBack(engine, device, settings, waitMs, &wanted, clock);
+    return WaitUntilBack(engine, device, settings, waitMs, &plan.wanted, clock);
 }
 
 WriteReport WaitUntilBack(Engine &engine, const DeviceSummary &device,
@@ -144,7 +136,7 @@ WriteReport WaitUntilBack(Engine &engine, const DeviceSummary &device,
         }
         if (const int row = CompleteRow(engine, device.mac)) {
             engine.listDevice(row);
-            report.differences = wanted ? DifferencesBetween(*wanted, engine.state().parameterTexts)
+            report.differences = wanted ? DifferencesBetween(*wanted, ListedTexts(engine))
                                         : std::vector<SlotDifference>();
             if (report.differences.empty()) {
                 report.result = WriteResult::Verified;
@@ -275,8 +267,7 @@ std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &s
             WriteReport &report = reports[mac];
             if (const int row = searched ? CompleteRow(engine, mac) : 0) {
                 engine.listDevice(row);
-                report.differences =
-                    DifferencesBetween(wanted.at(mac), engine.state().parameterTexts);
+                report.differences = DifferencesBetween(wanted.at(mac), ListedTexts(engine));
                 if (report.differences.empty()) {
                     report.result = WriteResult::Verified;
                     report.milliseconds = now;

@@ -50,17 +50,11 @@ inline constexpr int kDefaultRestartWaitSeconds = 30;
 std::vector<SlotDifference> DifferencesBetween(const ParameterTexts &wanted,
                                                const ParameterTexts &got);
 
-// Lists the device of the summary in the engine as it will be once it took the write the engine
-// would send now: a record write always stamps port 1 as 4000 (and its second port block), an
-// adapter update carries only the adapter's fields. Returns the slots whose listing the write
-// changes from what the edited record lists (empty for an adapter).
-std::vector<int> ListAsWritten(Engine &engine, const DeviceSummary &device);
-
-// Writes the record of the device listed in the engine (its edits applied, listed again so the
-// engine's texts are what the device should list), then finds the device again by its MAC address
-// and compares. waitMs bounds the wait for a device that stays silent; a device that answers with
-// other values is given a few more seconds (it may have answered before its restart).
-WriteReport WriteAndVerify(Engine &engine, const DeviceSummary &device,
+// Sends the planned write, then finds the device again by its MAC address and compares what it
+// lists with what the plan wants. waitMs bounds the wait for a device that stays silent; a device
+// that answers with other values is given a few more seconds (it may have answered before its
+// restart).
+WriteReport WriteAndVerify(Engine &engine, const WritePlan &plan, const DeviceSummary &device,
                            const SearchSettings &settings, int waitMs);
 
 // Looks for the device (by its MAC address) until it answers with a whole record, and with

@@ -1,16 +1,17 @@
 // The subcommands that write to a device: set, backup, restore, reset and clear.
 
+#include "cli/cli_session.h"
 #include "cli/command_line.h"
 #include "cli/device_report.h"
 #include "cli/device_search.h"
+#include "cli/engine_reads.h"
+#include "cli/parameter_edits.h"
 #include "cli/subcommands.h"
 #include "cli/verified_write.h"
 #include "core/protocol/parameter_apply.h"
 #include "core/record/parameter_encoder.h"
-#include "core/record/stored_value.h"
 #include "core/service/backup.h"
 #include "engine/latin1.h"
-#include "engine/run_state.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -59,76 +60,6 @@ struct WriteOptions
     }
 };
 
-// One "KEY=VALUE" of set: the slot it names and the typed value.
-struct Assignment
-{
-    QString key;
-    int slot = -1;
-    QString value;
-};
-
-std::optional<int> SlotOfKey(const QString &key)
-{
-    bool number = false;
-    const int slot = key.toInt(&number);
-    if (number)
-        return slot >= 0 && slot < kParameterSlotCount ? std::optional<int>(slot) : std::nullopt;
-    const auto found = std::find(kSegmentedSlotKeys.begin(), kSegmentedSlotKeys.end(),
-                                 key.toLatin1().toStdString());
-    if (found == kSegmentedSlotKeys.end())
-        return std::nullopt;
-    return static_cast<int>(found - kSegmentedSlotKeys.begin());
-}
-
-// Reads the assignments before anything is sent; refuses unknown keys and repeated slots.
-std::optional<std::vector<Assignment>> ReadAssignments(const QStringList &texts, QString *error)
-{
-    std::vector<Assignment> assignments;
-    for (const QString &text : texts) {
-        const qsizetype equals = text.indexOf('=');
-        if (equals <= 0) {
-            *error = QString("\"%1\" is no KEY=VALUE").arg(text);
-            return std::nullopt;
-        }
-        Assignment assignment{text.left(equals).trimmed(), -1, text.mid(equals + 1)};
-        const auto slot = SlotOfKey(assignment.key);
-        if (!slot) {
-            *error = QString("unknown parameter \"%1\" (a slot 0..32 or a key that show --json "
-                             "lists, such as server_name or ip_address)")
-                         .arg(assignment.key);
-            return std::nullopt;
-        }
-        assignment.slot = *slot;
-        for (const Assignment &earlier : assignments) {
-            if (earlier.slot == assignment.slot) {
-                *error =
-                    QString("%1 is given twice")
-                        .arg(Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(assignment.slot)]));
-                return std::nullopt;
-            }
-        }
-        assignments.push_back(assignment);
-    }
-    return assignments;
-}
-
-// Why the device would not hold the assigned value as typed; empty when it would.
-QString AssignmentProblem(const Assignment &assignment, const DeviceSummary &device,
-                          const DeviceRecord &record, std::string *bytes)
-{
-    if (!IsEditableSlot(assignment.slot))
-        return "read-only";
-    if (device.generation == 2 && !AdapterRecordHolds(assignment.slot))
-        return "a second-generation adapter's update does not carry it";
-    const auto latin1 = ExactLatin1(assignment.value);
-    if (!latin1)
-        return "not Latin-1 (a character the device cannot store)";
-    if (const auto problem = StoredValueProblem(assignment.slot, *latin1, record))
-        return Latin1(*problem);
-    *bytes = *latin1;
-    return {};
-}
-
 QJsonArray DatagramsJson(const std::vector<Engine::PlannedDatagram> &planned)
 {
     QJsonArray array;
@@ -146,11 +77,12 @@ QJsonArray DatagramsJson(const std::vector<Engine::PlannedDatagram> &planned)
 
 // The rest of set and restore, once the engine's selected record holds the new values: shows
 // the change, sends nothing (--dry-run), asks, writes, verifies and reports.
-int WriteChanges(Invocation &invocation, const WriteOptions &options, Engine &engine,
-                 const DeviceSummary &device, const SearchSettings &settings,
-                 const ParameterTexts &before, int waitMs)
+int WriteChanges(CliSession &session, const WriteOptions &options, const DeviceSummary &device,
+                 const WritePlan &plan, int waitMs)
 {
-    const std::vector<SlotChange> changes = ChangesBetween(before, engine.state().parameterTexts);
+    const Invocation &invocation = session.invocation();
+    Engine &engine = session.engine();
+    const std::vector<SlotChange> &changes = plan.changes;
     const bool json = invocation.json();
     if (changes.empty()) {
         if (json) {
@@ -164,7 +96,7 @@ int WriteChanges(Invocation &invocation, const WriteOptions &options, Engine &en
         return kExitDone;
     }
     if (invocation.parser().isSet(options.dryRun)) {
-        const auto planned = engine.plannedWrite();
+        const std::vector<PlannedDatagram> &planned = plan.datagrams;
         if (json) {
             QJsonObject object = WriteJson(device, changes, nullptr);
             object.insert("datagrams", DatagramsJson(planned));
@@ -184,16 +116,15 @@ int WriteChanges(Invocation &invocation, const WriteOptions &options, Engine &en
                                                       .arg(device.mac, name)))
         return *declined;
 
-    const WriteReport report = WriteAndVerify(engine, device, settings, waitMs);
+    const WriteReport report = WriteAndVerify(engine, plan, device, session.settings(), waitMs);
     if (report.result != WriteResult::NotSent)
-        JournalEntryOf(invocation.programFolder(),
-                       {{},
-                        "write",
-                        device.mac,
-                        device.interfaceName,
-                        device.ip,
-                        changes,
-                        report.result == WriteResult::Verified ? "verified" : "not_verified"});
+        session.journal({{},
+                         "write",
+                         device.mac,
+                         device.interfaceName,
+                         device.ip,
+                         changes,
+                         report.result == WriteResult::Verified ? "verified" : "not_verified"});
     if (json) {
         PrintJson(QJsonDocument(WriteJson(device, changes, &report)));
     } else if (report.result == WriteResult::Verified) {
@@ -209,21 +140,28 @@ int WriteChanges(Invocation &invocation, const WriteOptions &options, Engine &en
 }
 
 // An edit the engine refused after the checks: told, nothing sent.
-int RefusedEdit(const SlotEditRefusal &refused)
+int RefusedWrite(const WriteRefusal &refused)
 {
-    PrintMessage(QString("%1 (slot %2): %3; nothing was sent")
-                     .arg(Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(refused.slot)]))
-                     .arg(refused.slot)
-                     .arg(Latin1(refused.message)));
+    if (refused.slot < 0)
+        PrintMessage(refused.message);
+    else
+        PrintMessage(QString("%1 (slot %2): %3; nothing was sent")
+                         .arg(KeyOf(refused.slot))
+                         .arg(refused.slot)
+                         .arg(refused.message));
     return kExitUsage;
 }
 
-// The device a write goes to: found, whole, and in a form this tool writes.
-std::optional<DeviceSummary> WritableDevice(Engine &engine, const SearchSettings &settings,
-                                            const QString &wanted, int *code)
+// The device a write goes to: found, whole, and in a form this tool writes; nothing after a
+// message (*code holds the exit code).
+std::optional<DeviceSummary> WritableDevice(CliSession &session, const QString &wanted, int *code)
 {
-    auto device = FindDevice(engine, settings, wanted, code);
-    if (device && device->kind != "segmented") {
+    auto device = session.find(wanted);
+    if (!device) {
+        *code = session.exitCode();
+        return std::nullopt;
+    }
+    if (device->kind != "segmented") {
         PrintMessage(QString(kShortFormRefusal).arg(device->mac));
         *code = kExitUsage;
         return std::nullopt;
@@ -265,27 +203,24 @@ int RunSet(const QStringList &arguments)
         return invocation.usageError(error);
     int code = kExitDone;
     const auto waitMs = options.WaitMs(invocation, &code);
-    const auto settings = waitMs ? invocation.searchSettings(&code) : std::nullopt;
-    if (!settings)
+    if (!waitMs)
         return code;
 
-    RunState run;
-    Engine engine(run);
-    const auto device =
-        WritableDevice(engine, *settings, invocation.positional().constFirst(), &code);
+    CliSession session(invocation);
+    const auto device = WritableDevice(session, invocation.positional().constFirst(), &code);
     if (!device)
         return code;
-    const DeviceRecord &record =
-        engine.state().found.entries[static_cast<std::size_t>(device->row)].DeviceRecord;
+    Engine &engine = session.engine();
+    const DeviceRecord &record = FoundEntry(engine, device->row).DeviceRecord;
     std::vector<ParameterEdit> edits;
     QStringList refusals;
     for (const Assignment &assignment : *assignments) {
         std::string bytes;
-        const QString problem = AssignmentProblem(assignment, *device, record, &bytes);
-        const QString key = Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(assignment.slot)]);
+        const QString problem =
+            EditProblem(assignment.slot, assignment.value, *device, record, &bytes);
         if (!problem.isEmpty())
             refusals << QString("%1 (slot %2) \"%3\": %4")
-                            .arg(key)
+                            .arg(KeyOf(assignment.slot))
                             .arg(assignment.slot)
                             .arg(assignment.value, problem);
         edits.push_back({assignment.slot, bytes});
@@ -296,27 +231,24 @@ int RunSet(const QStringList &arguments)
         PrintMessage("nothing was sent");
         return kExitUsage;
     }
-    const ParameterTexts before = engine.state().parameterTexts;
-    if (const auto refused = engine.applyParameters(edits))
-        return RefusedEdit(*refused);
-    // What the device should list once it took the write; a value the write itself replaces
-    // (port 1 of a record write always reads 4000) is refused, nothing sent.
-    const std::vector<int> stamped = ListAsWritten(engine, *device);
+    const PlannedWrite plan = engine.planWrite(*engine.handleOf(device->row), edits);
+    if (!plan)
+        return RefusedWrite(plan.error());
+    // A value the write itself replaces (port 1 of a record write always reads 4000) is refused,
+    // nothing sent.
     for (const Assignment &assignment : *assignments) {
-        if (std::find(stamped.begin(), stamped.end(), assignment.slot) == stamped.end())
+        if (std::find(plan->stamped.begin(), plan->stamped.end(), assignment.slot) ==
+            plan->stamped.end())
             continue;
-        PrintMessage(
-            QString("%1 (slot %2) \"%3\": a record write sends \"%4\" there instead "
-                    "(port 1 always reads 4000); nothing was sent")
-                .arg(Latin1(kSegmentedSlotKeys[static_cast<std::size_t>(assignment.slot)]))
-                .arg(assignment.slot)
-                .arg(
-                    assignment.value,
-                    Latin1(
-                        engine.state().parameterTexts[static_cast<std::size_t>(assignment.slot)])));
+        PrintMessage(QString("%1 (slot %2) \"%3\": a record write sends \"%4\" there instead "
+                             "(port 1 always reads 4000); nothing was sent")
+                         .arg(KeyOf(assignment.slot))
+                         .arg(assignment.slot)
+                         .arg(assignment.value,
+                              Latin1(plan->wanted[static_cast<std::size_t>(assignment.slot)])));
         return kExitUsage;
     }
-    return WriteChanges(invocation, options, engine, *device, *settings, before, *waitMs);
+    return WriteChanges(session, options, *device, *plan, *waitMs);
 }
 
 int RunBackup(const QStringList &arguments)
@@ -344,17 +276,11 @@ int RunBackup(const QStringList &arguments)
             QString("\"%1\": %2")
                 .arg(file.fileName(), typedName ? Latin1(*CheckBackupName(*typedName))
                                                 : QString("the file name must be Latin-1")));
-    int code = kExitDone;
-    const auto settings = invocation.searchSettings(&code);
-    if (!settings)
-        return code;
-
-    RunState run;
-    Engine engine(run);
-    const auto device = FindDevice(engine, *settings, invocation.positional().constFirst(), &code);
+    CliSession session(invocation);
+    const auto device = session.find(invocation.positional().constFirst());
     if (!device)
-        return code;
-    const DeviceEntry &entry = engine.state().found.entries[static_cast<std::size_t>(device->row)];
+        return session.exitCode();
+    const DeviceEntry &entry = FoundEntry(session.engine(), device->row);
     const BackupResult result = WriteBackup(QFile::encodeName(file.absolutePath()).toStdString(),
                                             *typedName, entry.MacText, entry.DeviceRecord);
     if (result.status != BackupStatus::Written) {
@@ -399,14 +325,12 @@ int RunRestore(const QStringList &arguments)
     const QString fileMac = Latin1(backup.content->macText);
     int code = kExitDone;
     const auto waitMs = options.WaitMs(invocation, &code);
-    const auto settings = waitMs ? invocation.searchSettings(&code) : std::nullopt;
-    if (!settings)
+    if (!waitMs)
         return code;
 
-    RunState run;
-    Engine engine(run);
+    CliSession session(invocation);
     const QString target = invocation.parser().isSet(to) ? invocation.parser().value(to) : fileMac;
-    const auto device = WritableDevice(engine, *settings, target, &code);
+    const auto device = WritableDevice(session, target, &code);
     if (!device)
         return code;
     if (!invocation.parser().isSet(to) && device->mac != fileMac) {
@@ -415,11 +339,12 @@ int RunRestore(const QStringList &arguments)
                          .arg(device->mac, fileMac));
         return kExitUsage;
     }
-    const ParameterTexts before = engine.state().parameterTexts;
-    if (const auto refused = engine.restoreRecord(backup.content->record))
-        return RefusedEdit(*refused);
-    ListAsWritten(engine, *device);
-    return WriteChanges(invocation, options, engine, *device, *settings, before, *waitMs);
+    Engine &engine = session.engine();
+    const PlannedWrite plan =
+        engine.planRestore(*engine.handleOf(device->row), backup.content->record);
+    if (!plan)
+        return RefusedWrite(plan.error());
+    return WriteChanges(session, options, *device, *plan, *waitMs);
 }
 
 namespace {
@@ -448,15 +373,13 @@ int RunCommand(const QStringList &arguments, CommandKind kind)
         return *done;
     int code = kExitDone;
     const auto waitMs = options ? options->WaitMs(invocation, &code) : std::optional<int>(0);
-    const auto settings = waitMs ? invocation.searchSettings(&code) : std::nullopt;
-    if (!settings)
+    if (!waitMs)
         return code;
 
-    RunState run;
-    Engine engine(run);
-    const auto device = FindDevice(engine, *settings, invocation.positional().constFirst(), &code);
+    CliSession session(invocation);
+    const auto device = session.find(invocation.positional().constFirst());
     if (!device)
-        return code;
+        return session.exitCode();
     const QString name = device->name.isEmpty() ? QString() : QString(" (%1)").arg(device->name);
     if (const auto declined = Confirm(invocation, QString("%1 %2%3?")
                                                       .arg(reset ? "Restart"
@@ -464,6 +387,7 @@ int RunCommand(const QStringList &arguments, CommandKind kind)
                                                                    "buffer of",
                                                            device->mac, name)))
         return *declined;
+    Engine &engine = session.engine();
     QString refusal;
     QObject::connect(&engine, &Engine::statusChanged,
                      [&refusal](const QString &text) { refusal = text; });
@@ -474,22 +398,21 @@ int RunCommand(const QStringList &arguments, CommandKind kind)
         return kExitEnvironment;
     }
     if (!reset) {
-        JournalEntryOf(invocation.programFolder(),
-                       {{}, "clear", device->mac, device->interfaceName, device->ip, {}, "sent"});
+        session.journal({{}, "clear", device->mac, device->interfaceName, device->ip, {}, "sent"});
         PrintResult(QString("%1: configuration buffer cleared\n").arg(device->mac));
         return kExitDone;
     }
     QElapsedTimer clock;
     clock.start();
-    const WriteReport report = WaitUntilBack(engine, *device, *settings, *waitMs, nullptr, clock);
-    JournalEntryOf(invocation.programFolder(),
-                   {{},
-                    "reset",
-                    device->mac,
-                    device->interfaceName,
-                    device->ip,
-                    {},
-                    report.result == WriteResult::Verified ? "verified" : "not_verified"});
+    const WriteReport report =
+        WaitUntilBack(engine, *device, session.settings(), *waitMs, nullptr, clock);
+    session.journal({{},
+                     "reset",
+                     device->mac,
+                     device->interfaceName,
+                     device->ip,
+                     {},
+                     report.result == WriteResult::Verified ? "verified" : "not_verified"});
     if (report.result != WriteResult::Verified) {
         PrintMessage(report.message);
         return kExitNotFound;

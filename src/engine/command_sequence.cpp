@@ -90,35 +90,33 @@ bool CommandSequence::refused(CommandKind kind)
     return true;
 }
 
-void CommandSequence::journalSent(CommandKind kind)
+QString CommandSequence::journal(JournalEntry entry) const
+{
+    if (!m_journal)
+        return {};
+    entry.source = m_journalSource;
+    return m_journal->append(entry);
+}
+
+void CommandSequence::journalSent(CommandKind kind, const std::vector<SlotChange> &changes)
 {
     const int index = m_devices.selectedIndex();
     const auto device = m_devices.viewOfRow(index);
     if (!m_journal || !device)
         return;
-    JournalEntry journal;
-    journal.source = "window";
-    journal.result = "sent";
-    journal.mac = Latin1(device->handle.mac);
-    journal.interfaceName = device->interfaceName;
-    // The journal reads the record by its first byte alone, as it was sent.
-    ParameterTexts now;
-    const DeviceEntry &entry = m_devices.found().entries[static_cast<std::size_t>(index)];
-    const bool compact = RecordKindOf(entry.DeviceRecord) != RecordKind::SegmentedRecord;
-    if (compact)
-        DecodeCompactRecord(entry.DeviceRecord, now);
-    else
-        DecodeSegmentedRecord(entry.DeviceRecord, now);
-    journal.ip = Latin1(now[compact ? kCompactIpv4AddressSlot : kIpAddressSlot]);
+    JournalEntry entry;
+    entry.result = "sent";
+    entry.mac = Latin1(device->handle.mac);
+    entry.interfaceName = device->interfaceName;
+    entry.ip = Latin1(device->ip);
     if (kind == CommandKind::ResetDevice || kind == CommandKind::ClearConfigBuffer) {
-        journal.command = kind == CommandKind::ResetDevice ? "reset" : "clear";
+        entry.command = kind == CommandKind::ResetDevice ? "reset" : "clear";
     } else {
-        journal.command = "write";
-        if (const ParameterTexts *base = m_devices.baseTexts(index))
-            journal.changes = ChangesBetween(*base, now, compact);
+        entry.command = "write";
+        entry.changes = changes;
         m_devices.rebase(index); // the next write's changes start from what this one sent
     }
-    if (const QString error = m_journal->append(journal); !error.isEmpty()) {
+    if (const QString error = journal(entry); !error.isEmpty()) {
         qWarning("%s", qPrintable(error));
         emit journalFailed(error);
     }
@@ -142,6 +140,10 @@ void CommandSequence::update()
     const bool adapter = adapterSelected();
     if (refused(adapter ? CommandKind::AdapterUpdate : CommandKind::WriteRecord))
         return;
+    // The record as the table holds it now, with the changes since the device was listed.
+    const auto device = m_devices.handleOf(m_devices.selectedIndex());
+    const PlannedWrite plan = m_devices.planWrite(*device, {}, nullptr, {});
+    const std::vector<SlotChange> changes = plan ? plan->changes : std::vector<SlotChange>();
     const auto held = hold(kSequence);
     m_run.mainReadyFlag = false;
 
@@ -152,7 +154,7 @@ void CommandSequence::update()
         if (!wait(kCommandPause))
             return;
         send(CommandKind::AdapterUpdate, false);
-        journalSent(CommandKind::AdapterUpdate);
+        journalSent(CommandKind::AdapterUpdate, changes);
         emit statusChanged("Ready...");
         m_cycle.setCommandsReady(false);
         if (!wait(kCommandPause) || !countDown("Updating...", kUpdatingFrom, kUpdatingStep))
@@ -166,7 +168,7 @@ void CommandSequence::update()
             return;
         send(CommandKind::WriteRecord, true);
         send(CommandKind::ResetDevice, true); // at once, no wait
-        journalSent(CommandKind::WriteRecord);
+        journalSent(CommandKind::WriteRecord, changes);
         m_cycle.setCommandsReady(false);
     }
     if (!countDown("Restarting...", kRestartingFrom, kRestartingStep))
@@ -184,42 +186,26 @@ std::vector<PlannedDatagram> CommandSequence::plannedWrite() const
     if (!writeRefusal().isEmpty())
         return {};
     const int index = m_devices.selectedIndex();
-    const Destination destination = m_transport.DeviceDestination(m_connection.host, index);
-    if (adapterSelected()) {
-        const AdapterRecord &record =
-            m_devices.adapters().entries[static_cast<std::size_t>(index)].AdapterRecord;
-        return {{"adapter update", destination, kAdapterPort,
-                 std::vector<std::uint8_t>(record.begin(), record.end())}};
-    }
-    std::vector<PlannedDatagram> planned;
-    const auto add = [&](CommandKind kind, const QStringList &names) {
-        const auto datagrams = BuildEntryCommand(m_devices.found(), kind, index);
-        if (!datagrams)
-            return;
-        for (std::size_t k = 0; k < datagrams->size(); ++k)
-            planned.push_back({names.value(static_cast<qsizetype>(k)), destination,
-                               CommandKindDetails(kind).remotePort, (*datagrams)[k]});
-    };
-    add(CommandKind::ClearConfigBuffer, {"clear"});
-    add(CommandKind::WriteRecord, {"record write 1/2", "record write 2/2"});
-    add(CommandKind::ResetDevice, {"reset"});
-    return planned;
+    return PlanDatagrams(m_devices.found(), m_devices.adapters(), index,
+                         m_transport.DeviceDestination(m_connection.host, index));
 }
 
-bool CommandSequence::writeSelected(bool withClear)
+WriteSent CommandSequence::writeSelected(bool withClear)
 {
     if (m_busy & kSequence)
-        return false;
+        return {false, "another command is still running; nothing was sent"};
     const bool adapter = adapterSelected();
-    if (refused(adapter ? CommandKind::AdapterUpdate : CommandKind::WriteRecord))
-        return false;
+    if (const QString text =
+            refusal(adapter ? CommandKind::AdapterUpdate : CommandKind::WriteRecord);
+        !text.isEmpty())
+        return {false, text};
     if (adapter)
-        return send(CommandKind::AdapterUpdate, false);
+        return {send(CommandKind::AdapterUpdate, false), {}};
     const auto held = hold(kSequence);
     if (withClear && (!send(CommandKind::ClearConfigBuffer, false) || !wait(kCommandPause)))
-        return false;
+        return {false, {}};
     const bool written = send(CommandKind::WriteRecord, false);
-    return send(CommandKind::ResetDevice, false) && written;
+    return {send(CommandKind::ResetDevice, false) && written, {}};
 }
 
 bool CommandSequence::sendCommand(CommandKind kind)
@@ -237,7 +223,7 @@ void CommandSequence::reset()
     emit statusChanged(kSendingCommandText);
     m_cycle.setCommandsReady(false);
     send(CommandKind::ResetDevice, true);
-    journalSent(CommandKind::ResetDevice);
+    journalSent(CommandKind::ResetDevice, {});
     m_cycle.setCommandsReady(false);
     if (!countDown("Restarting...", kRestartingFrom, kRestartingStep))
         return;
@@ -255,7 +241,7 @@ void CommandSequence::clear()
     m_cycle.setCommandsReady(false);
     const bool cleared = send(CommandKind::ClearConfigBuffer, true);
     if (cleared)
-        journalSent(CommandKind::ClearConfigBuffer);
+        journalSent(CommandKind::ClearConfigBuffer, {});
     m_cycle.endIfNotStarted(cleared);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/device_cycle.h"
 #include "engine/journal.h"
 #include "engine/run_state.h"
+#include "engine/write_plan.h"
 #include "net/device_transport.h"
 
 #include <QObject>
@@ -25,13 +26,12 @@ class DeviceTable;
 // silently, as after a refused connection. The system's own limit is minutes.
 inline constexpr int kBaudConnectLimitMs = 5000; // milliseconds
 
-// One datagram a write would send: where to (address, port, interface) and its bytes.
-struct PlannedDatagram
+// What became of a write that a front end sends and verifies itself: sent, or why not (empty
+// when the system could not send it).
+struct WriteSent
 {
-    QString what; // "clear", "record write 1/2", "record write 2/2", "reset", "adapter update"
-    Destination destination;
-    quint16 port = 0;
-    std::vector<std::uint8_t> bytes;
+    bool sent = false;
+    QString refusal;
 };
 
 class CommandSequence : public QObject
@@ -41,14 +41,21 @@ public:
     CommandSequence(RunState &run, DeviceTransport &transport, DeviceTable &devices,
                     DeviceCycle &cycle, const Connection &connection, QObject *parent = nullptr);
 
-    void setJournal(std::optional<Journal> journal) { m_journal = std::move(journal); }
+    // Where the sends are journaled, and the source their lines name ("window", "cli").
+    void setJournal(std::optional<Journal> journal, const QString &source)
+    {
+        m_journal = std::move(journal);
+        m_journalSource = source;
+    }
+    // Appends an entry (stamped with the source); empty, or why it was not written.
+    QString journal(JournalEntry entry) const;
 
     void update();
     void reset();
     void clear();
 
     std::vector<PlannedDatagram> plannedWrite() const;
-    bool writeSelected(bool withClear);
+    WriteSent writeSelected(bool withClear);
     bool sendCommand(CommandKind kind);
     QString refusal(CommandKind kind) const;
     QString writeRefusal() const;
@@ -90,7 +97,7 @@ private:
     bool send(CommandKind kind, bool startCycle);
     bool refused(CommandKind kind);
     bool countDown(const QString &text, int from, double secondsPerStep);
-    void journalSent(CommandKind kind);
+    void journalSent(CommandKind kind, const std::vector<SlotChange> &changes);
     bool adapterSelected() const;
     // The address of the interface the selected device answered on (null when unknown).
     QHostAddress deviceInterfaceAddress() const;
@@ -101,6 +108,7 @@ private:
     DeviceCycle &m_cycle;
     const Connection &m_connection;
     std::optional<Journal> m_journal;
+    QString m_journalSource;
     unsigned m_busy = 0;              // Busy bits
     QEventLoop *m_baudWait = nullptr; // set while setBaud() waits for its connection
 };

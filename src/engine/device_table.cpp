@@ -223,28 +223,131 @@ bool DeviceTable::decodeRow(int index, ParameterTexts &texts) const
     return true;
 }
 
-RecordKind DeviceTable::listDevice(int index)
+namespace {
+
+// Selects row index (1..255) of the tables and lists its record into their parameter texts.
+RecordKind ListRow(ToolState &state, int index, bool kindByReply)
 {
-    index = std::clamp(index, 1, kLastFoundIndex);
-    m_state.found.SelectedDeviceIndex = static_cast<std::int16_t>(index);
-    if (index != m_baseIndex) {
-        m_baseIndex = index;
-        decodeRow(index, m_baseTexts);
-    }
-    DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(index)];
+    state.found.SelectedDeviceIndex = static_cast<std::int16_t>(index);
+    DeviceEntry &entry = state.found.entries[static_cast<std::size_t>(index)];
     DeviceRecord &record = entry.DeviceRecord;
-    if (!ListsCompact(entry, m_kindByReply)) {
-        DecodeSegmentedRecord(record, m_state.parameterTexts);
-        m_state.listedRows = kParameterSlotCount;
+    if (!ListsCompact(entry, kindByReply)) {
+        DecodeSegmentedRecord(record, state.parameterTexts);
+        state.listedRows = kParameterSlotCount;
         return RecordKind::SegmentedRecord;
     }
     if (DropsFragments(entry)) {
         ClearBeyondCompactRecord(record);
         entry.arrived &= static_cast<std::uint8_t>(~kFragments);
     }
-    DecodeCompactRecord(record, m_state.parameterTexts);
-    m_state.listedRows = kCompactSlotCount;
+    DecodeCompactRecord(record, state.parameterTexts);
+    state.listedRows = kCompactSlotCount;
     return RecordKind::CompactRecord;
+}
+
+} // namespace
+
+RecordKind DeviceTable::listDevice(int index)
+{
+    index = std::clamp(index, 1, kLastFoundIndex);
+    if (index != m_baseIndex) {
+        m_baseIndex = index;
+        decodeRow(index, m_baseTexts);
+    }
+    return ListRow(m_state, index, m_kindByReply);
+}
+
+// --- Writes planned before anything is sent
+// -------------------------------------------------------
+
+PlannedWrite DeviceTable::planWrite(const DeviceHandle &device,
+                                    std::span<const ParameterEdit> edits,
+                                    const DeviceRecord *backup,
+                                    const Destination &destination) const
+{
+    const int row = rowOf(device);
+    if (!row)
+        return WriteRefusal{-1, Latin1(RowRefusalText(RowCheck::NoDevice, device.mac))};
+    const DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(row)];
+    WritePlan plan;
+    plan.device = *handleOf(row);
+    plan.row = row;
+    plan.adapter = entry.RecordVersion == kAdapterVersion;
+    const RowCheck check =
+        CheckDeviceRow(m_state.found, m_state.adapters, row, device.mac,
+                       plan.adapter ? CommandKind::AdapterUpdate : CommandKind::WriteRecord);
+    if (check != RowCheck::Ready)
+        return WriteRefusal{-1, Latin1(RowRefusalText(check, device.mac))};
+
+    // Planned on copies: nothing of this table changes until the plan is sent.
+    ToolState scratch = m_state;
+    plan.compact = ListRow(scratch, row, m_kindByReply) == RecordKind::CompactRecord;
+    // The changes start where the journal's do: from what the device listed when it was listed.
+    plan.before = row == m_baseIndex ? m_baseTexts : scratch.parameterTexts;
+    std::vector<ParameterEdit> restored;
+    if (backup && plan.adapter) {
+        // An adapter's update carries only its adapter record: the backup's values of those
+        // parameters, as edits.
+        ParameterTexts texts;
+        DecodeSegmentedRecord(*backup, texts);
+        for (int slot = 0; slot < kParameterSlotCount; ++slot) {
+            if (AdapterRecordHolds(slot))
+                restored.push_back({slot, texts[static_cast<std::size_t>(slot)]});
+        }
+        edits = restored;
+    } else if (backup) {
+        // The backup's bytes, but the device's own MAC address and identifier.
+        DeviceRecord &record = scratch.found.entries[static_cast<std::size_t>(row)].DeviceRecord;
+        DeviceRecord taken = *backup;
+        std::copy_n(record.begin() + kMacAddressOffset, kMacSize,
+                    taken.begin() + kMacAddressOffset);
+        std::copy_n(record.begin() + kDeviceIdentifierOffset, kDeviceIdentifierSize,
+                    taken.begin() + kDeviceIdentifierOffset);
+        record = taken;
+        plan.compact = ListRow(scratch, row, m_kindByReply) == RecordKind::CompactRecord;
+    }
+    if (const auto refused =
+            ApplyParametersWhole(scratch.found, scratch.adapters, scratch.parameterTexts,
+                                 scratch.listedRows, edits, row))
+        return WriteRefusal{refused->slot, Latin1(refused->message)};
+
+    // What the edited record lists (a value typed in another form reads as the record holds it).
+    ListRow(scratch, row, m_kindByReply);
+    const DeviceEntry &edited = scratch.found.entries[static_cast<std::size_t>(row)];
+    plan.record = edited.DeviceRecord;
+    plan.adapterRecord = scratch.adapters.entries[static_cast<std::size_t>(row)].AdapterRecord;
+    plan.edited = scratch.parameterTexts;
+    plan.wanted = plan.edited;
+    if (!plan.adapter && !plan.compact)
+        DecodeSegmentedRecord(RecordAsWritten(plan.record), plan.wanted);
+    for (int slot = 0; slot < kParameterSlotCount; ++slot) {
+        const auto k = static_cast<std::size_t>(slot);
+        if (plan.wanted[k] != plan.edited[k])
+            plan.stamped.push_back(slot);
+    }
+    plan.changes = ChangesBetween(plan.before, plan.wanted, plan.compact);
+    plan.datagrams = PlanDatagrams(scratch.found, scratch.adapters, row, destination);
+    return plan;
+}
+
+bool DeviceTable::commit(const WritePlan &plan)
+{
+    const int row = rowOf(plan.device);
+    if (!row || row != plan.row)
+        return false;
+    m_state.found.entries[static_cast<std::size_t>(row)].DeviceRecord = plan.record;
+    if (plan.adapter)
+        m_state.adapters.entries[static_cast<std::size_t>(row)].AdapterRecord = plan.adapterRecord;
+    listDevice(row);
+    for (int slot = 0; slot < m_state.listedRows; ++slot) {
+        const auto k = static_cast<std::size_t>(slot);
+        if (m_state.parameterTexts[k] != plan.edited[k]) {
+            m_state.parameterTexts[k] = plan.edited[k];
+            emit parameterEdited(slot, Latin1(plan.edited[k]));
+        }
+    }
+    emit recordChanged(row);
+    return true;
 }
 
 std::vector<int> DeviceTable::listAsWritten()

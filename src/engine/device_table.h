@@ -6,7 +6,9 @@
 
 #include "core/devices/device_families.h"
 #include "core/protocol/parameter_apply.h"
+#include "engine/device_view.h"
 #include "engine/tool_state.h"
+#include "engine/write_plan.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -22,34 +24,6 @@
 #include <vector>
 
 namespace netvora {
-
-// A device of this search as the tool addresses it: its MAC text and where its replies came
-// from (the PC's interface, by its system index, and the sender's IPv4 address; 0 unknown).
-struct DeviceHandle
-{
-    std::string mac;
-    int interfaceIndex = 0;
-    std::uint32_t sender = 0;
-
-    bool operator==(const DeviceHandle &) const = default;
-};
-
-// What the tool knows of one device of this search, read without selecting it.
-struct DeviceView
-{
-    DeviceHandle handle;
-    int row = 0; // its row of the found-device table (1..)
-    RecordKind kind = RecordKind::CompactRecord;
-    ParameterTexts texts; // as the parameter list would show them
-    int rows = 0;         // listed rows: 11 compact, 33 segmented
-    HardwareFamily family = HardwareFamily::None;
-    std::string ip;        // its record's IPv4 address text
-    QString interfaceName; // the interface its replies came in on ("" unknown)
-    bool complete = false; // its whole record arrived in this search
-    bool adapter = false;  // a second-generation adapter (written by its adapter update)
-    // The other devices of this search whose record holds the same IPv4 address.
-    std::vector<std::string> conflicts;
-};
 
 class DeviceTable : public QObject
 {
@@ -120,6 +94,18 @@ public:
     // in this search or the bytes do not lie inside the record.
     bool setRecordBytes(const DeviceHandle &device, int offset,
                         std::span<const std::uint8_t> bytes);
+
+    // --- Writes planned before anything is sent
+    // ---------------------------------------------------
+
+    // A write of the device with the edits, or with the backup's record (the device's own MAC
+    // address and identifier kept; an adapter takes the backup's values of its parameters),
+    // planned on copies: nothing of this table changes. destination: where its datagrams go.
+    PlannedWrite planWrite(const DeviceHandle &device, std::span<const ParameterEdit> edits,
+                           const DeviceRecord *backup, const Destination &destination) const;
+    // The device takes the plan's record and is selected and listed with it, as a send needs.
+    // False when the device is no longer at the plan's row.
+    bool commit(const WritePlan &plan);
 
 signals:
     void datagramArrived(); // any datagram on the discovery or the adapter endpoint

@@ -70,6 +70,29 @@ bool Engine::wait(double seconds)
     return WaitWhileRunning(this, m_run, seconds);
 }
 
+PlannedWrite Engine::planWrite(const DeviceHandle &device,
+                               std::span<const ParameterEdit> edits) const
+{
+    const Destination destination =
+        m_transport.DeviceDestination(m_connection.host, m_devices.rowOf(device));
+    return m_devices.planWrite(device, edits, nullptr, destination);
+}
+
+PlannedWrite Engine::planRestore(const DeviceHandle &device, const DeviceRecord &backup) const
+{
+    const Destination destination =
+        m_transport.DeviceDestination(m_connection.host, m_devices.rowOf(device));
+    return m_devices.planWrite(device, {}, &backup, destination);
+}
+
+WriteSent Engine::send(const WritePlan &plan, bool withClear)
+{
+    if (!m_devices.commit(plan))
+        return {false, Latin1(plan.device.mac) +
+                           " is no longer where it was found; search again. Nothing was sent"};
+    return m_commands.writeSelected(withClear);
+}
+
 SettingsUpdateResult Engine::updateNetworkSettings(const DeviceSettingsFields &fields)
 {
     using Outcome = SettingsUpdateResult::Outcome;

@@ -55,7 +55,13 @@ public:
     // Where update(), reset() and clear() journal what they send (source "window", result
     // "sent"); none: nothing is journaled. A journal that cannot be written is told by
     // journalFailed() and never stops the write.
-    void setJournal(std::optional<Journal> journal) { m_commands.setJournal(std::move(journal)); }
+    void setJournal(std::optional<Journal> journal, const QString &source = "window")
+    {
+        m_commands.setJournal(std::move(journal), source);
+    }
+    // The one writer of the journal, for both front ends: appends the entry with the journal's
+    // source. Empty, or why it was not written (the write it records is not affected).
+    QString journal(const JournalEntry &entry) const { return m_commands.journal(entry); }
     // Restricts searches to the named interfaces (empty: every usable interface).
     void setInterfaceNames(const QStringList &names) { m_transport.SetInterfaceNames(names); }
     // How many rounds a search adds, inside its cycle, to catch lost replies: 0 none, 1 the
@@ -120,17 +126,29 @@ public:
 
     // --- The same writes for a front end that verifies them itself --------------------------
 
+    // A write of the device with the edits, planned as a value before anything is sent: the
+    // record it gets, what it lists afterwards, the changes and the datagrams; or why not (the
+    // device is not in this search, its record is not wholly its own, a value is refused).
+    // Nothing of the engine changes.
+    PlannedWrite planWrite(const DeviceHandle &device, std::span<const ParameterEdit> edits) const;
+    // The same for a backed-up record (see restoreRecord).
+    PlannedWrite planRestore(const DeviceHandle &device, const DeviceRecord &backup) const;
+    // Sends a planned write as writeSelected() does: the device takes the plan's record (it is
+    // selected and listed with it) and the write leaves. Refused when the device is no longer
+    // where the plan found it.
+    WriteSent send(const WritePlan &plan, bool withClear = true);
+
     using PlannedDatagram = ::netvora::PlannedDatagram;
     // The datagrams writeSelected() would send for the selected device, in order; empty when
     // the write would be refused.
     std::vector<PlannedDatagram> plannedWrite() const { return m_commands.plannedWrite(); }
     // Sends the selected device's record as update() does (the clear, half a second, the write
     // and at once the reset; a second-generation adapter its adapter update), without the
-    // restart count-down and the rediscovery. False when refused (statusChanged says why) or
+    // restart count-down and the rediscovery. Not sent when refused (the refusal says why) or
     // nothing could be sent.
     // withClear false: without the clear and its half second (the caller sent the clears of
     // several devices and waited once).
-    bool writeSelected(bool withClear = true) { return m_commands.writeSelected(withClear); }
+    WriteSent writeSelected(bool withClear = true) { return m_commands.writeSelected(withClear); }
     // Sends one reset or clear to the selected device at once, without the window's sequence.
     bool sendCommand(CommandKind kind) { return m_commands.sendCommand(kind); }
 

@@ -127,6 +127,8 @@ private slots:
     void networkSettings();
     void parameterEdits_data();
     void parameterEdits();
+    void settingsLoadedFromParameters_data();
+    void settingsLoadedFromParameters();
 };
 
 void TestSimpleSetup::linkPuckSaveInput_data()
@@ -633,6 +635,46 @@ void TestSimpleSetup::parameterEdits()
         planned << QByteArray::number(edit.position) + ':' + B(edit.text);
     }
     QCOMPARE(planned, edits);
+}
+
+void TestSimpleSetup::settingsLoadedFromParameters_data()
+{
+    QTest::addColumn<QByteArrayList>("parameters");
+    QTest::addColumn<DeviceSettingsFields>("panel");
+    // Update on the loaded panel edits nothing (a DHCP text the box cannot show is written back
+    // as "Disable").
+    QTest::addColumn<bool>("unchanged");
+
+    QTest::newRow("segmented record") << LoadedParameters() << LoadedPanel() << true;
+    QTest::newRow("DHCP enabled") << LoadedParameters({{3, "Enable"}})
+                                  << LoadedPanel([](DeviceSettingsFields &p) { p.dhcp = "Enable"; })
+                                  << true;
+    QTest::newRow("DHCP in another case is not enabled")
+        << LoadedParameters({{3, "enable"}}) << LoadedPanel() << false;
+    // A compact listing has 11 rows: the serial number and location lie past its end and read
+    // empty; its row 2 (serial number) and 3 (MAC address) are read as they are.
+    QByteArrayList compact = LoadedParameters().mid(0, 11);
+    compact[3] = "00:1A:2B:3C:4D:5E";
+    QTest::newRow("compact listing") << compact << LoadedPanel([](DeviceSettingsFields &p) {
+        p.serialNumber.clear();
+        p.location.clear();
+    }) << false;
+}
+
+// The panel as a device selection loads it, and Update on that panel edits nothing.
+void TestSimpleSetup::settingsLoadedFromParameters()
+{
+    QFETCH(QByteArrayList, parameters);
+    QFETCH(DeviceSettingsFields, panel);
+    QFETCH(bool, unchanged);
+
+    std::vector<std::string> texts;
+    for (const QByteArray &parameter : parameters) {
+        texts.push_back(S(parameter));
+    }
+    const DeviceSettingsFields loaded = SettingsFieldsOf(texts);
+    QCOMPARE(loaded, panel);
+    QCOMPARE(PlanParameterEdits(loaded, texts).empty(), unchanged);
 }
 
 QTEST_APPLESS_MAIN(TestSimpleSetup)

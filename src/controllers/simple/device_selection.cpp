@@ -2,7 +2,9 @@
 
 #include "controllers/advanced/details_listing.h"
 #include "controllers/list_pick.h"
+#include "controllers/simple/network_settings.h"
 #include "core/devices/device_families.h"
+#include "core/devices/simple_setup.h"
 #include "core/settings/settings_file.h"
 #include "engine/latin1.h"
 #include "engine/run_state.h"
@@ -21,25 +23,15 @@ namespace netvora {
 namespace {
 
 // Parameter-list rows the device settings are loaded from.
-constexpr int kServerNameRow = 0;
-constexpr int kPasswordRow = 2;
-constexpr int kDhcpRow = 3;
-constexpr int kIpAddressRow = 4;
-constexpr int kNetmaskRow = 5;
-constexpr int kGatewayRow = 6;
-constexpr int kModelRow = 29;
-constexpr int kCompanyRow = 30;
-constexpr int kMakerSerialRow = 31;
-
-constexpr const char *kDhcpEnabledText = "Enable";
 
 } // namespace
 
 DeviceSelection::DeviceSelection(RunState &run, const ToolState &state,
                                  const RunModeSettings &runMode, AdvancedPanel &advanced,
-                                 SimpleContainer &simple, DetailsListing &details, QObject *parent)
+                                 SimpleContainer &simple, DetailsListing &details,
+                                 NetworkSettings &settings, QObject *parent)
     : QObject(parent), m_run(run), m_state(state), m_runMode(runMode), m_advanced(advanced),
-      m_simple(simple), m_details(details)
+      m_simple(simple), m_details(details), m_settings(settings)
 {
     Simple2Panel &panel = *m_simple.Frame20;
     // A click on the row already selected picks the device again (after the password is typed);
@@ -107,13 +99,6 @@ void DeviceSelection::Combo4Selected()
         SelectDevice(index);
 }
 
-QString DeviceSelection::ParameterRow(int row) const
-{
-    // Past the end of a compact listing: empty.
-    return row < m_state.listedRows ? Latin1(m_state.parameterTexts[static_cast<std::size_t>(row)])
-                                    : QString();
-}
-
 void DeviceSelection::DeviceSelected()
 {
     Simple1Panel &simple1 = *m_simple.Frame19;
@@ -129,25 +114,25 @@ void DeviceSelection::DeviceSelected()
         if (Latin1(listed[static_cast<std::size_t>(i)]) != mac)
             continue;
         m_details.SelectRow(i);
-        auto &text6 = simple1.Text6;
-        text6[0]->setText(ParameterRow(kIpAddressRow));
-        text6[1]->setText(ParameterRow(kNetmaskRow));
-        text6[2]->setText(ParameterRow(kGatewayRow));
-        text6[3]->setText(ParameterRow(kPasswordRow));
-        text6[6]->setText(ParameterRow(kPasswordRow));
-        text6[7]->setText(ParameterRow(kMakerSerialRow));
-        text6[8]->setText(ParameterRow(kModelRow));
-        text6[9]->setText(ParameterRow(kServerNameRow));
-        text6[10]->setText(ParameterRow(kCompanyRow));
-        simple1.Frame13->Combo2->setCurrentIndex(ParameterRow(kDhcpRow) == kDhcpEnabledText ? 0
-                                                                                            : 1);
+        // One value, from the listed parameters, fills both panels (a position past the end of
+        // a compact listing reads empty).
+        const std::span<const std::string> listed(
+            m_state.parameterTexts.data(),
+            static_cast<std::size_t>(std::clamp(m_state.listedRows, 0, kParameterSlotCount)));
+        const DeviceSettingsFields fields = SettingsFieldsOf(listed);
+        const std::string model = kModelNumberSlot < std::ssize(listed)
+                                      ? listed[static_cast<std::size_t>(kModelNumberSlot)]
+                                      : std::string();
+        m_settings.ShowFields(fields);
+        simple1.Text6[8]->setText(Latin1(model));
         simple1.Frame13->setTitle(mac);
 
         auto &text12 = simple2.Text12;
+        const QString devicePassword = Latin1(fields.password);
         const bool skipPassword = m_runMode.skipPassword == 1;
         if (skipPassword)
-            text12[3]->setText(text6[3]->text());
-        if (text12[3]->text() != text6[3]->text() && !skipPassword) {
+            text12[3]->setText(devicePassword);
+        if (text12[3]->text() != devicePassword && !skipPassword) {
             simple2.Text11->clear();
             for (int k : {0, 1, 2, 6, 7, 8})
                 text12[k]->clear();
@@ -156,15 +141,13 @@ void DeviceSelection::DeviceSelected()
             simple2.Label54[1]->setText(kPasswordRequestText);
             continue;
         }
-        simple2.Text11->setText(Latin1(ModelSeriesText(ToLatin1(text6[8]->text()))));
-        text12[0]->setText(text6[0]->text());
-        text12[1]->setText(text6[1]->text());
-        text12[2]->setText(text6[2]->text());
-        text12[6]->setText(text6[9]->text());
-        const int dhcpIndex = simple1.Frame13->Combo2->currentIndex();
-        if (dhcpIndex == 0 || dhcpIndex == 1)
-            simple2.Option2[dhcpIndex]->setChecked(true);
-        text12[7]->setText(text6[10]->text());
+        simple2.Text11->setText(Latin1(ModelSeriesText(model)));
+        text12[0]->setText(Latin1(fields.ipAddress));
+        text12[1]->setText(Latin1(fields.subnet));
+        text12[2]->setText(Latin1(fields.gateway));
+        text12[6]->setText(Latin1(fields.deviceName));
+        simple2.Option2[fields.dhcp == kDhcpEnableText ? 0 : 1]->setChecked(true);
+        text12[7]->setText(Latin1(fields.location));
         text12[8]->clear();
     }
 }

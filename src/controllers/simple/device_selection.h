@@ -20,13 +20,15 @@ struct RunModeSettings;
 constexpr const char *kPasswordRequestText =
     "Please enter password authentication to query a device!";
 
+class NetworkSettings;
+
 class DeviceSelection : public QObject
 {
     Q_OBJECT
 public:
     DeviceSelection(RunState &run, const ToolState &state, const RunModeSettings &runMode,
                     AdvancedPanel &advanced, SimpleContainer &simple, DetailsListing &details,
-                    QObject *parent = nullptr);
+                    NetworkSettings &settings, QObject *parent = nullptr);
 
     // Selects row `row` of List6 and runs the device selection, also when already selected.
     void SelectDevice(int row);
@@ -38,7 +40,6 @@ private:
     void FamilyComboSelected(QComboBox *source);
     void Combo4Selected();
     void DeviceSelected();
-    QString ParameterRow(int row) const;
 
     RunState &m_run;
     const ToolState &m_state;
@@ -46,6 +47,7 @@ private:
     AdvancedPanel &m_advanced;
     SimpleContainer &m_simple;
     DetailsListing &m_details;
+    NetworkSettings &m_settings; // shows the device settings panel's values
     ListPick *m_list6Pick;
 };
 

@@ -74,9 +74,37 @@ void NetworkSettings::Update()
     // Every field as the bytes the record will hold; a character without a single-byte code
     // refuses the whole update before anything changes.
     const std::optional<DeviceSettingsFields> fields = ReadPanel();
-    if (!fields)
-        return;
-    const SettingsUpdateResult result = m_.engine.updateNetworkSettings(*fields);
+    if (fields)
+        Send(*fields);
+}
+
+void NetworkSettings::UpdateWith(DeviceSettingsFields fields)
+{
+    ShowFields(fields);
+    // The DHCP box holds one of its two entries.
+    fields.dhcp = std::string(fields.dhcp == kDhcpEnableText ? kDhcpEnableText : kDhcpDisableText);
+    Send(fields);
+}
+
+void NetworkSettings::ShowFields(const DeviceSettingsFields &fields)
+{
+    Simple1Panel &simple1 = *m_.simple.Frame19;
+    const std::string *const sources[] = {
+        &fields.ipAddress,  &fields.subnet,          &fields.gateway,
+        &fields.password,   &fields.confirmPassword, &fields.serialNumber,
+        &fields.deviceName, &fields.location,        &fields.dhcp};
+    static_assert(std::size(kPanelFieldText6) == std::size(sources));
+    for (std::size_t i = 0; i < std::size(sources); ++i) {
+        const int field = kPanelFieldText6[i];
+        if (field >= 0)
+            simple1.Text6[static_cast<std::size_t>(field)]->setText(Latin1(*sources[i]));
+    }
+    simple1.Frame13->Combo2->setCurrentIndex(fields.dhcp == kDhcpEnableText ? 0 : 1);
+}
+
+void NetworkSettings::Send(const DeviceSettingsFields &fields)
+{
+    const SettingsUpdateResult result = m_.engine.updateNetworkSettings(fields);
     switch (result.outcome) {
     case SettingsUpdateResult::Outcome::Refused:
         Refuse(result.message);

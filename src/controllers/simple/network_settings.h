@@ -29,7 +29,12 @@ public:
     };
     explicit NetworkSettings(const Parts &parts, QObject *parent = nullptr);
 
-    void Update();  // "Update" (Command21), also the end of the simple view's save step
+    void Update(); // "Update" (Command21): the panel as typed
+    // The same for values already read (the end of the simple view's save step): the panel shows
+    // them, and they go to the engine as they are.
+    void UpdateWith(DeviceSettingsFields fields);
+    // The panel shows the values (Text6 and the DHCP box; the model field is not among them).
+    void ShowFields(const DeviceSettingsFields &fields);
     void Default(); // "Default" (Command22)
 
     // The panel's fields as the bytes the record will hold. Nothing, with the refusal shown
@@ -38,6 +43,8 @@ public:
     std::optional<DeviceSettingsFields> ReadPanel();
 
 private:
+    // Hands the values to the engine's network-settings update and shows its outcome.
+    void Send(const DeviceSettingsFields &fields);
     // The update was accepted: the status shows it, and the panels wait for the cycle's end.
     void Starting();
     void ShowStatus(const QString &text, int colour);

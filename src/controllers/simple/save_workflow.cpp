@@ -175,7 +175,6 @@ void SaveWorkflow::ConfirmLinkPuckSetup()
 void SaveWorkflow::ApplySimpleSetup()
 {
     Simple2Panel &panel = *m_simple.Frame20;
-    Simple1Panel &simple1 = *m_simple.Frame19;
     std::optional<DeviceSettingsFields> panelFields = m_settings.ReadPanel();
     if (!panelFields)
         return;
@@ -199,17 +198,8 @@ void SaveWorkflow::ApplySimpleSetup()
         panel.Command34[i]->setEnabled(false);
     panel.Frame22->setEnabled(false);
 
-    auto &text6 = simple1.Text6;
     CopySimpleFieldsToPanel(fields, panel.Option2[0]->isChecked(), settings);
-    simple1.Frame13->Combo2->setCurrentIndex(Latin1(settings.dhcp) == "Enable" ? 0 : 1);
-    text6[0]->setText(Latin1(settings.ipAddress));
-    text6[1]->setText(Latin1(settings.subnet));
-    text6[2]->setText(Latin1(settings.gateway));
-    text6[3]->setText(Latin1(settings.password));
-    text6[6]->setText(Latin1(settings.confirmPassword));
-    text6[9]->setText(Latin1(settings.deviceName));
-    text6[10]->setText(Latin1(settings.location));
-    m_settings.Update();
+    m_settings.UpdateWith(settings);
 }
 
 } // namespace netvora

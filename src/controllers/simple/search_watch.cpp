@@ -19,8 +19,6 @@
 namespace netvora {
 namespace {
 
-constexpr int kModelRow = 29; // parameter-list row of the model number
-
 QString FoundText(int count, const char *what)
 {
     return QStringLiteral("Found...%1%2").arg(count).arg(QLatin1String(what));
@@ -104,23 +102,28 @@ void SearchWatch::Ended(CycleMode mode)
 void SearchWatch::BuildModelList()
 {
     Simple1Panel &simple1 = *m_.simple.Frame19;
-    const ToolState &state = m_.engine.state();
-    const std::vector<std::string> listed = state.listedMacs;
+    const QStringList listed = m_.engine.listedDevices();
     if (listed.empty()) {
         simple1.Label44->setText(FoundText(0, " device(s)"));
         return;
     }
     const QComboBox *model = simple1.Frame15->Combo1;
-    for (int i = 0; i < static_cast<int>(listed.size()); ++i) {
-        m_.details.SelectRow(i); // lists the device, so slot 29 holds its model number
-        const QString modelNumber =
-            kModelRow < state.listedRows ? Latin1(state.parameterTexts[kModelRow]) : QString();
+    for (int i = 0; i < listed.size(); ++i) {
+        // Read as the parameter list would show it, without selecting the device.
+        const auto device = m_.engine.viewOfRow(i + 1);
+        const QString modelNumber = device && kModelNumberSlot < device->rows
+                                        ? Latin1(device->texts[kModelNumberSlot])
+                                        : QString();
         if (model->currentIndex() <= 0 || model->currentText().contains(modelNumber))
-            simple1.List6->addItem(Latin1(listed[static_cast<std::size_t>(i)]));
+            simple1.List6->addItem(listed[i]);
     }
     if (simple1.List6->count() > 0) {
         simple1.Label44->setText(FoundText(simple1.List6->count(), " device(s)"));
         SetForeColour(m_.simple.Frame20->Label54[1], kColourBlack);
+    } else {
+        // No device passed the model filter: the found list shows the last device, as after
+        // reading each in turn.
+        m_.details.SelectRow(static_cast<int>(listed.size()) - 1);
     }
 }
 
@@ -169,10 +172,13 @@ void SearchWatch::BuildFamilyLists()
         for (int i = 0; i < simple1.List6->count(); ++i) {
             const QString mac = simple1.List6->item(i)->text();
             all << mac;
-            m_.selection.SelectDevice(i); // refreshes the parameter texts for this device
-            if (mac != Latin1(m_.engine.state().parameterTexts[kMacAddressSlot]))
+            // Sorted by the parameter rows the device lists, read without selecting it; a
+            // device whose MAC address row does not read its MAC text (a compact record) is in
+            // neither family.
+            const auto device = m_.engine.view(DeviceHandle{ToLatin1(mac), 0, 0});
+            if (!device || mac != Latin1(device->texts[kMacAddressSlot]))
                 continue;
-            switch (FamilyOfHardwareId(m_.engine.state().parameterTexts[kHardwareIdSlot])) {
+            switch (FamilyOfHardwareId(device->texts[kHardwareIdSlot])) {
             case HardwareFamily::LinkPuck:
                 linkPucks << mac;
                 break;
@@ -183,6 +189,12 @@ void SearchWatch::BuildFamilyLists()
                 break;
             }
         }
+        // Without a device of the run's family to pick, the view shows the last device, as
+        // after reading each in turn.
+        const bool familyFound = (family == kFamilyLinkPuck && !linkPucks.isEmpty()) ||
+                                 (family == kFamilyKyraBox && !kyraBoxes.isEmpty());
+        if (!familyFound)
+            m_.selection.SelectDevice(simple1.List6->count() - 1);
         panel.List7->clear();
         FillCombo(panel.Combo4, all);
         FillCombo(panel.Combo5, linkPucks);

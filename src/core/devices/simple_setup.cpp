@@ -190,6 +190,26 @@ std::string NetworkSettingsRefusalText(const SlotEditRefusal &refusal)
     return InvalidNetworkSettingsText(NetworkSettingsFieldName(refusal.slot), reason);
 }
 
+DeviceSettingsFields SettingsFieldsOf(std::span<const std::string> parameters)
+{
+    const auto at = [&](int slot) {
+        return slot < std::ssize(parameters) ? parameters[static_cast<std::size_t>(slot)]
+                                             : std::string();
+    };
+    DeviceSettingsFields fields;
+    fields.ipAddress = at(kIpAddressSlot);
+    fields.subnet = at(kNetmaskSlot);
+    fields.gateway = at(kGatewaySlot);
+    fields.password = at(kPasswordSlot);
+    fields.confirmPassword = at(kPasswordSlot);
+    fields.serialNumber = at(kMakerSerialSlot);
+    fields.deviceName = at(kServerNameSlot);
+    fields.location = at(kCompanyNameSlot);
+    fields.dhcp =
+        std::string(at(kDhcpSlot) == kDhcpEnableText ? kDhcpEnableText : kDhcpDisableText);
+    return fields;
+}
+
 std::vector<ParameterEdit> PlanParameterEdits(const DeviceSettingsFields &panel,
                                               std::span<const std::string> parameters)
 {

@@ -83,7 +83,15 @@ struct DeviceSettingsFields
     std::string deviceName;      // Text6(9)
     std::string location;        // Text6(10)
     std::string dhcp;            // Combo2 text: kDhcpEnableText or kDhcpDisableText
+
+    bool operator==(const DeviceSettingsFields &) const = default;
 };
+
+// The device settings panel as the device selection loads it from a device's parameter texts
+// (listed rows of them; a position past the end reads as the empty text): the addresses, the
+// stored password (also as its confirmation), serial number, name and location, and DHCP
+// "Enable" only when the DHCP parameter reads exactly so.
+DeviceSettingsFields SettingsFieldsOf(std::span<const std::string> parameters);
 
 // --- Rejections -----------------------------------------------------------------------------
 

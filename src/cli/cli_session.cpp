@@ -1,0 +1,45 @@
+#include "cli/cli_session.h"
+
+#include "cli/device_search.h"
+#include "core/record/record_decoder.h"
+
+namespace netvora::cli {
+
+bool CliSession::readSettings()
+{
+    if (!m_settings)
+        m_settings = m_invocation.searchSettings(&m_code);
+    return m_settings.has_value();
+}
+
+std::optional<std::vector<DeviceSummary>> CliSession::searchAll()
+{
+    if (!readSettings())
+        return std::nullopt;
+    return SearchAllDevices(engine(), *m_settings, &m_code);
+}
+
+std::optional<DeviceSummary> CliSession::find(const QString &wanted, bool needComplete)
+{
+    if (!readSettings())
+        return std::nullopt;
+    return FindDevice(engine(), *m_settings, wanted, &m_code, needComplete);
+}
+
+Engine &CliSession::engine()
+{
+    if (!m_engine) {
+        m_engine.emplace();
+        m_engine->engine.setJournal(CliJournal(m_invocation.programFolder()), "cli");
+    }
+    return m_engine->engine;
+}
+
+void CliSession::journal(const JournalEntry &entry)
+{
+    // The engine's one journal writer, as the window's writes are journaled.
+    if (const QString error = engine().journal(entry); !error.isEmpty())
+        PrintMessage(error);
+}
+
+} // namespace netvora::cli
