@@ -1,6 +1,7 @@
 // Start-up time and peak memory of the tool beside a minimal Qt Widgets program.
 //
-//   netvora-bench-startup [runs]      start-up: process start to main window shown, offscreen;
+//   netvora-bench-startup [runs]      start-up: process start to main window shown, offscreen
+//                                     (41 runs of each unless given, as single runs vary);
 //                                     the tool (with the default Setting.ini and with one listing
 //                                     32767 models) and the minimal program alternate, medians
 //                                     shown; then the time the Simple 1 view's model list takes
@@ -266,6 +267,6 @@ int main(int argc, char *argv[])
         return RunMinimal(argc, argv, mode == "--child-minimal-peak");
     if (mode == "--memory")
         return MemoryFigures(argc, argv);
-    const int runs = mode.isEmpty() ? 21 : std::max(1, mode.toInt());
+    const int runs = mode.isEmpty() ? 41 : std::max(1, mode.toInt());
     return StartupFigures(QString::fromLocal8Bit(argv[0]), runs);
 }

@@ -47,7 +47,9 @@ constexpr const char *kMessageTitle = "Netvora utility";
 
 MainWindow::MainWindow(RunState &runState, ProgramFiles files, QWidget *parent)
     : QWidget(parent), m_run(runState), m_engine(new Engine(runState, this)),
-      m_files(std::move(files))
+      m_files(std::move(files)),
+      // The panels lie on a canvas that scrolls where the window would not fit the screen.
+      m_canvas(new WindowCanvas(this, "MainCanvas")), Frame17(m_canvas->Canvas())
 {
     setObjectName("MainWindow");
     // Every write the window sends is journaled in the program folder; a journal that cannot be
@@ -57,12 +59,8 @@ MainWindow::MainWindow(RunState &runState, ProgramFiles files, QWidget *parent)
                             QString::fromLatin1(kJournalFileName.data(), kJournalFileName.size())),
                 kVersionString));
     connect(m_engine, &Engine::journalFailed, m_engine, &Engine::statusChanged);
-    // The panels lie on a canvas that scrolls where the window would not fit the screen.
-    m_canvas = new WindowCanvas(this, "MainCanvas");
     Frame14 = new AdvancedPanel(m_canvas->Canvas());
     Frame12 = new SimpleContainer(m_canvas->Canvas());
-    Frame17 = new MiscPanel(m_canvas->Canvas());
-    Frame17->hide();
     BuildControllers();
     if (m_run.closingFlag) {
         // Closing has begun: a main window that comes into existence again goes away at once,
@@ -100,7 +98,7 @@ void MainWindow::BuildControllers()
     m_fieldRules = std::make_unique<FieldRules>(*Frame12->Frame20);
     m_runModes = std::make_unique<RunModes>(RunModes::Parts{m_run, m_runMode, *this,
                                                             *m_canvas->Canvas(), *Frame14, *Frame12,
-                                                            *Frame17, *m_searchTarget, m_files});
+                                                            Frame17, *m_searchTarget, m_files});
     connect(Frame12->Frame20->Command34[5], &QPushButton::clicked, this, [this] {
         HelpWindow help(m_run.deviceFamily, this);
         help.exec();
@@ -123,12 +121,12 @@ void MainWindow::BuildServiceTools()
     // Diagnostics and service tools: ping, baud command, raw bytes, test data, backup, composer.
     m_ping = std::make_unique<PingTool>(*m_engine, *Frame14);
     const ToolState &tool = m_engine->state();
-    m_baudCommand = std::make_unique<BaudCommand>(*m_engine, *Frame17, *this);
+    m_baudCommand = std::make_unique<BaudCommand>(*m_engine, Frame17, *this);
     m_rawBytes = std::make_unique<RawBytes>(*m_engine, *Frame14);
     m_testData = std::make_unique<TestData>(
         TestData::Parts{tool, *Frame14, *Frame12->Frame20, *m_editor, m_files});
     m_settingsBackup = std::make_unique<SettingsBackup>(
-        SettingsBackup::Parts{tool, *Frame14, *Frame17, *this, m_files.folder});
+        SettingsBackup::Parts{tool, *Frame14, Frame17, *this, m_files.folder});
     m_serialComposer = std::make_unique<SerialComposer>(*Frame12->Frame19);
 }
 

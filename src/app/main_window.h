@@ -4,6 +4,7 @@
 #include "core/settings/settings_file.h"
 #include "engine/engine.h"
 #include "engine/program_folder.h"
+#include "ui/on_demand.h"
 
 #include <QWidget>
 #include <memory>
@@ -57,7 +58,7 @@ private:
     WindowCanvas *m_canvas;
     AdvancedPanel *Frame14;
     SimpleContainer *Frame12;
-    MiscPanel *Frame17;
+    OnDemand<MiscPanel> Frame17; // opened by "Misc." (Command26)
 
     std::unique_ptr<SearchTarget> m_searchTarget;
     std::unique_ptr<Reception> m_reception;

@@ -171,8 +171,6 @@ AdvancedPanel::AdvancedPanel(QWidget *parent) : QGroupBox(parent)
     Frame10 = new MorePanel(this);
     Frame10->hide();
     new CoveringPanel(Frame10, {Frame1});
-    Frame9 = MakeFrame(this, "Frame9", "Serial Port Details", {3960, 120, 8145, 3000});
-    Frame9->hide();
 }
 
 } // namespace netvora

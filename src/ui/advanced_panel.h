@@ -123,10 +123,11 @@ public:
     QLabel *Label1;
     CommandPanel *Frame6;
     MorePanel *Frame10;
-    QGroupBox *Frame9; // "Serial Port Details", never shown
+    // The designed frame Frame9 "Serial Port Details" holds no control and nothing shows it: it
+    // is not built.
 };
 
-// Frame17 "Misc.": service commands.
+// Frame17 "Misc.": service commands; built when first opened (OnDemand).
 class MiscPanel : public QGroupBox
 {
 public:

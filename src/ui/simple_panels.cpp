@@ -110,8 +110,6 @@ Simple1Panel::Simple1Panel(QWidget *parent) : QGroupBox(parent)
     Label46 = MakeLabel(Frame16, "Label46", "", {120, 420, 5100, 285});
     new CoveringPanel(Frame16, {Label43_4, List6});
     Frame13 = new DeviceSettingsPanel(this, Text6);
-    Frame18 = new SerialComposerPanel(this);
-    Frame18->hide();
 }
 
 Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)

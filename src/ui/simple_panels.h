@@ -3,6 +3,8 @@
 // devices, device settings) and the Simple 2 panel Frame20 (device lists, configuration fields,
 // authentication, toolbar, status line).
 
+#include "ui/on_demand.h"
+
 #include <QGroupBox>
 #include <array>
 
@@ -38,7 +40,7 @@ public:
     QPushButton *Command32; // ".."
 };
 
-// Frame18 "Generate Serial No.": composes a serial number and model code.
+// Frame18 "Generate Serial No.": composes a serial number and model code; built when first opened.
 class SerialComposerPanel : public QGroupBox
 {
 public:
@@ -70,7 +72,7 @@ public:
     SearchTargetPanel *Frame15;
     QPushButton *Command23; // "Advance..."
     QLabel *Label44;
-    SerialComposerPanel *Frame18;
+    OnDemand<SerialComposerPanel> Frame18{this};
 };
 
 // Frame20, the Simple 2 panel.

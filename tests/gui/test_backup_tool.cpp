@@ -128,6 +128,7 @@ private:
     QList<SeenInput> Backup(const std::optional<QString> &answer)
     {
         InputAnswerer input(answer);
+        m_window->findChild<QPushButton *>("Command26")->click(); // "Misc." opens the panel
         m_window->findChild<QPushButton *>("Command11")->click();
         return input.seen;
     }

@@ -45,6 +45,8 @@ private slots:
     void authenticationRoom_data();
     void authenticationRoom();
     void switchingViews();
+    void popUpPanels_data();
+    void popUpPanels();
     void kyraBoxHeightByNumber_data();
     void kyraBoxHeightByNumber();
     void kyraBoxHeightFollowsView_data();
@@ -166,9 +168,15 @@ void TestRunModes::captionsAndViews()
     QCOMPARE(Find<QLabel>("Label53(6)")->text(), nameCaption);
     // Controls that nothing in the tool shows.
     for (const char *hidden :
-         {"Frame9", "Frame27", "Frame17", "Frame10", "Frame11", "Frame18", "Command26", "Command25",
-          "Command34(1)", "Command34(3)", "Command34(5)", "Command34(6)", "Command39"})
+         {"Frame27", "Frame10", "Frame11", "Command26", "Command25", "Command34(1)", "Command34(3)",
+          "Command34(5)", "Command34(6)", "Command39"})
         QVERIFY2(!Shown(hidden), hidden);
+    // Panels made when they are first opened ("Misc.", the serial composer) or never (the empty
+    // "Serial Port Details").
+    for (const char *unopened : {"Frame9", "Frame17", "Frame18"}) {
+        const auto *panel = m_window->findChild<QWidget *>(unopened);
+        QVERIFY2(!panel || !panel->isVisibleTo(m_window.get()), unopened);
+    }
     QCOMPARE(Find<QLabel>("Label54(1)")->text(), QString("Ready"));
 }
 
@@ -427,6 +435,46 @@ void TestRunModes::switchingViews()
     QVERIFY(Shown("Frame19") && !Shown("Frame14") && !Shown("Command23"));
     // Pop-up panels keep their visibility across view switches.
     QVERIFY(Find<QWidget>("Frame10")->isVisibleTo(Find<QWidget>("Frame14")));
+}
+
+// The pop-up panels made when first opened: each opens at its place, closes with its "X" and opens
+// again as the same panel.
+void TestRunModes::popUpPanels_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QByteArray>("opener");
+    QTest::addColumn<QByteArray>("panel");
+    QTest::addColumn<QByteArray>("closer");
+    QTest::addColumn<int>("left"); // twips, in the panel's parent
+    QTest::addColumn<int>("top");
+    QTest::newRow("Misc.") << QByteArray("[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n")
+                           << QByteArray("Command26") << QByteArray("Frame17")
+                           << QByteArray("Command27") << 3960 << 3000;
+    QTest::newRow("serial composer, at the found-device list")
+        << QByteArray("[RunMode]\nAdvancedMode=2\n") << QByteArray("Command32")
+        << QByteArray("Frame18") << QByteArray("Command31") << 120 << 3300;
+}
+
+void TestRunModes::popUpPanels()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, opener);
+    QFETCH(QByteArray, panel);
+    QFETCH(QByteArray, closer);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    Open(2, settings);
+    // Both openers are buttons that no view shows: clicked from code.
+    Find<QPushButton>(opener.constData())->click();
+    QVERIFY(Shown(panel.constData()));
+    QWidget *opened = Find<QWidget>(panel.constData());
+    QCOMPARE(GeometryTwips(opened).left, left);
+    QCOMPARE(GeometryTwips(opened).top, top);
+    QTest::mouseClick(Find<QPushButton>(closer.constData()), Qt::LeftButton);
+    QVERIFY(!Shown(panel.constData()));
+    Find<QPushButton>(opener.constData())->click();
+    QVERIFY(Shown(panel.constData()));
+    QCOMPARE(Find<QWidget>(panel.constData()), opened);
 }
 
 // A KyraBox window is 10350 twips high where "AdvancedMode" as a number is not 0, also in the

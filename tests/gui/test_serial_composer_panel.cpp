@@ -1,5 +1,6 @@
 // The serial-number composer: type, date and running number give the serial number and model
-// code; "Apply" and "Cancel" both hand them to the "Serial No.:" field, "X" does not.
+// code; "Apply" and "Cancel" both hand them to the "Serial No.:" field, "X" does not. The panel is
+// opened with ".." before its fields are used.
 
 #include "app/main_window.h"
 #include "engine/run_state.h"
@@ -41,6 +42,7 @@ private:
     QString Serial() { return Field("txSNO")->text(); }
     QString ModelCode() { return Find<QLabel>("Label47")->text(); }
     QWidget *Composer() { return Find<QWidget>("Frame18"); }
+    void OpenComposer() { Press("Command32"); } // ".."
 
     ToolWindow m_tool;
 };
@@ -57,12 +59,21 @@ void TestSerialComposerPanel::cleanup()
 
 void TestSerialComposerPanel::defaults()
 {
+    QVERIFY(!Composer() || Composer()->isHidden());
+    OpenComposer();
+    QVERIFY(!Composer()->isHidden());
     QCOMPARE(Types()->count(), 4);
     QCOMPARE(Types()->currentText(), QString("4) LAN Module (Catx)"));
-    QCOMPARE(Field("Text9")->text(), QDate::currentDate().toString("yyyyMMdd"));
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    QCOMPARE(Field("Text9")->text(), today);
     QCOMPARE(Field("Text8")->text(), QString("0001"));
-    QCOMPARE(ModelCode(), QString("N/A"));
-    QVERIFY(Composer()->isHidden());
+    QCOMPARE(ModelCode(), "LAN-" + today + "-0001"); // composed from the defaults on opening
+    // Closed and opened again, it is the same panel with what it held.
+    Field("Text8")->setText("0042");
+    Press("Command31");
+    OpenComposer();
+    QCOMPARE(Field("Text8")->text(), QString("0042"));
+    QCOMPARE(m_tool.Window().findChildren<QWidget *>("Frame18").size(), 1);
 }
 
 void TestSerialComposerPanel::compose_data()
@@ -159,6 +170,7 @@ void TestSerialComposerPanel::compose()
     QFETCH(QString, modelCode);
     QFETCH(QString, numberAfter);
 
+    OpenComposer();
     Field("Text9")->setText(date);
     Field("Text8")->setText(number);
     if (action == "type") {
@@ -175,6 +187,7 @@ void TestSerialComposerPanel::compose()
 
 void TestSerialComposerPanel::handEditsWaitForAnAction()
 {
+    OpenComposer();
     Field("Text9")->setText("20261208");
     Press("Command32");
     QCOMPARE(Serial(), QString("4J<80001"));
@@ -190,6 +203,7 @@ void TestSerialComposerPanel::handEditsWaitForAnAction()
 
 void TestSerialComposerPanel::todayButton()
 {
+    OpenComposer();
     Field("Text9")->setText("19990101");
     Field("Text8")->setText("0005");
     Press("Command30");
@@ -203,6 +217,8 @@ void TestSerialComposerPanel::todayButton()
 
 void TestSerialComposerPanel::openCopiesModel()
 {
+    OpenComposer();
+    QCOMPARE(Field("Text7")->text(), QString());
     Field("Text6(8)")->setText("Kyra-820");
     Field("Text9")->setText("20260102");
     Field("Text8")->setText("0042");
@@ -225,6 +241,7 @@ void TestSerialComposerPanel::handOver()
 {
     QFETCH(QString, button);
 
+    OpenComposer();
     Field("Text6(7)")->setText("OLD-SERIAL");
     Field("Text9")->setText("20261208");
     Field("Text8")->setText("0001");

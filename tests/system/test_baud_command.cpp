@@ -132,7 +132,12 @@ private:
     // Lists a device whose record holds the address bytes and the identifier of Device1.
     void ListDevice(const QByteArray &address);
     void StartSimulator();
-    void ClickSetBaud() { Find<QPushButton>("Command19")->click(); }
+    // "Misc." opens the panel (again, once it is open), then "SetBaud".
+    void ClickSetBaud()
+    {
+        Find<QPushButton>("Command26")->click();
+        Find<QPushButton>("Command19")->click();
+    }
     TcpEndpoint &Stream() { return Part<TcpEndpoint>(*m_window, "TCP5300Cmd"); }
     QTcpSocket *StreamSocket() { return Stream().findChild<QTcpSocket *>(); }
     QString Status() { return Find<QLabel>("Label1")->text(); }

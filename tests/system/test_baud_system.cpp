@@ -108,6 +108,7 @@ void TestBaudSystem::setBaud()
     const qint64 droppedBefore = Stream().DiscardedBytes();
     const int receivedBefore = CountNotes(m_logPath, device + ": setbaud received");
 
+    Find<QPushButton>("Command26")->click(); // "Misc."
     Find<QPushButton>("Command19")->click(); // "SetBaud"
     QCOMPARE(Find<QLabel>("Label1")->text(), QString(kSendingText));
     QCOMPARE(Stream().State(), StreamState::Connected);

@@ -9,10 +9,13 @@
 
 namespace netvora {
 
-BaudCommand::BaudCommand(Engine &engine, MiscPanel &misc, QWidget &window, QObject *parent)
+BaudCommand::BaudCommand(Engine &engine, OnDemand<MiscPanel> &misc, QWidget &window,
+                         QObject *parent)
     : QObject(parent), m_engine(engine), m_window(window)
 {
-    connect(misc.Command19, &QPushButton::clicked, &m_engine, &Engine::setBaud);
+    misc.WhenBuilt(this, [this](MiscPanel &panel) {
+        connect(panel.Command19, &QPushButton::clicked, &m_engine, &Engine::setBaud);
+    });
     m_window.installEventFilter(this);
 }
 

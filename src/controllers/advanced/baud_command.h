@@ -4,6 +4,8 @@
 // connection stays open until the next click (which closes it first), the device closes it, or
 // the window closes.
 
+#include "ui/on_demand.h"
+
 #include <QObject>
 
 class QWidget;
@@ -18,7 +20,8 @@ class BaudCommand : public QObject
     Q_OBJECT
 public:
     // window: its closing ends a connection wait and closes the stream.
-    BaudCommand(Engine &engine, MiscPanel &misc, QWidget &window, QObject *parent = nullptr);
+    BaudCommand(Engine &engine, OnDemand<MiscPanel> &misc, QWidget &window,
+                QObject *parent = nullptr);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -13,11 +13,6 @@
 #include <QPushButton>
 
 namespace netvora {
-namespace {
-
-constexpr const char *kPingTag = "tag";
-
-} // namespace
 
 ParameterEditor::ParameterEditor(Engine &engine, AdvancedPanel &advanced, QObject *parent)
     : QObject(parent), m_engine(engine), m_advanced(advanced)
@@ -68,10 +63,8 @@ void ParameterEditor::PrepareEditor(int row)
         value = match >= 0 ? current : QString();
     } else {
         panel.Combo3->hide();
-        if (row == kIpAddressSlot) {
+        if (row == kIpAddressSlot)
             panel.Command5->show();
-            panel.Command5->setProperty(kPingTag, "0");
-        }
     }
     panel.Text4->setVisible(panel.Combo3->isHidden());
     panel.Text4->setText(value);

@@ -82,8 +82,10 @@ RunModes::RunModes(const Parts &parts, QObject *parent) : QObject(parent), m_(pa
             [this] { m_.advanced.Frame1->Frame11->show(); });
     connect(m_.advanced.Frame1->Frame11->Command18, &QPushButton::clicked, this,
             [this] { m_.advanced.Frame1->Frame11->hide(); });
-    connect(panel.Command26, &QPushButton::clicked, this, [this] { m_.misc.show(); });
-    connect(m_.misc.Command27, &QPushButton::clicked, this, [this] { m_.misc.hide(); });
+    connect(panel.Command26, &QPushButton::clicked, this, [this] { m_.misc.Get().show(); });
+    m_.misc.WhenBuilt(this, [this](MiscPanel &misc) {
+        connect(misc.Command27, &QPushButton::clicked, this, [&misc] { misc.hide(); });
+    });
     connect(m_.simple.Frame19->Command23, &QPushButton::clicked, this, [this] {
         MoveTwips(&m_.advanced, 120, 120);
         m_viewMode = "1";
@@ -140,7 +142,6 @@ void RunModes::SetUp()
     // Common placement.
     const TwipsRect label43 = GeometryTwips(simple1.Label43_4);
     MoveTwips(simple1.Frame16, label43.left, label43.top);
-    MoveTwips(simple1.Frame18, label43.left, label43.top);
     PlaceTwips(&m_.advanced, 120, 120, 12225, 9765);
     PlaceTwips(&m_.simple, 0, 0, 11100, GeometryTwips(&m_.simple).height);
     PlaceTwips(&simple1, 0, 1200, 11055, 4215);
@@ -293,15 +294,20 @@ void RunModes::PresetSearchTarget(const DefaultNetwork &preset)
 
 void RunModes::ComposerDefaults()
 {
-    SerialComposerPanel &composer = *m_.simple.Frame19->Frame18;
+    // The composer is built when it first opens: placed where the found-device list's caption is
+    // and holding the date of the start-up, as the window would have made it here.
+    const TwipsRect label43 = GeometryTwips(m_.simple.Frame19->Label43_4);
     const QDate today = QDate::currentDate();
-    composer.Text9->setText(Latin1(DateText(today.year(), today.month(), today.day())));
-    composer.Text8->setText(Latin1(kDefaultRunningNumber));
-    const QSignalBlocker blocker(composer.Combo16);
-    composer.Combo16->clear();
-    for (std::string_view type : kDeviceTypeEntries)
-        composer.Combo16->addItem(Latin1(type));
-    composer.Combo16->setCurrentIndex(1);
+    m_.simple.Frame19->Frame18.WhenBuilt(this, [label43, today](SerialComposerPanel &composer) {
+        MoveTwips(&composer, label43.left, label43.top);
+        composer.Text9->setText(Latin1(DateText(today.year(), today.month(), today.day())));
+        composer.Text8->setText(Latin1(kDefaultRunningNumber));
+        const QSignalBlocker blocker(composer.Combo16);
+        composer.Combo16->clear();
+        for (std::string_view type : kDeviceTypeEntries)
+            composer.Combo16->addItem(Latin1(type));
+        composer.Combo16->setCurrentIndex(1);
+    });
 }
 
 void RunModes::ViewLayout()

@@ -2,6 +2,8 @@
 // Settings backup ("BackupSetting" of the "Misc." panel): the selected device's whole record saved
 // as hexadecimal lines into an INI file of the program folder, under a name the user types.
 
+#include "ui/on_demand.h"
+
 #include <QObject>
 #include <QString>
 
@@ -21,7 +23,7 @@ public:
     {
         const ToolState &state;
         AdvancedPanel &advanced;
-        MiscPanel &misc;
+        OnDemand<MiscPanel> &misc;
         QWidget &window; // owner of the input and message boxes
         QString programFolder;
     };

@@ -21,35 +21,35 @@ constexpr int kModelField = 8;  // Text6(8) "Model"
 SerialComposer::SerialComposer(Simple1Panel &simple1, QObject *parent)
     : QObject(parent), m_simple1(simple1)
 {
-    SerialComposerPanel &panel = *m_simple1.Frame18;
-    // A pick from code composes as a pick by the user does; picking the entry already chosen
-    // composes too (after a hand edit of the date or the number).
-    connect(panel.Combo16, &QComboBox::currentIndexChanged, this, &SerialComposer::Compose);
-    connect(panel.Combo16, &QComboBox::activated, this, &SerialComposer::Compose);
-    connect(panel.Command30, &QPushButton::clicked, this, [this] {
-        const QDate today = QDate::currentDate();
-        m_simple1.Frame18->Text9->setText(
-            Latin1(DateText(today.year(), today.month(), today.day())));
-        Compose();
-    });
-    connect(panel.Command29, &QPushButton::clicked, this, [this] {
-        QLineEdit *number = m_simple1.Frame18->Text8;
-        const std::string typed = ToLatin1(number->text());
-        const std::string advanced = AdvanceRunningNumber(typed);
-        // A field without a running number is left exactly as typed.
-        if (advanced != typed)
-            number->setText(Latin1(advanced));
-        Compose();
-    });
     connect(m_simple1.Frame13->Command32, &QPushButton::clicked, this, &SerialComposer::Open);
-    for (QPushButton *button : panel.Command33)
-        connect(button, &QPushButton::clicked, this, &SerialComposer::HandOver);
-    connect(panel.Command31, &QPushButton::clicked, this, [this] { m_simple1.Frame18->hide(); });
+    m_simple1.Frame18.WhenBuilt(this, [this](SerialComposerPanel &panel) {
+        // A pick from code composes as a pick by the user does; picking the entry already chosen
+        // composes too (after a hand edit of the date or the number).
+        connect(panel.Combo16, &QComboBox::currentIndexChanged, this, &SerialComposer::Compose);
+        connect(panel.Combo16, &QComboBox::activated, this, &SerialComposer::Compose);
+        connect(panel.Command30, &QPushButton::clicked, this, [this, &panel] {
+            const QDate today = QDate::currentDate();
+            panel.Text9->setText(Latin1(DateText(today.year(), today.month(), today.day())));
+            Compose();
+        });
+        connect(panel.Command29, &QPushButton::clicked, this, [this, &panel] {
+            QLineEdit *number = panel.Text8;
+            const std::string typed = ToLatin1(number->text());
+            const std::string advanced = AdvanceRunningNumber(typed);
+            // A field without a running number is left exactly as typed.
+            if (advanced != typed)
+                number->setText(Latin1(advanced));
+            Compose();
+        });
+        for (QPushButton *button : panel.Command33)
+            connect(button, &QPushButton::clicked, this, &SerialComposer::HandOver);
+        connect(panel.Command31, &QPushButton::clicked, this, [&panel] { panel.hide(); });
+    });
 }
 
 void SerialComposer::Compose()
 {
-    SerialComposerPanel &panel = *m_simple1.Frame18;
+    SerialComposerPanel &panel = m_simple1.Frame18.Get();
     const ComposedSerial composed =
         ComposeSerial(ToLatin1(panel.Combo16->currentText()), ToLatin1(panel.Text9->text()),
                       ToLatin1(panel.Text8->text()));
@@ -59,17 +59,19 @@ void SerialComposer::Compose()
 
 void SerialComposer::Open()
 {
-    m_simple1.Frame18->Text7->setText(m_simple1.Text6[kModelField]->text());
+    SerialComposerPanel &panel = m_simple1.Frame18.Get();
+    panel.Text7->setText(m_simple1.Text6[kModelField]->text());
     Compose();
-    m_simple1.Frame18->show();
+    panel.show();
 }
 
 void SerialComposer::HandOver()
 {
+    SerialComposerPanel &panel = m_simple1.Frame18.Get();
     QLineEdit *serial = m_simple1.Text6[kSerialField];
-    serial->setText(m_simple1.Frame18->txSNO->text());
-    serial->setToolTip(m_simple1.Frame18->Label47->text());
-    m_simple1.Frame18->hide();
+    serial->setText(panel.txSNO->text());
+    serial->setToolTip(panel.Label47->text());
+    panel.hide();
 }
 
 } // namespace netvora

@@ -1,0 +1,60 @@
+#pragma once
+// A pop-up panel built the first time something opens it rather than with the window, so the
+// panels a person opens rarely or never cost nothing at start-up. The controllers that handle its
+// controls connect to them in WhenBuilt.
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace netvora {
+
+template <typename Panel> class OnDemand
+{
+public:
+    explicit OnDemand(QWidget *parent) : m_parent(parent) {}
+    OnDemand(const OnDemand &) = delete;
+    OnDemand &operator=(const OnDemand &) = delete;
+
+    // The panel (a child of the parent given above), built hidden on the first call.
+    Panel &Get()
+    {
+        if (!m_panel) {
+            m_panel = new Panel(m_parent);
+            // Hidden explicitly: a child made after its parent was shown would otherwise come up
+            // the next time the parent is shown again (a view switch).
+            m_panel->hide();
+            std::vector<Wiring> wirings = std::exchange(m_wirings, {});
+            for (const Wiring &wiring : wirings) {
+                if (wiring.context)
+                    wiring.wire(*m_panel);
+            }
+        }
+        return *m_panel;
+    }
+
+    // Runs `wire` on the panel once it is built, at once if it is already; not after `context` is
+    // gone.
+    void WhenBuilt(QObject *context, std::function<void(Panel &)> wire)
+    {
+        if (m_panel)
+            wire(*m_panel);
+        else
+            m_wirings.push_back({context, std::move(wire)});
+    }
+
+private:
+    struct Wiring
+    {
+        QPointer<QObject> context;
+        std::function<void(Panel &)> wire;
+    };
+
+    QWidget *m_parent;
+    Panel *m_panel = nullptr; // owned by m_parent
+    std::vector<Wiring> m_wirings;
+};
+
+} // namespace netvora
