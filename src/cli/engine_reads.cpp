@@ -9,7 +9,7 @@ const ParameterTexts &ListedTexts(const Engine &engine)
 
 int ListedRowCount(const Engine &engine)
 {
-    return engine.state().listedRows;
+    return engine.state().listedRowCount;
 }
 
 const DeviceEntry &FoundEntry(const Engine &engine, int row)

@@ -3,6 +3,7 @@
 #include "engine/device_table.h"
 #include "engine/latin1.h"
 #include "engine/run_wait.h"
+#include "engine/write_planner.h"
 #include "net/lan_interfaces.h"
 
 #include <QEventLoop>
@@ -67,7 +68,7 @@ bool CommandSequence::adapterSelected() const
 QString CommandSequence::refusal(CommandKind kind) const
 {
     const int index = m_devices.selectedIndex();
-    const std::vector<std::string> &listed = m_devices.listedMacs();
+    const std::vector<std::string> &listed = m_devices.foundMacs();
     const std::string listedMac = index >= 1 && index <= std::ssize(listed)
                                       ? listed[static_cast<std::size_t>(index - 1)]
                                       : std::string();
@@ -142,7 +143,7 @@ void CommandSequence::update()
         return;
     // The record as the table holds it now, with the changes since the device was listed.
     const auto device = m_devices.handleOf(m_devices.selectedIndex());
-    const PlannedWrite plan = m_devices.planWrite(*device, {}, nullptr, {});
+    const PlannedWrite plan = PlanWrite(m_devices, *device, {}, nullptr, {});
     const std::vector<SlotChange> changes = plan ? plan->changes : std::vector<SlotChange>();
     const auto held = hold(kSequence);
     m_run.mainReadyFlag = false;

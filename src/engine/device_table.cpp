@@ -2,6 +2,7 @@
 
 #include "core/protocol/packets.h"
 #include "engine/latin1.h"
+#include "engine/listing.h"
 #include "net/lan_interfaces.h"
 
 #include <algorithm>
@@ -15,24 +16,6 @@ std::span<const std::uint8_t> BytesOf(const QByteArray &data)
             static_cast<std::size_t>(data.size())};
 }
 
-constexpr std::uint8_t kFragments = kFragment0Arrived | kFragment1Arrived | kFragment2Arrived;
-
-// Whether the row lists as a compact record: a short reply (always, when the kind follows the
-// reply), or a record whose first byte does not mark it segmented.
-bool ListsCompact(const DeviceEntry &entry, bool kindByReply)
-{
-    const bool shortReply = kindByReply && (entry.arrived & kShortReplyArrived);
-    return shortReply || RecordKindOf(entry.DeviceRecord) != RecordKind::SegmentedRecord;
-}
-
-// Nothing left over from an earlier segmented record of a row may show once a short reply holds
-// it. A row still waiting for its fragment 0 lists as compact too, but keeps the fragments that
-// came: they are the device's own and a later fragment 0 completes them.
-bool DropsFragments(const DeviceEntry &entry)
-{
-    return (entry.arrived & kShortReplyArrived) || !(entry.arrived & kFragments);
-}
-
 } // namespace
 
 DeviceTable::DeviceTable(QObject *parent) : QObject(parent) {}
@@ -41,7 +24,7 @@ DeviceTable::DeviceTable(QObject *parent) : QObject(parent) {}
 
 void DeviceTable::reset()
 {
-    m_state.listedMacs.clear();
+    m_state.foundMacs.clear();
     m_adapterAnswers.clear();
     m_baseIndex = 0;
     ResetFoundTables(m_state.found, m_state.adapters);
@@ -50,13 +33,13 @@ void DeviceTable::reset()
 void DeviceTable::startList()
 {
     m_state.found.FoundCount = 0;
-    m_state.listedMacs.clear();
+    m_state.foundMacs.clear();
 }
 
 QStringList DeviceTable::listedDevices() const
 {
     QStringList listed;
-    for (const std::string &mac : m_state.listedMacs)
+    for (const std::string &mac : m_state.foundMacs)
         listed << Latin1(mac);
     return listed;
 }
@@ -74,7 +57,7 @@ int DeviceTable::rowOf(const DeviceHandle &device) const
 {
     // One MAC text is one row of a search; the interface and sender travel with the handle so
     // that a command can leave where the device answered.
-    const auto &listed = m_state.listedMacs;
+    const auto &listed = m_state.foundMacs;
     const auto position = std::find(listed.begin(), listed.end(), device.mac);
     if (position == listed.end())
         return 0;
@@ -169,7 +152,7 @@ void DeviceTable::receiveDiscoveryReply(const QByteArray &data, const QHostAddre
         return;
     case ReplyResultKind::Stored:
         if (result.newRow)
-            m_state.listedMacs.push_back(result.macText);
+            m_state.foundMacs.push_back(result.macText);
         // A fragment 0 or short reply marks the record first-generation again.
         if (RecordComplete(m_state.found.entries[static_cast<std::size_t>(result.rowIndex)]))
             storeKeptAdapterAnswer(result.macText);
@@ -184,7 +167,7 @@ void DeviceTable::receiveDiscoveryReply(const QByteArray &data, const QHostAddre
 void DeviceTable::receiveAdapterAnswer(const QByteArray &data, bool keep)
 {
     emit datagramArrived();
-    StoreAdapterAnswer(m_state.adapters, m_state.found, m_state.listedMacs, BytesOf(data));
+    StoreAdapterAnswer(m_state.adapters, m_state.found, m_state.foundMacs, BytesOf(data));
     if (!keep)
         return;
     // Asked together with the discovery request, an adapter can answer before its device's
@@ -203,7 +186,7 @@ void DeviceTable::storeKeptAdapterAnswer(const std::string &mac)
 {
     const auto kept = m_adapterAnswers.find(mac);
     if (kept != m_adapterAnswers.end())
-        StoreAdapterAnswer(m_state.adapters, m_state.found, m_state.listedMacs,
+        StoreAdapterAnswer(m_state.adapters, m_state.found, m_state.foundMacs,
                            BytesOf(kept->second));
 }
 
@@ -223,30 +206,6 @@ bool DeviceTable::decodeRow(int index, ParameterTexts &texts) const
     return true;
 }
 
-namespace {
-
-// Selects row index (1..255) of the tables and lists its record into their parameter texts.
-RecordKind ListRow(ToolState &state, int index, bool kindByReply)
-{
-    state.found.SelectedDeviceIndex = static_cast<std::int16_t>(index);
-    DeviceEntry &entry = state.found.entries[static_cast<std::size_t>(index)];
-    DeviceRecord &record = entry.DeviceRecord;
-    if (!ListsCompact(entry, kindByReply)) {
-        DecodeSegmentedRecord(record, state.parameterTexts);
-        state.listedRows = kParameterSlotCount;
-        return RecordKind::SegmentedRecord;
-    }
-    if (DropsFragments(entry)) {
-        ClearBeyondCompactRecord(record);
-        entry.arrived &= static_cast<std::uint8_t>(~kFragments);
-    }
-    DecodeCompactRecord(record, state.parameterTexts);
-    state.listedRows = kCompactSlotCount;
-    return RecordKind::CompactRecord;
-}
-
-} // namespace
-
 RecordKind DeviceTable::listDevice(int index)
 {
     index = std::clamp(index, 1, kLastFoundIndex);
@@ -257,78 +216,7 @@ RecordKind DeviceTable::listDevice(int index)
     return ListRow(m_state, index, m_kindByReply);
 }
 
-// --- Writes planned before anything is sent
-// -------------------------------------------------------
-
-PlannedWrite DeviceTable::planWrite(const DeviceHandle &device,
-                                    std::span<const ParameterEdit> edits,
-                                    const DeviceRecord *backup,
-                                    const Destination &destination) const
-{
-    const int row = rowOf(device);
-    if (!row)
-        return WriteRefusal{-1, Latin1(RowRefusalText(RowCheck::NoDevice, device.mac))};
-    const DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(row)];
-    WritePlan plan;
-    plan.device = *handleOf(row);
-    plan.row = row;
-    plan.adapter = entry.RecordVersion == kAdapterVersion;
-    const RowCheck check =
-        CheckDeviceRow(m_state.found, m_state.adapters, row, device.mac,
-                       plan.adapter ? CommandKind::AdapterUpdate : CommandKind::WriteRecord);
-    if (check != RowCheck::Ready)
-        return WriteRefusal{-1, Latin1(RowRefusalText(check, device.mac))};
-
-    // Planned on copies: nothing of this table changes until the plan is sent.
-    ToolState scratch = m_state;
-    plan.compact = ListRow(scratch, row, m_kindByReply) == RecordKind::CompactRecord;
-    // The changes start where the journal's do: from what the device listed when it was listed.
-    plan.before = row == m_baseIndex ? m_baseTexts : scratch.parameterTexts;
-    std::vector<ParameterEdit> restored;
-    if (backup && plan.adapter) {
-        // An adapter's update carries only its adapter record: the backup's values of those
-        // parameters, as edits.
-        ParameterTexts texts;
-        DecodeSegmentedRecord(*backup, texts);
-        for (int slot = 0; slot < kParameterSlotCount; ++slot) {
-            if (AdapterRecordHolds(slot))
-                restored.push_back({slot, texts[static_cast<std::size_t>(slot)]});
-        }
-        edits = restored;
-    } else if (backup) {
-        // The backup's bytes, but the device's own MAC address and identifier.
-        DeviceRecord &record = scratch.found.entries[static_cast<std::size_t>(row)].DeviceRecord;
-        DeviceRecord taken = *backup;
-        std::copy_n(record.begin() + kMacAddressOffset, kMacSize,
-                    taken.begin() + kMacAddressOffset);
-        std::copy_n(record.begin() + kDeviceIdentifierOffset, kDeviceIdentifierSize,
-                    taken.begin() + kDeviceIdentifierOffset);
-        record = taken;
-        plan.compact = ListRow(scratch, row, m_kindByReply) == RecordKind::CompactRecord;
-    }
-    if (const auto refused =
-            ApplyParametersWhole(scratch.found, scratch.adapters, scratch.parameterTexts,
-                                 scratch.listedRows, edits, row))
-        return WriteRefusal{refused->slot, Latin1(refused->message)};
-
-    // What the edited record lists (a value typed in another form reads as the record holds it).
-    ListRow(scratch, row, m_kindByReply);
-    const DeviceEntry &edited = scratch.found.entries[static_cast<std::size_t>(row)];
-    plan.record = edited.DeviceRecord;
-    plan.adapterRecord = scratch.adapters.entries[static_cast<std::size_t>(row)].AdapterRecord;
-    plan.edited = scratch.parameterTexts;
-    plan.wanted = plan.edited;
-    if (!plan.adapter && !plan.compact)
-        DecodeSegmentedRecord(RecordAsWritten(plan.record), plan.wanted);
-    for (int slot = 0; slot < kParameterSlotCount; ++slot) {
-        const auto k = static_cast<std::size_t>(slot);
-        if (plan.wanted[k] != plan.edited[k])
-            plan.stamped.push_back(slot);
-    }
-    plan.changes = ChangesBetween(plan.before, plan.wanted, plan.compact);
-    plan.datagrams = PlanDatagrams(scratch.found, scratch.adapters, row, destination);
-    return plan;
-}
+// --- Writes ------------------------------------------------------------------------------------
 
 bool DeviceTable::commit(const WritePlan &plan)
 {
@@ -339,7 +227,7 @@ bool DeviceTable::commit(const WritePlan &plan)
     if (plan.adapter)
         m_state.adapters.entries[static_cast<std::size_t>(row)].AdapterRecord = plan.adapterRecord;
     listDevice(row);
-    for (int slot = 0; slot < m_state.listedRows; ++slot) {
+    for (int slot = 0; slot < m_state.listedRowCount; ++slot) {
         const auto k = static_cast<std::size_t>(slot);
         if (m_state.parameterTexts[k] != plan.edited[k]) {
             m_state.parameterTexts[k] = plan.edited[k];
@@ -397,7 +285,7 @@ std::optional<SlotEditRefusal> DeviceTable::applyParameters(std::span<const Para
 {
     const auto refused =
         ApplyParametersWhole(m_state.found, m_state.adapters, m_state.parameterTexts,
-                             m_state.listedRows, edits, m_state.found.SelectedDeviceIndex);
+                             m_state.listedRowCount, edits, m_state.found.SelectedDeviceIndex);
     if (refused)
         return refused;
     for (const ParameterEdit &edit : edits)

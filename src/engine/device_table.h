@@ -37,6 +37,7 @@ public:
 
     // Whether a record's kind follows the reply that filled it (see Engine::setKindByReply).
     void setKindByReply(bool byReply) { m_kindByReply = byReply; }
+    bool kindByReply() const { return m_kindByReply; }
 
     // --- This search's devices -----------------------------------------------------------------
 
@@ -46,7 +47,7 @@ public:
     void startList();
 
     // The MAC texts in the order the devices were first heard from (position k: row k + 1).
-    const std::vector<std::string> &listedMacs() const { return m_state.listedMacs; }
+    const std::vector<std::string> &foundMacs() const { return m_state.foundMacs; }
     QStringList listedDevices() const;
     int count() const { return m_state.found.FoundCount; }
     bool recordsComplete() const;
@@ -73,7 +74,7 @@ public:
     RecordKind listDevice(int index);
     int selectedIndex() const { return m_state.found.SelectedDeviceIndex; }
     const ParameterTexts &listedTexts() const { return m_state.parameterTexts; }
-    int listedRows() const { return m_state.listedRows; }
+    int listedRowCount() const { return m_state.listedRowCount; }
     // The listed texts become those of the record as a write sends it (port 1 stamped 4000, the
     // second port block copied where the record says so). Gives the slots that changed.
     std::vector<int> listAsWritten();
@@ -95,14 +96,9 @@ public:
     bool setRecordBytes(const DeviceHandle &device, int offset,
                         std::span<const std::uint8_t> bytes);
 
-    // --- Writes planned before anything is sent
-    // ---------------------------------------------------
+    // --- Writes
+    // ------------------------------------------------------------------------------------
 
-    // A write of the device with the edits, or with the backup's record (the device's own MAC
-    // address and identifier kept; an adapter takes the backup's values of its parameters),
-    // planned on copies: nothing of this table changes. destination: where its datagrams go.
-    PlannedWrite planWrite(const DeviceHandle &device, std::span<const ParameterEdit> edits,
-                           const DeviceRecord *backup, const Destination &destination) const;
     // The device takes the plan's record and is selected and listed with it, as a send needs.
     // False when the device is no longer at the plan's row.
     bool commit(const WritePlan &plan);

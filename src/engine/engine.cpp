@@ -2,6 +2,7 @@
 
 #include "engine/latin1.h"
 #include "engine/run_wait.h"
+#include "engine/write_planner.h"
 
 #include <algorithm>
 
@@ -75,14 +76,14 @@ PlannedWrite Engine::planWrite(const DeviceHandle &device,
 {
     const Destination destination =
         m_transport.DeviceDestination(m_connection.host, m_devices.rowOf(device));
-    return m_devices.planWrite(device, edits, nullptr, destination);
+    return PlanWrite(m_devices, device, edits, nullptr, destination);
 }
 
 PlannedWrite Engine::planRestore(const DeviceHandle &device, const DeviceRecord &backup) const
 {
     const Destination destination =
         m_transport.DeviceDestination(m_connection.host, m_devices.rowOf(device));
-    return m_devices.planWrite(device, {}, &backup, destination);
+    return PlanWrite(m_devices, device, {}, &backup, destination);
 }
 
 WriteSent Engine::send(const WritePlan &plan, bool withClear)
@@ -101,7 +102,7 @@ SettingsUpdateResult Engine::updateNetworkSettings(const DeviceSettingsFields &f
         return {Outcome::Refused, Latin1(kInvalidNetworkSettingsMessage)};
     const std::span<const std::string> listed(
         m_devices.listedTexts().data(),
-        static_cast<std::size_t>(std::clamp(m_devices.listedRows(), 0, kParameterSlotCount)));
+        static_cast<std::size_t>(std::clamp(m_devices.listedRowCount(), 0, kParameterSlotCount)));
     const std::vector<ParameterEdit> edits = PlanParameterEdits(fields, listed);
     if (edits.empty())
         return {Outcome::NoChange, Latin1(kNoChangeMessage)};

@@ -161,7 +161,7 @@ public:
     // --- The listed device ---------------------------------------------------------------------
 
     // Selects the device of table row index (1..) and decodes its record into the parameter
-    // texts: 33 rows for a segmented record, 11 for a compact one (listedRows). Gives the kind.
+    // texts: 33 rows for a segmented record, 11 for a compact one (listedRowCount). Gives the kind.
     RecordKind listDevice(int index) { return m_devices.listDevice(index); }
     // The listed texts become those of the record as a write sends it; gives the changed slots.
     std::vector<int> listAsWritten() { return m_devices.listAsWritten(); }

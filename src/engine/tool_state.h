@@ -19,10 +19,10 @@ struct ToolState
     FoundDeviceTable found;        // every device the last search found
     AdapterTable adapters;         // second-generation adapter records beside them
     ParameterTexts parameterTexts; // the device listed last
-    int listedRows = 0;            // its parameter rows (11 compact, 33 segmented)
+    int listedRowCount = 0;        // its parameter rows (11 compact, 33 segmented)
     // The MAC texts of this search's devices in the order they were first heard from: the
     // found list, position k being table row k + 1.
-    std::vector<std::string> listedMacs;
+    std::vector<std::string> foundMacs;
 };
 
 } // namespace netvora

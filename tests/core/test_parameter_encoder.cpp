@@ -678,7 +678,7 @@ void TestParameterEncoder::adapterFields()
 void TestParameterEncoder::wholeOrNothing_data()
 {
     QTest::addColumn<QString>("version");
-    QTest::addColumn<int>("listedRows");
+    QTest::addColumn<int>("listedRowCount");
     QTest::addColumn<QList<int>>("positions");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<int>("refusedSlot"); // -1: all applied
@@ -698,7 +698,7 @@ void TestParameterEncoder::wholeOrNothing_data()
 void TestParameterEncoder::wholeOrNothing()
 {
     QFETCH(QString, version);
-    QFETCH(int, listedRows);
+    QFETCH(int, listedRowCount);
     QFETCH(QList<int>, positions);
     QFETCH(QStringList, texts);
     QFETCH(int, refusedSlot);
@@ -709,7 +709,7 @@ void TestParameterEncoder::wholeOrNothing()
     for (int i = 0; i < positions.size(); ++i)
         edits.push_back({positions[i], texts[i].toStdString()});
     const auto refused = ApplyParametersWhole(tables.found, tables.adapters, tables.texts,
-                                              listedRows, edits, kDeviceRow);
+                                              listedRowCount, edits, kDeviceRow);
     if (refusedSlot >= 0) {
         QVERIFY(refused.has_value());
         QCOMPARE(refused->slot, refusedSlot);

@@ -88,7 +88,7 @@ void TestEngine::searchUpdateAndRediscover()
 
     // The listed device's parameters, as the device settings panel shows them.
     QCOMPARE(engine.listDevice(1), RecordKind::SegmentedRecord);
-    QCOMPARE(state.listedRows, kParameterSlotCount);
+    QCOMPARE(state.listedRowCount, kParameterSlotCount);
     const ParameterTexts &texts = state.parameterTexts;
     QCOMPARE(QString::fromStdString(texts[kServerNameSlot]), QString("Puck-Before"));
     DeviceSettingsFields fields{

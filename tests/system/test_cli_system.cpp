@@ -141,7 +141,7 @@ QJsonArray TestCliSystem::EngineListing(const QString &mac)
         return {};
     const bool segmented = engine.listDevice(row) == RecordKind::SegmentedRecord;
     QJsonArray listing;
-    for (int slot = 0; slot < engine.state().listedRows; ++slot) {
+    for (int slot = 0; slot < engine.state().listedRowCount; ++slot) {
         const auto index = static_cast<std::size_t>(slot);
         listing.append(QJsonObject{
             {"slot", slot},

@@ -58,7 +58,7 @@ void DetailsListing::FillValues()
     QListWidget *list5 = m_advanced.Frame1->List5;
     list5->clear();
     const ToolState &state = m_engine.state();
-    for (int k = 0; k < state.listedRows; ++k)
+    for (int k = 0; k < state.listedRowCount; ++k)
         list5->addItem(Latin1(state.parameterTexts[static_cast<std::size_t>(k)]));
 }
 

@@ -1,5 +1,6 @@
 #include "controllers/discovery/search_target.h"
 
+#include "controllers/simple_controls.h"
 #include "core/validation/address.h"
 #include "engine/engine.h"
 #include "ui/advanced_panel.h"
@@ -137,12 +138,7 @@ bool SearchTarget::ResolveSearchTarget()
 
 void SearchTarget::EnableSimpleControls()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_simple2.Combo5, m_simple2.Combo6,
-                                                       m_simple2.Combo4, m_simple2.List7})
-        w->setEnabled(true);
-    for (int i : {2, 1, 0, 3, 4, 5})
-        m_simple2.Command34[i]->setEnabled(true);
-    m_simple2.Frame22->setEnabled(true);
+    SetSimpleControlsEnabled(m_simple2, true);
 }
 
 } // namespace netvora

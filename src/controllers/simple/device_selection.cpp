@@ -109,7 +109,7 @@ void DeviceSelection::DeviceSelected()
     const QString mac = selected->text();
     simple1.Frame13->show();
 
-    const std::vector<std::string> &listed = m_state.listedMacs;
+    const std::vector<std::string> &listed = m_state.foundMacs;
     for (int i = 0; i < static_cast<int>(listed.size()); ++i) {
         if (Latin1(listed[static_cast<std::size_t>(i)]) != mac)
             continue;
@@ -118,7 +118,7 @@ void DeviceSelection::DeviceSelected()
         // a compact listing reads empty).
         const std::span<const std::string> listed(
             m_state.parameterTexts.data(),
-            static_cast<std::size_t>(std::clamp(m_state.listedRows, 0, kParameterSlotCount)));
+            static_cast<std::size_t>(std::clamp(m_state.listedRowCount, 0, kParameterSlotCount)));
         const DeviceSettingsFields fields = SettingsFieldsOf(listed);
         const std::string model = kModelNumberSlot < std::ssize(listed)
                                       ? listed[static_cast<std::size_t>(kModelNumberSlot)]

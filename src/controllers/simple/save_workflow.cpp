@@ -1,6 +1,7 @@
 #include "controllers/simple/save_workflow.h"
 
 #include "controllers/simple/network_settings.h"
+#include "controllers/simple_controls.h"
 #include "core/devices/simple_setup.h"
 #include "core/settings/settings_file.h"
 #include "engine/latin1.h"
@@ -191,12 +192,7 @@ void SaveWorkflow::ApplySimpleSetup()
         Show(*rejection);
         return;
     }
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{panel.Combo4, panel.Combo5, panel.Combo6, panel.List7})
-        w->setEnabled(false);
-    for (int i : {2, 1, 0, 3, 4, 5})
-        panel.Command34[i]->setEnabled(false);
-    panel.Frame22->setEnabled(false);
+    SetSimpleControlsEnabled(panel, false);
 
     CopySimpleFieldsToPanel(fields, panel.Option2[0]->isChecked(), settings);
     m_settings.UpdateWith(settings);

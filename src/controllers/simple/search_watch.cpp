@@ -2,6 +2,7 @@
 
 #include "controllers/advanced/details_listing.h"
 #include "controllers/simple/device_selection.h"
+#include "controllers/simple_controls.h"
 #include "core/devices/device_families.h"
 #include "engine/engine.h"
 #include "engine/latin1.h"
@@ -140,10 +141,7 @@ void SearchWatch::ClearFamilyLists()
 
 void SearchWatch::EnableToolbar(bool saveEnabled)
 {
-    Simple2Panel &panel = *m_.simple.Frame20;
-    panel.Command34[2]->setEnabled(saveEnabled);
-    for (int i : {1, 0, 3, 4, 5})
-        panel.Command34[i]->setEnabled(true);
+    SetSimpleToolbarEnabled(*m_.simple.Frame20, true, saveEnabled);
 }
 
 void SearchWatch::BuildFamilyLists()

@@ -2,6 +2,7 @@
 
 #include "controllers/discovery/search_cycle.h"
 #include "controllers/discovery/search_target.h"
+#include "controllers/simple_controls.h"
 #include "engine/engine.h"
 #include "ui/controls.h"
 #include "ui/simple_panels.h"
@@ -57,8 +58,7 @@ void Toolbar::Scan()
     panel.List7->clear();
     m_simple.Frame19->Frame15->Combo1->setCurrentIndex(0);
     m_target.SelectOption(0);
-    for (int i : {2, 1, 0, 3, 4, 5})
-        panel.Command34[i]->setEnabled(false);
+    SetSimpleToolbarEnabled(panel, false, false);
     panel.Frame22->setEnabled(false);
     m_cycle.Search();
 }

@@ -64,7 +64,7 @@ void PingTool::SinglePingClicked()
     // An address that answers may only be applied when it is the device's own current one.
     const ToolState &state = m_engine.state();
     const int row = panel.List5->currentRow();
-    panel.Command6->setEnabled(row >= 0 && row < state.listedRows &&
+    panel.Command6->setEnabled(row >= 0 && row < state.listedRowCount &&
                                Latin1(state.parameterTexts[static_cast<std::size_t>(row)]) ==
                                    address);
 }

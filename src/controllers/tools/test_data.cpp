@@ -60,7 +60,7 @@ void TestData::Fill(int dataSet, std::string_view modelText)
         return;
     }
     QListWidget *values = m_.advanced.Frame1->List5;
-    const int rows = m_.state.listedRows;
+    const int rows = m_.state.listedRowCount;
     std::vector<ParameterEdit> edits;
     for (const SlotValue &value :
          ReadDataSetValues(*file.document, dataSet, rows, m_.state.parameterTexts[kMacAddressSlot]))

@@ -60,7 +60,7 @@ ApplyResult ApplyParameter(FoundDeviceTable &found, AdapterTable &adapters, Para
 }
 
 std::optional<SlotEditRefusal> ApplyParametersWhole(FoundDeviceTable &found, AdapterTable &adapters,
-                                                    ParameterTexts &texts, int listedRows,
+                                                    ParameterTexts &texts, int listedRowCount,
                                                     std::span<const ParameterEdit> edits,
                                                     int deviceIndex)
 {
@@ -68,7 +68,7 @@ std::optional<SlotEditRefusal> ApplyParametersWhole(FoundDeviceTable &found, Ada
     AdapterTable adaptersCopy = adapters;
     ParameterTexts textsCopy = texts;
     for (const ParameterEdit &edit : edits) {
-        if (edit.position < 0 || edit.position >= listedRows) {
+        if (edit.position < 0 || edit.position >= listedRowCount) {
             return SlotEditRefusal{edit.position, kNoSuchSlotMessage};
         }
         const ApplyResult result = ApplyParameter(foundCopy, adaptersCopy, textsCopy, edit.position,

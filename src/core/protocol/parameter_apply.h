@@ -48,11 +48,11 @@ struct SlotEditRefusal
 inline constexpr std::string_view kNoSuchSlotMessage = "this device has no such parameter";
 
 // Applies every edit to the device at deviceIndex, or none: the edits go into copies of the
-// tables first, and only when every one is accepted do the tables take them. listedRows: the
+// tables first, and only when every one is accepted do the tables take them. listedRowCount: the
 // number of parameter rows listed for the device (11 for a compact record, 33 otherwise); an
 // edit beyond them is refused.
 std::optional<SlotEditRefusal> ApplyParametersWhole(FoundDeviceTable &found, AdapterTable &adapters,
-                                                    ParameterTexts &texts, int listedRows,
+                                                    ParameterTexts &texts, int listedRowCount,
                                                     std::span<const ParameterEdit> edits,
                                                     int deviceIndex);
 
