@@ -48,6 +48,8 @@ const std::vector<Mode> &Modes()
         {"advanced-raw-bytes",
          "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n",
          {"Command13", "Command16", "Command14"}},
+        {"advanced-misc", "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n", {"Command26"}},
+        {"simple1-composer", "[RunMode]\nAdvancedMode=2\n", {"Command32"}},
         {"switched-simple1", "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n", {"Command24"}},
         {"switched-simple2", "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n", {"Command35"}},
         {"unknown-values", "[RunMode]\nAdvancedMode=7\nShowPassword=abc\nAdvLPKMode=-4\n", {}},
