@@ -2,6 +2,7 @@
 
 #include "core/protocol/adapter.h"
 #include "core/protocol/found_devices.h"
+#include "support/bytes.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,19 +14,10 @@
 #include <vector>
 
 using namespace netvora;
+using netvora::test::Q;
+using netvora::test::ToBytes;
 
 namespace {
-
-QByteArray Q(std::span<const std::uint8_t> bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()),
-                      static_cast<qsizetype>(bytes.size()));
-}
-
-Bytes ToBytes(const QByteArray &bytes)
-{
-    return Bytes(bytes.begin(), bytes.end());
-}
 
 QByteArray Mac(std::uint8_t last)
 {

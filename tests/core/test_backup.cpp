@@ -2,6 +2,7 @@
 
 #include "core/service/backup.h"
 #include "core/settings/ini_file.h"
+#include "support/files.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 using namespace netvora;
+using netvora::test::ReadFile;
+using netvora::test::WriteFile;
 
 namespace {
 
@@ -24,19 +27,6 @@ DeviceRecord CountingRecord()
     for (std::size_t i = 0; i < record.size(); ++i)
         record[i] = static_cast<std::uint8_t>(i % 256);
     return record;
-}
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string &path, const std::string &content)
-{
-    std::ofstream(path, std::ios::binary) << content;
 }
 
 std::vector<std::string> FolderEntries(const QTemporaryDir &dir)

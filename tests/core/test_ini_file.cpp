@@ -1,6 +1,7 @@
 // The private-profile INI rules, on temporary files.
 
 #include "core/settings/ini_file.h"
+#include "support/files.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,23 +10,8 @@
 #include <sys/stat.h>
 
 using namespace netvora;
-
-namespace {
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string &path, const std::string &content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-} // namespace
+using netvora::test::ReadFile;
+using netvora::test::WriteFile;
 
 class TestIniFile : public QObject
 {

@@ -3,6 +3,7 @@
 #include "core/protocol/adapter.h"
 #include "core/protocol/found_devices.h"
 #include "core/record/device_record.h"
+#include "support/bytes.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,23 +14,14 @@
 #include <string>
 
 using namespace netvora;
+using netvora::test::Q;
+using netvora::test::ToBytes;
 
 Q_DECLARE_METATYPE(netvora::ReplyResultKind)
 Q_DECLARE_METATYPE(netvora::RowCheck)
 Q_DECLARE_METATYPE(netvora::CommandKind)
 
 namespace {
-
-QByteArray Q(std::span<const std::uint8_t> bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()),
-                      static_cast<qsizetype>(bytes.size()));
-}
-
-Bytes ToBytes(const QByteArray &bytes)
-{
-    return Bytes(bytes.begin(), bytes.end());
-}
 
 QByteArray RecordSlice(const DeviceEntry &entry, int first, int last)
 {

@@ -7,6 +7,7 @@
 #include "core/protocol/found_devices.h"
 #include "net/device_transport.h"
 #include "net/tcp_endpoint.h"
+#include "support/device_tables.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -16,14 +17,7 @@
 
 using namespace netvora;
 
-namespace {
-// The tables a command is built from.
-struct DeviceTables
-{
-    FoundDeviceTable found;
-    AdapterTable adapters;
-};
-} // namespace
+using netvora::test::DeviceTables;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "core/protocol/found_devices.h"
 #include "net/device_transport.h"
 #include "net/wait_seconds.h"
+#include "support/device_tables.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
@@ -14,14 +15,7 @@
 
 using namespace netvora;
 
-namespace {
-// The tables a command is built from.
-struct DeviceTables
-{
-    FoundDeviceTable found;
-    AdapterTable adapters;
-};
-} // namespace
+using netvora::test::DeviceTables;
 
 namespace {
 

@@ -3,6 +3,7 @@
 // notes, and the bytes its log shows on one TCP connection.
 
 #include "devsim_harness.h"
+#include "devsim_log.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -24,20 +25,6 @@ inline QString ReadyValue(const QString &readyPath, const QByteArray &key)
             return QString::fromLatin1(line.mid(key.size() + 1));
     }
     return {};
-}
-
-// The notes of the log ("# ..." lines), without the "# ".
-inline QList<QByteArray> Notes(const QString &logPath)
-{
-    QList<QByteArray> notes;
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return notes;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith("# "))
-            notes.append(line.mid(2));
-    }
-    return notes;
 }
 
 inline int CountNotes(const QString &logPath, const QByteArray &text)

@@ -10,6 +10,7 @@
 #include "core/protocol/adapter.h"
 #include "core/protocol/found_devices.h"
 #include "core/protocol/packets.h"
+#include "system/devsim_log.h"
 #include "system/test_lan.h"
 
 #include <QCoreApplication>
@@ -64,20 +65,6 @@ quint8 AdapterChecksum(const QByteArray &record)
     for (int i = 0; i < 172; ++i)
         sum += quint8(record[i]);
     return quint8(sum % 256);
-}
-
-// The notes of the simulator's log ("# ..." lines), without the "# ".
-QList<QByteArray> Notes(const QString &logPath)
-{
-    QList<QByteArray> notes;
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return notes;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith("# "))
-            notes.append(line.mid(2));
-    }
-    return notes;
 }
 
 int CountNotes(const QString &logPath, const QByteArray &text)
