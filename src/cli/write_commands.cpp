@@ -388,13 +388,13 @@ int RunCommand(const QStringList &arguments, CommandKind kind)
                                                            device->mac, name)))
         return *declined;
     Engine &engine = session.engine();
-    QString refusal;
-    QObject::connect(&engine, &Engine::statusChanged,
-                     [&refusal](const QString &text) { refusal = text; });
+    QString failure;
     QObject::connect(&engine, &Engine::preparationFailed,
-                     [&refusal](const QString &text) { refusal = text; });
-    if (!engine.sendCommand(kind)) {
-        PrintMessage(refusal.isEmpty() ? QString("nothing could be sent") : refusal);
+                     [&failure](const QString &text) { failure = text; });
+    if (const WriteSent sent = engine.sendCommand(kind); !sent.sent) {
+        PrintMessage(!sent.refusal.isEmpty() ? sent.refusal
+                     : !failure.isEmpty()    ? failure
+                                             : QString("nothing could be sent"));
         return kExitEnvironment;
     }
     if (!reset) {

@@ -209,11 +209,13 @@ WriteSent CommandSequence::writeSelected(bool withClear)
     return {send(CommandKind::ResetDevice, false) && written, {}};
 }
 
-bool CommandSequence::sendCommand(CommandKind kind)
+WriteSent CommandSequence::sendCommand(CommandKind kind)
 {
-    if ((m_busy & kSequence) || refused(kind))
-        return false;
-    return send(kind, false);
+    if (m_busy & kSequence)
+        return {false, "another command is still running; nothing was sent"};
+    if (const QString text = refusal(kind); !text.isEmpty())
+        return {false, text};
+    return {send(kind, false), {}};
 }
 
 void CommandSequence::reset()

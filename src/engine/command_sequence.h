@@ -56,7 +56,7 @@ public:
 
     std::vector<PlannedDatagram> plannedWrite() const;
     WriteSent writeSelected(bool withClear);
-    bool sendCommand(CommandKind kind);
+    WriteSent sendCommand(CommandKind kind);
     QString refusal(CommandKind kind) const;
     QString writeRefusal() const;
 

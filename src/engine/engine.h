@@ -150,7 +150,8 @@ public:
     // several devices and waited once).
     WriteSent writeSelected(bool withClear = true) { return m_commands.writeSelected(withClear); }
     // Sends one reset or clear to the selected device at once, without the window's sequence.
-    bool sendCommand(CommandKind kind) { return m_commands.sendCommand(kind); }
+    // Not sent when refused (the refusal says why) or nothing could be sent.
+    WriteSent sendCommand(CommandKind kind) { return m_commands.sendCommand(kind); }
 
     // Why a command of the kind may not be sent from the selected row (it holds another device
     // than the one listed for it, or replies of this search were lost); empty when it may.
