@@ -48,19 +48,22 @@ QString Padded(const QString &text, qsizetype width)
 
 } // namespace
 
-DeviceSummary Summarize(Engine &engine, int row)
+DeviceSummary Summarize(const Engine &engine, int row)
 {
     DeviceSummary device;
     device.row = row;
-    const RecordKind kind = engine.listDevice(row);
+    // Read as the parameter list would show it, without selecting the device.
+    const auto view = engine.viewOfRow(row);
+    if (!view)
+        return device;
     const DeviceEntry &entry = FoundEntry(engine, row);
-    const ParameterTexts &texts = ListedTexts(engine);
+    const ParameterTexts &texts = view->texts;
     auto text = [&texts](int slot) { return Latin1(texts[static_cast<std::size_t>(slot)]); };
-    device.mac = Latin1(entry.MacText);
-    device.complete = RecordComplete(entry);
-    device.generation = entry.RecordVersion == kAdapterVersion ? 2 : 1;
-    device.interfaceName = engine.deviceInterface(row);
-    if (kind == RecordKind::SegmentedRecord) {
+    device.mac = Latin1(view->handle.mac);
+    device.complete = view->complete;
+    device.generation = view->adapter ? 2 : 1;
+    device.interfaceName = view->interfaceName;
+    if (view->kind == RecordKind::SegmentedRecord) {
         device.kind = "segmented";
         device.ip = text(kIpAddressSlot);
         device.netmask = text(kNetmaskSlot);
@@ -82,7 +85,7 @@ DeviceSummary Summarize(Engine &engine, int row)
     return device;
 }
 
-std::vector<DeviceSummary> SummarizeAll(Engine &engine)
+std::vector<DeviceSummary> SummarizeAll(const Engine &engine)
 {
     std::vector<DeviceSummary> devices;
     const qsizetype count = engine.listedDevices().size();

@@ -30,10 +30,10 @@ struct DeviceSummary
     bool complete = false; // the whole record arrived
 };
 
-// Lists the device of the row in the engine and sums it up.
-DeviceSummary Summarize(Engine &engine, int row);
+// Sums up the device of the row in the engine, read without selecting it.
+DeviceSummary Summarize(const Engine &engine, int row);
 // Every device of the last search, in the order they were first heard from.
-std::vector<DeviceSummary> SummarizeAll(Engine &engine);
+std::vector<DeviceSummary> SummarizeAll(const Engine &engine);
 
 QJsonObject SummaryJson(const DeviceSummary &device);
 // An aligned table with a header line.

@@ -106,16 +106,21 @@ std::optional<DeviceView> DeviceTable::viewOfRow(int index) const
     view.interfaceName = deviceInterface(index);
     view.complete = RecordComplete(entry);
     view.adapter = entry.RecordVersion == kAdapterVersion;
-    for (int other = 1; other <= m_state.found.FoundCount; ++other) {
-        ParameterTexts texts;
-        if (other == index || !handleOf(other))
-            continue;
-        const bool compact = decodeRow(other, texts);
-        if (texts[compact ? kCompactIpv4AddressSlot : kIpAddressSlot] == view.ip)
-            view.conflicts.push_back(
-                m_state.found.entries[static_cast<std::size_t>(other)].MacText);
-    }
     return view;
+}
+
+std::vector<std::string> DeviceTable::conflictsOf(const DeviceHandle &device) const
+{
+    const auto own = view(device);
+    std::vector<std::string> conflicts;
+    if (!own)
+        return conflicts;
+    for (int other = 1; other <= m_state.found.FoundCount; ++other) {
+        const auto found = other == own->row ? std::nullopt : viewOfRow(other);
+        if (found && found->ip == own->ip)
+            conflicts.push_back(found->handle.mac);
+    }
+    return conflicts;
 }
 
 QString DeviceTable::deviceInterface(int index) const

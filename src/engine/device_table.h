@@ -57,6 +57,8 @@ public:
     std::optional<DeviceHandle> handleOf(int index) const;
     std::optional<DeviceView> view(const DeviceHandle &device) const;
     std::optional<DeviceView> viewOfRow(int index) const;
+    // The other devices of this search whose record holds the device's IPv4 address.
+    std::vector<std::string> conflictsOf(const DeviceHandle &device) const;
     // The name of the interface the device of row index answered on ("" when unknown).
     QString deviceInterface(int index) const;
 

@@ -36,8 +36,6 @@ struct DeviceView
     QString interfaceName; // the interface its replies came in on ("" unknown)
     bool complete = false; // its whole record arrived in this search
     bool adapter = false;  // a second-generation adapter (written by its adapter update)
-    // The other devices of this search whose record holds the same IPv4 address.
-    std::vector<std::string> conflicts;
 };
 
 } // namespace netvora

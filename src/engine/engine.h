@@ -92,6 +92,10 @@ public:
         return m_devices.view(device);
     }
     std::optional<DeviceView> viewOfRow(int index) const { return m_devices.viewOfRow(index); }
+    std::vector<std::string> conflictsOf(const DeviceHandle &device) const
+    {
+        return m_devices.conflictsOf(device);
+    }
 
     // --- The search cycle --------------------------------------------------------------------
 

@@ -1,0 +1,152 @@
+// The engine's devices read by handle without selecting them, and writes planned as values:
+// replies handed to the discovery endpoint as if devices had answered (no network involved).
+
+#include "core/record/device_record.h"
+#include "core/record/record_decoder.h"
+#include "engine/engine.h"
+#include "engine/run_state.h"
+#include "support/engine_parts.h"
+#include "support/replies.h"
+
+#include <QTest>
+
+using namespace netvora;
+using namespace netvora::test;
+
+namespace {
+
+const Mac kMacA = {0x02, 0x00, 0x5E, 0x00, 0x01, 0x0A};
+const Mac kMacB = {0x02, 0x00, 0x5E, 0x00, 0x01, 0x0B};
+const Mac kMacC = {0x02, 0x00, 0x5E, 0x00, 0x01, 0x0C};
+const Mac kMacHalf = {0x02, 0x00, 0x5E, 0x00, 0x01, 0x0D};
+
+std::string MacOf(const Mac &mac)
+{
+    return MacTextFromBytes(std::span<const std::uint8_t, kMacSize>(mac));
+}
+
+// The three fragments of a whole segmented record (or only fragment 0).
+void Answer(Engine &engine, const Mac &mac, const QByteArray &name, const QByteArray &ip,
+            bool whole = true)
+{
+    QByteArray f0 = Fragment(mac, 0, 1008);
+    Put(f0, kServerNameOffset, name);
+    Put(f0, kIpAddressOffset, ip);
+    Put(f0, kNetmaskOffset, QByteArray("\xFF\xFF\xFF\x00", 4));
+    DeliverDiscoveryReply(engine, f0);
+    if (!whole)
+        return;
+    DeliverDiscoveryReply(engine, Fragment(mac, 1, 982));
+    DeliverDiscoveryReply(engine, Fragment(mac, 2, 845));
+}
+
+} // namespace
+
+class TestDeviceTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void viewsDoNotSelect();
+    void planWrite_data();
+    void planWrite();
+
+private:
+    RunState m_run;
+    std::unique_ptr<Engine> m_engine;
+};
+
+void TestDeviceTable::init()
+{
+    m_engine = std::make_unique<Engine>(m_run);
+    m_engine->resetDevices();
+    Answer(*m_engine, kMacA, "Rack-A", QByteArray("\xC0\xA8\x01\x0A", 4));
+    Answer(*m_engine, kMacB, "Rack-B", QByteArray("\xC0\xA8\x01\x0B", 4));
+    Answer(*m_engine, kMacC, "Rack-C", QByteArray("\xC0\xA8\x01\x0B", 4));
+    Answer(*m_engine, kMacHalf, "Half", QByteArray("\xC0\xA8\x01\x0D", 4), false);
+}
+
+void TestDeviceTable::viewsDoNotSelect()
+{
+    const auto b = m_engine->handleOf(2);
+    QVERIFY(b);
+    QCOMPARE(b->mac, MacOf(kMacB));
+    const auto view = m_engine->view(*b);
+    QVERIFY(view);
+    QCOMPARE(view->row, 2);
+    QCOMPARE(view->kind, RecordKind::SegmentedRecord);
+    QCOMPARE(view->texts[kServerNameSlot], std::string("Rack-B"));
+    QCOMPARE(view->ip, std::string("192.168.1.11"));
+    QVERIFY(view->complete);
+    QVERIFY(!m_engine->viewOfRow(4)->complete);
+    // Reading selected nothing: no device is listed.
+    QCOMPARE(m_engine->devices().selectedIndex(), 0);
+    QCOMPARE(m_engine->conflictsOf(*b), std::vector<std::string>{MacOf(kMacC)});
+    QVERIFY(m_engine->conflictsOf(*m_engine->handleOf(1)).empty());
+    QVERIFY(!m_engine->view(DeviceHandle{"02:00:5E:00:01:FF", 0, 0}));
+}
+
+void TestDeviceTable::planWrite_data()
+{
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("refusedSlot"); // -2: planned; -1: the device refused; else the slot
+    QTest::addColumn<QStringList>("changedKeys");
+
+    const QString a = QString::fromStdString(MacOf(kMacA));
+    QTest::newRow("a new name") << a << kServerNameSlot << "Rack-Z" << -2
+                                << QStringList{"server_name", "tcp_udp_port"};
+    QTest::newRow("an address in another form")
+        << a << kGatewaySlot << "192.168.001.254" << -2 << QStringList{"gateway", "tcp_udp_port"};
+    QTest::newRow("a refused address")
+        << a << kIpAddressSlot << "1.2.3" << kIpAddressSlot << QStringList{};
+    QTest::newRow("a device not found")
+        << "02:00:5E:00:01:FF" << kServerNameSlot << "X" << -1 << QStringList{};
+    QTest::newRow("a record not whole")
+        << QString::fromStdString(MacOf(kMacHalf)) << kServerNameSlot << "X" << -1 << QStringList{};
+}
+
+void TestDeviceTable::planWrite()
+{
+    QFETCH(QString, mac);
+    QFETCH(int, slot);
+    QFETCH(QString, text);
+    QFETCH(int, refusedSlot);
+    QFETCH(QStringList, changedKeys);
+
+    const ToolState before = m_engine->state();
+    const std::vector<ParameterEdit> edits{{slot, text.toStdString()}};
+    const PlannedWrite plan = m_engine->planWrite(DeviceHandle{mac.toStdString(), 0, 0}, edits);
+    // Planning changes nothing of the engine, whatever its outcome.
+    for (std::size_t row = 1; row <= 4; ++row)
+        QVERIFY(m_engine->state().found.entries[row].DeviceRecord ==
+                before.found.entries[row].DeviceRecord);
+    QVERIFY(m_engine->state().parameterTexts == before.parameterTexts);
+    QCOMPARE(m_engine->devices().selectedIndex(), 0);
+    if (refusedSlot != -2) {
+        QVERIFY(!plan);
+        QCOMPARE(plan.error().slot, refusedSlot);
+        QVERIFY(!plan.error().message.isEmpty());
+        return;
+    }
+    QVERIFY(plan);
+    QStringList keys;
+    for (const SlotChange &change : plan->changes)
+        keys << change.key;
+    QCOMPARE(keys, changedKeys);
+    // What the device will list is what the record holds (an address in its dotted form), with
+    // port 1 as the record write stamps it; the datagrams carry the edited record.
+    QCOMPARE(plan->wanted[static_cast<std::size_t>(slot)],
+             plan->edited[static_cast<std::size_t>(slot)]);
+    QCOMPARE(plan->wanted[kTcpUdpPortSlot], std::string("4000"));
+    QVERIFY(std::find(plan->stamped.begin(), plan->stamped.end(), slot) == plan->stamped.end());
+    QStringList what;
+    for (const PlannedDatagram &datagram : plan->datagrams)
+        what << datagram.what;
+    QCOMPARE(what, (QStringList{"clear", "record write 1/2", "record write 2/2", "reset"}));
+}
+
+QTEST_GUILESS_MAIN(TestDeviceTable)
+#include "test_device_table.moc"
