@@ -52,9 +52,10 @@ public:
 
     void setConnection(const Connection &connection) { m_connection = connection; }
     const Connection &connection() const { return m_connection; }
-    // Where update(), reset() and clear() journal what they send (source "window", result
-    // "sent"); none: nothing is journaled. A journal that cannot be written is told by
-    // journalFailed() and never stops the write.
+    // The journal, and the source its lines name ("window", "cli"). update(), reset() and clear()
+    // journal what they send with the result "sent"; a front end that verifies its writes
+    // journals them itself through journal(). None: nothing is journaled. A journal that cannot
+    // be written is told by journalFailed() and never stops the write.
     void setJournal(std::optional<Journal> journal, const QString &source = "window")
     {
         m_commands.setJournal(std::move(journal), source);
