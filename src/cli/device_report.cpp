@@ -81,7 +81,7 @@ DeviceSummary Summarize(const Engine &engine, int row)
         device.name = text(kCompactServerNameSlot);
         device.hardwareId = text(kCompactHardwareIdSlot);
     }
-    device.family = Latin1(FamilyName(FamilyOfHardwareId(ToLatin1(device.hardwareId))));
+    device.family = Latin1(FamilyName(view->family));
     return device;
 }
 

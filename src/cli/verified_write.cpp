@@ -158,10 +158,10 @@ WriteReport WaitUntilBack(Engine &engine, const DeviceSummary &device,
     return report;
 }
 
-QString PlannedDatagramsText(const std::vector<Engine::PlannedDatagram> &planned)
+QString PlannedDatagramsText(const std::vector<PlannedDatagram> &planned)
 {
     QString out;
-    for (const Engine::PlannedDatagram &datagram : planned) {
+    for (const PlannedDatagram &datagram : planned) {
         const QString via =
             datagram.destination.interfaceIndex > 0
                 ? QString(" via %1").arg(InterfaceName(datagram.destination.interfaceIndex))

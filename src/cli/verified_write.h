@@ -66,7 +66,7 @@ WriteReport WaitUntilBack(Engine &engine, const DeviceSummary &device,
 
 // "--dry-run": the datagrams the write would send, one block per datagram (what, where, size,
 // then its bytes in hexadecimal, 32 per line).
-QString PlannedDatagramsText(const std::vector<Engine::PlannedDatagram> &planned);
+QString PlannedDatagramsText(const std::vector<PlannedDatagram> &planned);
 
 // The changes as a person reads them: "key (slot N): "old" -> "new"".
 QString ChangesText(const std::vector<SlotChange> &changes, const QString &indent = {});

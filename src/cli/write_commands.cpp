@@ -60,10 +60,10 @@ struct WriteOptions
     }
 };
 
-QJsonArray DatagramsJson(const std::vector<Engine::PlannedDatagram> &planned)
+QJsonArray DatagramsJson(const std::vector<PlannedDatagram> &planned)
 {
     QJsonArray array;
-    for (const Engine::PlannedDatagram &datagram : planned) {
+    for (const PlannedDatagram &datagram : planned) {
         const QByteArray bytes(reinterpret_cast<const char *>(datagram.bytes.data()),
                                static_cast<qsizetype>(datagram.bytes.size()));
         array.append(QJsonObject{{"what", datagram.what},

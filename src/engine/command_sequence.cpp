@@ -136,16 +136,20 @@ bool CommandSequence::countDown(const QString &text, int from, double secondsPer
 void CommandSequence::update()
 {
     // The sequence waits while events keep being handled: a second press cannot start another.
-    if (m_busy & kSequence)
+    const auto held = hold(kSequence);
+    if (!held)
         return;
     const bool adapter = adapterSelected();
     if (refused(adapter ? CommandKind::AdapterUpdate : CommandKind::WriteRecord))
         return;
-    // The record as the table holds it now, with the changes since the device was listed.
-    const auto device = m_devices.handleOf(m_devices.selectedIndex());
-    const PlannedWrite plan = PlanWrite(m_devices, *device, {}, nullptr, {});
-    const std::vector<SlotChange> changes = plan ? plan->changes : std::vector<SlotChange>();
-    const auto held = hold(kSequence);
+    // The journal's changes: the record as the table holds it now, against what the device
+    // listed when it was listed.
+    std::vector<SlotChange> changes;
+    if (m_journal) {
+        const auto device = m_devices.handleOf(m_devices.selectedIndex());
+        if (const PlannedWrite plan = PlanWrite(m_devices, *device, {}, nullptr, {}))
+            changes = plan->changes;
+    }
     m_run.mainReadyFlag = false;
 
     if (adapter) {
@@ -182,18 +186,10 @@ void CommandSequence::update()
     emit updateFinished();
 }
 
-std::vector<PlannedDatagram> CommandSequence::plannedWrite() const
-{
-    if (!writeRefusal().isEmpty())
-        return {};
-    const int index = m_devices.selectedIndex();
-    return PlanDatagrams(m_devices.found(), m_devices.adapters(), index,
-                         m_transport.DeviceDestination(m_connection.host, index));
-}
-
 WriteSent CommandSequence::writeSelected(bool withClear)
 {
-    if (m_busy & kSequence)
+    const auto held = hold(kSequence);
+    if (!held)
         return {false, "another command is still running; nothing was sent"};
     const bool adapter = adapterSelected();
     if (const QString text =
@@ -202,7 +198,6 @@ WriteSent CommandSequence::writeSelected(bool withClear)
         return {false, text};
     if (adapter)
         return {send(CommandKind::AdapterUpdate, false), {}};
-    const auto held = hold(kSequence);
     if (withClear && (!send(CommandKind::ClearConfigBuffer, false) || !wait(kCommandPause)))
         return {false, {}};
     const bool written = send(CommandKind::WriteRecord, false);
@@ -220,9 +215,9 @@ WriteSent CommandSequence::sendCommand(CommandKind kind)
 
 void CommandSequence::reset()
 {
-    if ((m_busy & kSequence) || refused(CommandKind::ResetDevice))
-        return;
     const auto held = hold(kSequence);
+    if (!held || refused(CommandKind::ResetDevice))
+        return;
     emit statusChanged(kSendingCommandText);
     m_cycle.setCommandsReady(false);
     send(CommandKind::ResetDevice, true);

@@ -54,7 +54,6 @@ public:
     void reset();
     void clear();
 
-    std::vector<PlannedDatagram> plannedWrite() const;
     WriteSent writeSelected(bool withClear);
     WriteSent sendCommand(CommandKind kind);
     QString refusal(CommandKind kind) const;

@@ -96,6 +96,7 @@ std::optional<DeviceView> DeviceTable::viewOfRow(int index) const
         view.kind = RecordKind::CompactRecord;
         view.rows = kCompactSlotCount;
         view.ip = view.texts[kCompactIpv4AddressSlot];
+        view.family = FamilyOfHardwareId(view.texts[kCompactHardwareIdSlot]);
     } else {
         DecodeSegmentedRecord(entry.DeviceRecord, view.texts);
         view.kind = RecordKind::SegmentedRecord;
@@ -243,26 +244,6 @@ bool DeviceTable::commit(const WritePlan &plan)
     return true;
 }
 
-std::vector<int> DeviceTable::listAsWritten()
-{
-    const int index = m_state.found.SelectedDeviceIndex;
-    if (!UsableEntry(m_state.found, index))
-        return {};
-    const ParameterTexts edited = m_state.parameterTexts;
-    DecodeSegmentedRecord(
-        RecordAsWritten(m_state.found.entries[static_cast<std::size_t>(index)].DeviceRecord),
-        m_state.parameterTexts);
-    std::vector<int> stamped;
-    for (int slot = 0; slot < kParameterSlotCount; ++slot) {
-        const auto k = static_cast<std::size_t>(slot);
-        if (edited[k] != m_state.parameterTexts[k]) {
-            stamped.push_back(slot);
-            emit parameterEdited(slot, Latin1(m_state.parameterTexts[k]));
-        }
-    }
-    return stamped;
-}
-
 const ParameterTexts *DeviceTable::baseTexts(int index) const
 {
     return index == m_baseIndex ? &m_baseTexts : nullptr;
@@ -295,35 +276,6 @@ std::optional<SlotEditRefusal> DeviceTable::applyParameters(std::span<const Para
         return refused;
     for (const ParameterEdit &edit : edits)
         emit parameterEdited(edit.position, Latin1(edit.text));
-    return std::nullopt;
-}
-
-std::optional<SlotEditRefusal> DeviceTable::restoreRecord(const DeviceRecord &backup)
-{
-    const int index = m_state.found.SelectedDeviceIndex;
-    if (!UsableEntry(m_state.found, index))
-        return SlotEditRefusal{0, kNoDeviceMessage};
-    DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(index)];
-    if (entry.RecordVersion == kAdapterVersion) {
-        ParameterTexts texts;
-        DecodeSegmentedRecord(backup, texts);
-        std::vector<ParameterEdit> edits;
-        for (int slot = 0; slot < kParameterSlotCount; ++slot) {
-            if (AdapterRecordHolds(slot))
-                edits.push_back({slot, texts[static_cast<std::size_t>(slot)]});
-        }
-        if (const auto refused = applyParameters(edits))
-            return refused;
-    } else {
-        DeviceRecord record = backup;
-        const DeviceRecord &own = entry.DeviceRecord;
-        std::copy_n(own.begin() + kMacAddressOffset, kMacSize, record.begin() + kMacAddressOffset);
-        std::copy_n(own.begin() + kDeviceIdentifierOffset, kDeviceIdentifierSize,
-                    record.begin() + kDeviceIdentifierOffset);
-        entry.DeviceRecord = record;
-        emit recordChanged(index);
-    }
-    listDevice(index);
     return std::nullopt;
 }
 

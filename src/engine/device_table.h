@@ -77,9 +77,6 @@ public:
     int selectedIndex() const { return m_state.found.SelectedDeviceIndex; }
     const ParameterTexts &listedTexts() const { return m_state.parameterTexts; }
     int listedRowCount() const { return m_state.listedRowCount; }
-    // The listed texts become those of the record as a write sends it (port 1 stamped 4000, the
-    // second port block copied where the record says so). Gives the slots that changed.
-    std::vector<int> listAsWritten();
     // The texts of the listed device as they were when it was first listed, since the search or
     // its last write (the "old" values of the journal's changes); none when another device was
     // listed meanwhile.
@@ -92,7 +89,6 @@ public:
 
     ApplyResult applyParameter(int slot, std::string_view text);
     std::optional<SlotEditRefusal> applyParameters(std::span<const ParameterEdit> edits);
-    std::optional<SlotEditRefusal> restoreRecord(const DeviceRecord &backup);
     // Replaces bytes of the record of the device; false (nothing changed) when the device is not
     // in this search or the bytes do not lie inside the record.
     bool setRecordBytes(const DeviceHandle &device, int offset,

@@ -29,10 +29,10 @@ struct DeviceView
     DeviceHandle handle;
     int row = 0; // its row of the found-device table (1..)
     RecordKind kind = RecordKind::CompactRecord;
-    ParameterTexts texts; // as the parameter list would show them
-    int rows = 0;         // listed rows: 11 compact, 33 segmented
-    HardwareFamily family = HardwareFamily::None;
-    std::string ip;        // its record's IPv4 address text
+    ParameterTexts texts;                         // as the parameter list would show them
+    int rows = 0;                                 // listed rows: 11 compact, 33 segmented
+    HardwareFamily family = HardwareFamily::None; // by its hardware ID row
+    std::string ip;                               // its record's IPv4 address text
     QString interfaceName; // the interface its replies came in on ("" unknown)
     bool complete = false; // its whole record arrived in this search
     bool adapter = false;  // a second-generation adapter (written by its adapter update)

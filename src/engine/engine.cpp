@@ -107,7 +107,7 @@ SettingsUpdateResult Engine::updateNetworkSettings(const DeviceSettingsFields &f
     if (edits.empty())
         return {Outcome::NoChange, Latin1(kNoChangeMessage)};
     // A record that is not wholly this device's own (a lost reply) is not written back.
-    if (const QString text = writeRefusal(); !text.isEmpty())
+    if (const QString text = m_commands.writeRefusal(); !text.isEmpty())
         return {Outcome::Refused, text};
     if (const auto refused = applyParameters(edits))
         return {Outcome::Refused, Latin1(NetworkSettingsRefusalText(*refused))};

@@ -136,41 +136,28 @@ public:
     // device is not in this search, its record is not wholly its own, a value is refused).
     // Nothing of the engine changes.
     PlannedWrite planWrite(const DeviceHandle &device, std::span<const ParameterEdit> edits) const;
-    // The same for a backed-up record (see restoreRecord).
+    // The same for a backed-up record: the record takes the backup's bytes but keeps the
+    // device's own MAC address and identifier; a second-generation adapter, whose update carries
+    // only its adapter record, takes the backup's values of those parameters (as edits).
     PlannedWrite planRestore(const DeviceHandle &device, const DeviceRecord &backup) const;
-    // Sends a planned write as writeSelected() does: the device takes the plan's record (it is
-    // selected and listed with it) and the write leaves. Refused when the device is no longer
-    // where the plan found it.
+    // Sends a planned write as update() does, without the restart count-down and the
+    // rediscovery: the device takes the plan's record (it is selected and listed with it), then
+    // the clear, half a second, the write and at once the reset (a second-generation adapter:
+    // its adapter update). withClear false: without the clear and its half second (the caller
+    // sent the clears of several devices and waited once). Not sent when refused (the refusal
+    // says why), when the device is no longer where the plan found it, or when nothing could be
+    // sent.
     WriteSent send(const WritePlan &plan, bool withClear = true);
 
-    using PlannedDatagram = ::netvora::PlannedDatagram;
-    // The datagrams writeSelected() would send for the selected device, in order; empty when
-    // the write would be refused.
-    std::vector<PlannedDatagram> plannedWrite() const { return m_commands.plannedWrite(); }
-    // Sends the selected device's record as update() does (the clear, half a second, the write
-    // and at once the reset; a second-generation adapter its adapter update), without the
-    // restart count-down and the rediscovery. Not sent when refused (the refusal says why) or
-    // nothing could be sent.
-    // withClear false: without the clear and its half second (the caller sent the clears of
-    // several devices and waited once).
-    WriteSent writeSelected(bool withClear = true) { return m_commands.writeSelected(withClear); }
     // Sends one reset or clear to the selected device at once, without the window's sequence.
     // Not sent when refused (the refusal says why) or nothing could be sent.
     WriteSent sendCommand(CommandKind kind) { return m_commands.sendCommand(kind); }
-
-    // Why a command of the kind may not be sent from the selected row (it holds another device
-    // than the one listed for it, or replies of this search were lost); empty when it may.
-    QString refusal(CommandKind kind) const { return m_commands.refusal(kind); }
-    // The same for the record write that update() would send.
-    QString writeRefusal() const { return m_commands.writeRefusal(); }
 
     // --- The listed device ---------------------------------------------------------------------
 
     // Selects the device of table row index (1..) and decodes its record into the parameter
     // texts: 33 rows for a segmented record, 11 for a compact one (listedRowCount). Gives the kind.
     RecordKind listDevice(int index) { return m_devices.listDevice(index); }
-    // The listed texts become those of the record as a write sends it; gives the changed slots.
-    std::vector<int> listAsWritten() { return m_devices.listAsWritten(); }
 
     // --- Changes to the listed device ----------------------------------------------------------
 
@@ -185,14 +172,6 @@ public:
     std::optional<SlotEditRefusal> applyParameters(std::span<const ParameterEdit> edits)
     {
         return m_devices.applyParameters(edits);
-    }
-    // A backed-up record for the selected device: the record takes the backup's bytes but keeps
-    // the device's own MAC address and identifier; a second-generation adapter, whose update
-    // carries only its adapter record, takes the backup's values of those parameters (as edits).
-    // The listed texts are the new record's. Nothing changes on a refusal.
-    std::optional<SlotEditRefusal> restoreRecord(const DeviceRecord &backup)
-    {
-        return m_devices.restoreRecord(backup);
     }
     // Bytes of a device's record replaced by hand (the raw bytes tool); false when the device is
     // not in this search or the bytes do not lie inside the record.
