@@ -40,8 +40,6 @@ public:
     void setSearchRounds(int rounds) { m_searchRounds = rounds; }
     int searchRounds() const { return m_searchRounds; }
     void setAdapterQueryAtStart(bool atStart) { m_adapterQueryAtStart = atStart; }
-    // A search that asked the adapters at its start runs: their answers are kept.
-    bool keepsAdapterAnswers() const { return m_adapterQueryAtStart && m_discoveryCycle; }
 
     bool startSearch();
     void startWatch() { m_watchTimer.start(); }

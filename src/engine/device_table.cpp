@@ -34,6 +34,8 @@ void DeviceTable::startList()
 {
     m_state.found.FoundCount = 0;
     m_state.foundMacs.clear();
+    // An answer of an earlier search (before a device's update, say) must not come back.
+    m_adapterAnswers.clear();
 }
 
 QStringList DeviceTable::listedDevices() const
@@ -170,15 +172,15 @@ void DeviceTable::receiveDiscoveryReply(const QByteArray &data, const QHostAddre
     }
 }
 
-void DeviceTable::receiveAdapterAnswer(const QByteArray &data, bool keep)
+void DeviceTable::receiveAdapterAnswer(const QByteArray &data)
 {
     emit datagramArrived();
     StoreAdapterAnswer(m_state.adapters, m_state.found, m_state.foundMacs, BytesOf(data));
-    if (!keep)
-        return;
-    // Asked together with the discovery request, an adapter can answer before its device's
-    // record is whole; a fragment 0 arriving later would take the answer's mark away. The
-    // answer is kept and stored again once the record is complete.
+    // Once an adapter has answered in this search it stays second-generation: its answer can
+    // come before its device's record is whole, and the search's later rounds bring fragment 0
+    // again after it, which would take the mark and the adapter's company name away (and turn
+    // the adapter's update into a record write). The answer is kept and stored again whenever
+    // the record is complete after a reply.
     const std::span<const std::uint8_t> bytes = BytesOf(data);
     if (bytes.size() < kAdapterRecordSize || bytes[kAdapterWordOffset] != kAdapterAnswerTag)
         return;

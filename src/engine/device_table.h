@@ -66,8 +66,7 @@ public:
 
     void receiveDiscoveryReply(const QByteArray &data, const QHostAddress &sender,
                                int interfaceIndex);
-    // keep: the answer came while a search that asked the adapters at its start runs.
-    void receiveAdapterAnswer(const QByteArray &data, bool keep);
+    void receiveAdapterAnswer(const QByteArray &data);
 
     // --- The listed device -----------------------------------------------------------------------
 
@@ -118,7 +117,7 @@ private:
 
     ToolState m_state;
     bool m_kindByReply = false;
-    // This search's last adapter answer per MAC text (at most 255 devices), while kept.
+    // This search's last adapter answer per MAC text (at most 255 devices).
     std::map<std::string, QByteArray> m_adapterAnswers;
     ParameterTexts m_baseTexts;
     int m_baseIndex = 0;

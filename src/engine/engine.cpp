@@ -37,9 +37,7 @@ Engine::Engine(RunState &run, QObject *parent)
                     emit acknowledged();
             });
     connect(&m_transport.UDPsck(), &UdpEndpoint::datagramReceived, &m_devices,
-            [this](const QByteArray &data) {
-                m_devices.receiveAdapterAnswer(data, m_cycle.keepsAdapterAnswers());
-            });
+            [this](const QByteArray &data) { m_devices.receiveAdapterAnswer(data); });
     connect(&m_transport, &DeviceTransport::discoveryStarting, this, [this](CommandKind kind) {
         m_devices.startList();
         emit discoveryStarting(kind == CommandKind::DiscoverBroadcast);

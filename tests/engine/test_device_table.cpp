@@ -51,6 +51,8 @@ private slots:
     void viewsDoNotSelect();
     void planWrite_data();
     void planWrite();
+    void adapterAnswerStays_data();
+    void adapterAnswerStays();
 
 private:
     RunState m_run;
@@ -146,6 +148,60 @@ void TestDeviceTable::planWrite()
     for (const PlannedDatagram &datagram : plan->datagrams)
         what << datagram.what;
     QCOMPARE(what, (QStringList{"clear", "record write 1/2", "record write 2/2", "reset"}));
+}
+
+// Once a second-generation adapter has answered in a search, its row stays second-generation
+// with the adapter's company name, whatever order the search's rounds bring the record's
+// fragments in, and its update is the adapter's, never a record write.
+void TestDeviceTable::adapterAnswerStays_data()
+{
+    QTest::addColumn<QString>("arrivals"); // record fragments 0, 1, 2 and the adapter's answer A
+    QTest::newRow("answer after the record") << "0 1 2 A";
+    QTest::newRow("answer before the record") << "A 0 1 2";
+    QTest::newRow("answer between the fragments") << "0 A 1 2";
+    QTest::newRow("a later round's fragment 0 after the answer") << "0 1 2 A 0";
+    QTest::newRow("a later round's whole record after the answer") << "0 1 2 A 2 0 1";
+    QTest::newRow("answer on the later round") << "0 1 2 0 A 1";
+    QTest::newRow("answer twice, record between") << "A 0 1 2 0 A 0";
+}
+
+void TestDeviceTable::adapterAnswerStays()
+{
+    QFETCH(QString, arrivals);
+    const Mac mac = {0x02, 0x00, 0x5E, 0x00, 0x02, 0x01};
+    const QByteArray adapterCompany = "Adapter Company";
+    m_engine = std::make_unique<Engine>(m_run);
+    m_engine->resetDevices();
+    UdpEndpoint &adapterEndpoint = Part<UdpEndpoint>(*m_engine, "UDPsck");
+    const int sizes[] = {1008, 982, 845};
+    for (const QString &arrival : arrivals.split(' ')) {
+        if (arrival == "A") {
+            emit adapterEndpoint.datagramReceived(AdapterAnswer(mac, adapterCompany),
+                                                  QHostAddress::LocalHost, 8880, 0);
+            continue;
+        }
+        const int number = arrival.toInt();
+        QByteArray fragment = Fragment(mac, number, sizes[number]);
+        if (number == 0) {
+            Put(fragment, kServerNameOffset, "Puck");
+            Put(fragment, kCompanyNameOffset, "The record's own forty-eight character company");
+        }
+        DeliverDiscoveryReply(*m_engine, fragment);
+    }
+    const auto device = m_engine->handleOf(1);
+    QVERIFY(device);
+    const auto view = m_engine->view(*device);
+    QVERIFY(view && view->complete);
+    QVERIFY(view->adapter);
+    QCOMPARE(view->texts[kCompanyNameSlot], adapterCompany.toStdString());
+    const std::vector<ParameterEdit> edits{{kServerNameSlot, "Puck-2"}};
+    const PlannedWrite plan = m_engine->planWrite(*device, edits);
+    QVERIFY(plan);
+    QVERIFY(plan->adapter);
+    QStringList what;
+    for (const PlannedDatagram &datagram : plan->datagrams)
+        what << datagram.what;
+    QCOMPARE(what, QStringList{"adapter update"});
 }
 
 QTEST_GUILESS_MAIN(TestDeviceTable)

@@ -62,18 +62,6 @@ QByteArray DeviceFragment(const Mac &mac, int number, const QByteArray &name, in
     return f;
 }
 
-// A second-generation adapter's 173-byte answer for the MAC.
-QByteArray AdapterAnswer(const Mac &mac)
-{
-    QByteArray a(kAdapterRecordSize, '\0');
-    a[0] = 'A';
-    for (int i = 0; i < 6; ++i)
-        a[kAdapterRecordMacOffset + i] = static_cast<char>(mac[static_cast<std::size_t>(i)]);
-    Put(a, kAdapterServerNameOffset, "Adapter-1");
-    Put(a, kAdapterIpAddressOffset, QByteArray("\xC0\xA8\x01\x07", 4));
-    return a;
-}
-
 // A loopback port where the devices would listen: what the tool sent there.
 class DevicePort
 {

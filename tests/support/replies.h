@@ -1,6 +1,8 @@
 #pragma once
 // Reply datagrams as devices send them, for tests that feed the tool's reception directly.
 
+#include "core/protocol/adapter.h"
+
 #include <QByteArray>
 #include <array>
 #include <cstdint>
@@ -37,6 +39,19 @@ inline QByteArray ShortReply(const Mac &mac)
         bytes[56 + i] = static_cast<char>(mac[i]);
     Put(bytes, 62, QByteArray("\xC0\xA8\x01\x05", 4));
     Put(bytes, 66, QByteArray("\xFF\xFF\xFF\x00", 4));
+    return bytes;
+}
+
+// A second-generation adapter's 173-byte answer for the MAC, with its 16-character company name.
+inline QByteArray AdapterAnswer(const Mac &mac, const QByteArray &company = {})
+{
+    QByteArray bytes(kAdapterRecordSize, '\0');
+    bytes[0] = 'A';
+    for (int i = 0; i < 6; ++i)
+        bytes[kAdapterRecordMacOffset + i] = static_cast<char>(mac[static_cast<std::size_t>(i)]);
+    Put(bytes, kAdapterServerNameOffset, "Adapter-1");
+    Put(bytes, kAdapterIpAddressOffset, QByteArray("\xC0\xA8\x01\x07", 4));
+    Put(bytes, kAdapterRecordCompanyOffset, company);
     return bytes;
 }
 
