@@ -12,18 +12,18 @@ bool CliSession::readSettings()
     return m_settings.has_value();
 }
 
-std::optional<std::vector<DeviceSummary>> CliSession::searchAll()
+std::optional<std::vector<DeviceSummary>> CliSession::searchAll(bool wholeSearch)
 {
     if (!readSettings())
         return std::nullopt;
-    return SearchAllDevices(engine(), *m_settings, &m_code);
+    return SearchAllDevices(engine(), *m_settings, &m_code, wholeSearch);
 }
 
-std::optional<DeviceSummary> CliSession::find(const QString &wanted, bool needComplete)
+std::optional<DeviceSummary> CliSession::find(const QString &wanted, FindScope scope)
 {
     if (!readSettings())
         return std::nullopt;
-    return FindDevice(engine(), *m_settings, wanted, &m_code, needComplete);
+    return FindDevice(engine(), *m_settings, wanted, &m_code, scope);
 }
 
 Engine &CliSession::engine()

@@ -5,6 +5,7 @@
 
 #include "cli/command_line.h"
 #include "cli/device_report.h"
+#include "cli/device_search.h"
 #include "engine/engine.h"
 #include "engine/run_state.h"
 
@@ -27,12 +28,12 @@ public:
     // The settings read (readSettings() returned true).
     const SearchSettings &settings() const { return *m_settings; }
 
-    // Searches every device until all records are complete and the network was quiet; the
-    // devices found, or nothing after a message (exitCode() says why).
-    std::optional<std::vector<DeviceSummary>> searchAll();
+    // Searches every device until all records are complete and the network was quiet (see
+    // SearchAllDevices); the devices found, or nothing after a message (exitCode() says why).
+    std::optional<std::vector<DeviceSummary>> searchAll(bool wholeSearch = false);
     // Searches for the one device the user named and lists it; nothing after a message (see
     // FindDevice).
-    std::optional<DeviceSummary> find(const QString &wanted, bool needComplete = true);
+    std::optional<DeviceSummary> find(const QString &wanted, FindScope scope = {});
 
     // The engine of this session's searches, made on first use.
     Engine &engine();

@@ -27,16 +27,62 @@ QString RecordText(const DeviceRecord &record, int offset, int size)
 
 QString MacDigits(const QString &text)
 {
-    static const QRegularExpression separated(
-        "^[0-9A-Fa-f]{2}([:-])[0-9A-Fa-f]{2}(\\1[0-9A-Fa-f]{2}){4}$");
+    static const QRegularExpression separated("^([0-9A-Fa-f]{1,2})([:-])([0-9A-Fa-f]{1,2})"
+                                              "\\2([0-9A-Fa-f]{1,2})\\2([0-9A-Fa-f]{1,2})"
+                                              "\\2([0-9A-Fa-f]{1,2})\\2([0-9A-Fa-f]{1,2})$");
     static const QRegularExpression dotted("^[0-9A-Fa-f]{4}\\.[0-9A-Fa-f]{4}\\.[0-9A-Fa-f]{4}$");
     static const QRegularExpression plain("^[0-9A-Fa-f]{12}$");
-    if (!separated.match(text).hasMatch() && !dotted.match(text).hasMatch() &&
-        !plain.match(text).hasMatch())
+    if (const QRegularExpressionMatch bytes = separated.match(text); bytes.hasMatch()) {
+        QString digits;
+        for (const int group : {1, 3, 4, 5, 6, 7})
+            digits += bytes.captured(group).rightJustified(2, '0');
+        return digits.toUpper();
+    }
+    if (!dotted.match(text).hasMatch() && !plain.match(text).hasMatch())
         return {};
     QString digits = text;
-    digits.remove(QRegularExpression("[:.-]"));
+    digits.remove('.');
     return digits.toUpper();
+}
+
+QString DottedQuad(const QString &text)
+{
+    static const QRegularExpression quad(
+        "^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$");
+    const QRegularExpressionMatch parts = quad.match(text);
+    if (!parts.hasMatch())
+        return {};
+    QStringList numbers;
+    for (int group = 1; group <= 4; ++group) {
+        const int number = parts.captured(group).toInt();
+        if (number > 255)
+            return {};
+        numbers << QString::number(number);
+    }
+    return numbers.join('.');
+}
+
+DeviceSelector ReadDeviceSelector(const QString &typed)
+{
+    const QString trimmed = typed.trimmed();
+    if (const QString digits = MacDigits(trimmed); !digits.isEmpty())
+        return {DeviceSelector::Kind::Mac, digits};
+    if (const QString address = DottedQuad(trimmed); !address.isEmpty())
+        return {DeviceSelector::Kind::Address, address};
+    return {DeviceSelector::Kind::Name, typed};
+}
+
+bool Selects(const DeviceSelector &selector, const DeviceSummary &device)
+{
+    switch (selector.kind) {
+    case DeviceSelector::Kind::Mac:
+        return selector.value == MacDigits(device.mac);
+    case DeviceSelector::Kind::Address:
+        return !device.ip.isEmpty() && selector.value == device.ip;
+    case DeviceSelector::Kind::Name:
+        return !device.name.isEmpty() && selector.value == device.name;
+    }
+    return false;
 }
 
 namespace {
@@ -178,12 +224,7 @@ QString ParametersText(const std::vector<ListedParameter> &parameters)
 
 bool NamesDevice(const QString &typed, const DeviceSummary &device)
 {
-    const QString digits = MacDigits(typed.trimmed());
-    if (!digits.isEmpty() && digits == MacDigits(device.mac))
-        return true;
-    if (!device.ip.isEmpty() && typed.trimmed() == device.ip)
-        return true;
-    return !device.name.isEmpty() && typed == device.name;
+    return Selects(ReadDeviceSelector(typed), device);
 }
 
 } // namespace netvora::cli

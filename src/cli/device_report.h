@@ -52,12 +52,33 @@ QJsonArray ParametersJson(const std::vector<ListedParameter> &parameters);
 // One line per parameter: its name, padded, then its value.
 QString ParametersText(const std::vector<ListedParameter> &parameters);
 
-// A MAC address typed in any common form (colons, dashes, dots or none; any case) as twelve
-// upper-case hexadecimal digits; "" when the text is no MAC address.
+// A MAC address typed in any common form (colons or dashes between bytes of one or two digits,
+// dots every four digits, or none; any case) as twelve upper-case hexadecimal digits; "" when
+// the text is no MAC address.
 QString MacDigits(const QString &text);
 
-// What the user typed names the device: its MAC address in any common form (colons, dashes,
-// dots or none; any case), its IP address, or its server name.
+// An IPv4 address typed as a dotted quad (each part one to three decimal digits, at most 255, so
+// "192.168.001.003" is 192.168.1.3) in the form the tool lists it; "" when the text is none.
+QString DottedQuad(const QString &text);
+
+// What a typed DEVICE (also --to, --device) names, decided by its form alone: text that reads as
+// a MAC address names MAC addresses only, a dotted quad IP addresses only, anything else server
+// names only. A device whose name reads as a MAC or an address is reached by its MAC.
+struct DeviceSelector
+{
+    enum class Kind
+    {
+        Mac,
+        Address,
+        Name
+    };
+    Kind kind = Kind::Name;
+    QString value; // the twelve MAC digits, the address as listed, or the name as typed
+};
+DeviceSelector ReadDeviceSelector(const QString &typed);
+bool Selects(const DeviceSelector &selector, const DeviceSummary &device);
+
+// What the user typed names the device (ReadDeviceSelector, then Selects).
 bool NamesDevice(const QString &typed, const DeviceSummary &device);
 
 } // namespace netvora::cli

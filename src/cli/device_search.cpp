@@ -45,6 +45,9 @@ int DeviceSearch::Run(QString *error)
     connect(&m_engine, &Engine::preparationFailed, &loop,
             [&failure](const QString &message) { failure = message; });
     connect(&m_engine, &Engine::datagramArrived, &quiet, qOverload<>(&QTimer::start));
+    // The quiet that may end a search counts from its last round too, for a condition that
+    // waits for the rounds.
+    connect(&m_engine, &Engine::searchRoundsSent, &quiet, qOverload<>(&QTimer::start));
     connect(&quiet, &QTimer::timeout, &loop, [this] {
         if (m_enough())
             m_engine.endSearch();
@@ -75,9 +78,11 @@ int DeviceSearch::Run(QString *error)
 }
 
 std::optional<std::vector<DeviceSummary>>
-SearchAllDevices(Engine &engine, const SearchSettings &settings, int *code)
+SearchAllDevices(Engine &engine, const SearchSettings &settings, int *code, bool wholeSearch)
 {
-    DeviceSearch search(engine, settings, [&engine] {
+    DeviceSearch search(engine, settings, [&engine, wholeSearch] {
+        if (wholeSearch)
+            return engine.roundsSent();
         return !engine.listedDevices().isEmpty() && engine.recordsComplete();
     });
     QString error;
@@ -90,17 +95,23 @@ SearchAllDevices(Engine &engine, const SearchSettings &settings, int *code)
 }
 
 std::optional<DeviceSummary> FindDevice(Engine &engine, const SearchSettings &settings,
-                                        const QString &wanted, int *code, bool needComplete)
+                                        const QString &wanted, int *code, FindScope scope)
 {
-    const auto matches = [&engine, &wanted](bool completeOnly) {
+    const DeviceSelector selector = ReadDeviceSelector(wanted);
+    const auto matches = [&engine, &selector](bool completeOnly) {
         std::vector<DeviceSummary> found;
         for (const DeviceSummary &device : SummarizeAll(engine)) {
-            if ((device.complete || !completeOnly) && NamesDevice(wanted, device))
+            if ((device.complete || !completeOnly) && Selects(selector, device))
                 found.push_back(device);
         }
         return found;
     };
-    DeviceSearch search(engine, settings, [&] { return !matches(true).empty(); });
+    // A MAC address names one device, so its search may end once that device is whole. A name or
+    // an address is unique only among every device of the segment, which the search has heard
+    // once its last round was answered; so is a check against every device.
+    const bool wholeSearch = scope.wholeSearch || selector.kind != DeviceSelector::Kind::Mac;
+    DeviceSearch search(engine, settings,
+                        [&] { return wholeSearch ? engine.roundsSent() : !matches(true).empty(); });
     QString error;
     if (const int searched = search.Run(&error); searched != kExitDone) {
         PrintMessage(error);
@@ -124,7 +135,7 @@ std::optional<DeviceSummary> FindDevice(Engine &engine, const SearchSettings &se
     }
     const DeviceSummary &device = found.front();
     engine.listDevice(device.row);
-    if (needComplete && !device.complete) {
+    if (scope.needComplete && !device.complete) {
         PrintMessage(QString("the record of %1 is incomplete: replies were lost; search again")
                          .arg(device.mac));
         return std::nullopt;

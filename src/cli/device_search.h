@@ -32,10 +32,13 @@ private:
     std::function<bool()> m_enough;
 };
 
-// Searches every device until all records are complete and the network was quiet; the devices
-// found, or nothing after a message (*code holds the exit code).
-std::optional<std::vector<DeviceSummary>>
-SearchAllDevices(Engine &engine, const SearchSettings &settings, int *code);
+// Searches every device until all records are complete and the network was quiet (wholeSearch:
+// until the search's last round was sent and the network was quiet after it, so that a check
+// against every device of the segment sees them all); the devices found, or nothing after a
+// message (*code holds the exit code).
+std::optional<std::vector<DeviceSummary>> SearchAllDevices(Engine &engine,
+                                                           const SearchSettings &settings,
+                                                           int *code, bool wholeSearch = false);
 
 // The devices that the last discover listed, for the shell's completion of DEVICE arguments: one
 // MAC address per line in "netvora/discovered" of $XDG_CACHE_HOME (default ~/.cache). A discover
@@ -43,12 +46,20 @@ SearchAllDevices(Engine &engine, const SearchSettings &settings, int *code);
 // cannot be written is skipped without a word: it only saves typing.
 void RememberDiscovered(const std::vector<DeviceSummary> &devices);
 
+struct FindScope
+{
+    bool needComplete = true; // a device whose record stayed incomplete is refused
+    // The search runs through its last round even for a MAC address, so that every device of
+    // the segment is known afterwards (to check an address against them).
+    bool wholeSearch = false;
+};
+
 // The one device that the user named (a MAC address in any common form, an IP address or a
-// name), searched for with the settings and listed in the engine. When it did not answer, when
-// several answer to the name, or (with needComplete) when its record stayed incomplete: no
-// device, after a message, and *code holds the exit code.
+// name: see ReadDeviceSelector), searched for with the settings and listed in the engine. When
+// it did not answer, when several answer to the name, or (with needComplete) when its record
+// stayed incomplete: no device, after a message, and *code holds the exit code.
 std::optional<DeviceSummary> FindDevice(Engine &engine, const SearchSettings &settings,
-                                        const QString &wanted, int *code, bool needComplete = true);
+                                        const QString &wanted, int *code, FindScope scope = {});
 
 // Whether the PC can search the settings' target at all; empty when it can, else why not (no
 // usable interface, or the loopback-only test mode and a target beyond loopback).

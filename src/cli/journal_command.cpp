@@ -28,12 +28,11 @@ std::optional<QDateTime> ReadSince(const QString &text)
     return time;
 }
 
-bool NamesEntry(const QString &typed, const QJsonObject &entry)
+bool NamesEntry(const DeviceSelector &selector, const QJsonObject &entry)
 {
-    const QString digits = MacDigits(typed.trimmed());
-    if (!digits.isEmpty())
-        return digits == MacDigits(entry.value("mac").toString());
-    return typed.trimmed() == entry.value("ip").toString();
+    if (selector.kind == DeviceSelector::Kind::Mac)
+        return selector.value == MacDigits(entry.value("mac").toString());
+    return selector.value == DottedQuad(entry.value("ip").toString());
 }
 
 QString EntryText(const QJsonObject &entry)
@@ -68,8 +67,8 @@ int RunJournal(const QStringList &arguments)
         "device, address, result and the changes. A damaged line is told on standard error and "
         "skipped.",
         Invocation::Json | Invocation::Folder);
-    const QCommandLineOption device("device", "Only this device (its MAC address or IP address).",
-                                    "device");
+    const QCommandLineOption device(
+        "device", "Only this device (its MAC address or its IP address).", "device");
     const QCommandLineOption since(
         "since", "Only entries from this time on (ISO 8601: 2026-12-13 or 2026-12-13T10:00Z).",
         "time");
@@ -83,6 +82,15 @@ int RunJournal(const QStringList &arguments)
         if (!from)
             return invocation.usageError(QString("--since \"%1\" is no ISO 8601 date or time")
                                              .arg(invocation.parser().value(since)));
+    }
+    std::optional<DeviceSelector> only;
+    if (invocation.parser().isSet(device)) {
+        only = ReadDeviceSelector(invocation.parser().value(device));
+        // The journal keeps each write's MAC and address, not the device's name.
+        if (only->kind == DeviceSelector::Kind::Name)
+            return invocation.usageError(
+                QString("--device \"%1\" is neither a MAC address nor an IP address")
+                    .arg(invocation.parser().value(device)));
     }
     const Journal journal = CliJournal(invocation.programFolder());
     const JournalLines lines = ReadJournalLines(QFile::encodeName(journal.path()).toStdString());
@@ -107,8 +115,7 @@ int RunJournal(const QStringList &arguments)
                              .arg(lines.numbers[k]));
             continue;
         }
-        if (invocation.parser().isSet(device) &&
-            !NamesEntry(invocation.parser().value(device), entry))
+        if (only && !NamesEntry(*only, entry))
             continue;
         if (from && time < *from)
             continue;

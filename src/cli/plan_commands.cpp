@@ -130,7 +130,8 @@ std::optional<std::vector<DevicePlan>> CheckPlan(CliSession &session, const CsvT
     std::vector<BadCell> bad = CheckPlanTable(table, &columnSlots);
     if (!bad.empty())
         return refuse(bad);
-    const auto devices = session.searchAll();
+    // The addresses are checked against every device of the segment: the search runs whole.
+    const auto devices = session.searchAll(true);
     if (!devices) {
         *code = session.exitCode();
         return std::nullopt;

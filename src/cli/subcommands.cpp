@@ -117,7 +117,7 @@ int RunShow(const QStringList &arguments)
     if (const auto done = invocation.parse(arguments, 1, 1, kMissingDevice))
         return *done;
     CliSession session(invocation);
-    const auto device = session.find(invocation.positional().constFirst(), false);
+    const auto device = session.find(invocation.positional().constFirst(), {.needComplete = false});
     if (!device)
         return session.exitCode();
     const std::vector<ListedParameter> parameters = ListedParameters(session.engine());

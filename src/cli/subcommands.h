@@ -35,8 +35,9 @@ int RunRollback(const QStringList &arguments);
 
 // Shared by the subcommands.
 inline constexpr const char *kDeviceArgumentHelp =
-    "The device: its MAC address (colons, dashes or none; any case), its IP address or its "
-    "server name.";
+    "The device, by the form of the text: a MAC address (colons, dashes, dots or none; any "
+    "case) names MAC addresses only, an IP address addresses only, anything else server names "
+    "only.";
 inline constexpr const char *kMissingDevice = "missing DEVICE (a MAC address, IP address or name)";
 void PrintJson(const QJsonDocument &document);
 

@@ -77,6 +77,21 @@ QJsonArray DatagramsJson(const std::vector<PlannedDatagram> &planned)
 
 // The rest of set and restore, once the engine's selected record holds the new values: shows
 // the change, sends nothing (--dry-run), asks, writes, verifies and reports.
+// A write that would give the device the address of another device the search found: why it is
+// refused, or "" when it is not (the device keeps its address, or no other device holds it).
+QString AddressClash(const Engine &engine, const DeviceSummary &device, const WritePlan &plan)
+{
+    const QString wanted = Latin1(plan.wanted[kIpAddressSlot]);
+    if (wanted.isEmpty() || wanted == device.ip)
+        return {};
+    for (const DeviceSummary &other : SummarizeAll(engine)) {
+        if (other.mac != device.mac && other.ip == wanted)
+            return QString("ip_address \"%1\" is already the address of %2; nothing was sent")
+                .arg(wanted, other.mac);
+    }
+    return {};
+}
+
 int WriteChanges(CliSession &session, const WriteOptions &options, const DeviceSummary &device,
                  const WritePlan &plan, int waitMs)
 {
@@ -84,6 +99,10 @@ int WriteChanges(CliSession &session, const WriteOptions &options, const DeviceS
     Engine &engine = session.engine();
     const std::vector<SlotChange> &changes = plan.changes;
     const bool json = invocation.json();
+    if (const QString clash = AddressClash(engine, device, plan); !clash.isEmpty()) {
+        PrintMessage(clash);
+        return kExitUsage;
+    }
     if (changes.empty()) {
         if (json) {
             QJsonObject object = WriteJson(device, changes, nullptr);
@@ -154,9 +173,10 @@ int RefusedWrite(const WriteRefusal &refused)
 
 // The device a write goes to: found, whole, and in a form this tool writes; nothing after a
 // message (*code holds the exit code).
-std::optional<DeviceSummary> WritableDevice(CliSession &session, const QString &wanted, int *code)
+std::optional<DeviceSummary> WritableDevice(CliSession &session, const QString &wanted, int *code,
+                                            FindScope scope = {})
 {
-    auto device = session.find(wanted);
+    auto device = session.find(wanted, scope);
     if (!device) {
         *code = session.exitCode();
         return std::nullopt;
@@ -207,7 +227,12 @@ int RunSet(const QStringList &arguments)
         return code;
 
     CliSession session(invocation);
-    const auto device = WritableDevice(session, invocation.positional().constFirst(), &code);
+    // A new address is checked against every device of the segment, so the search runs whole.
+    const bool readdressed =
+        std::any_of(assignments->begin(), assignments->end(),
+                    [](const Assignment &assignment) { return assignment.slot == kIpAddressSlot; });
+    const auto device = WritableDevice(session, invocation.positional().constFirst(), &code,
+                                       {.wholeSearch = readdressed});
     if (!device)
         return code;
     Engine &engine = session.engine();
@@ -330,7 +355,8 @@ int RunRestore(const QStringList &arguments)
 
     CliSession session(invocation);
     const QString target = invocation.parser().isSet(to) ? invocation.parser().value(to) : fileMac;
-    const auto device = WritableDevice(session, target, &code);
+    // The backup's address is checked against every device of the segment.
+    const auto device = WritableDevice(session, target, &code, {.wholeSearch = true});
     if (!device)
         return code;
     if (!invocation.parser().isSet(to) && device->mac != fileMac) {

@@ -110,10 +110,22 @@ void DeviceCycle::tick()
         m_transport.RepeatDiscovery();
         m_transport.RepeatAdapterQuery(m_connection.host);
     }
+    if (m_discoveryCycle && m_counter == lastRoundTick())
+        emit roundsSent();
     if (m_counter == kAdapterQueryTick)
         sendToConnection(CommandKind::AdapterQuery);
     else if (m_counter >= kCycleEndTick)
         finish(progress + "Done");
+}
+
+int DeviceCycle::lastRoundTick() const
+{
+    return m_searchRounds >= 2 ? kLastRoundTick : m_searchRounds == 1 ? kAskAgainTick : 1;
+}
+
+bool DeviceCycle::searchRoundsSent() const
+{
+    return !m_discoveryCycle || m_counter == kSearchIdle || m_counter >= lastRoundTick();
 }
 
 void DeviceCycle::finish(const QString &doneText)

@@ -47,6 +47,9 @@ public:
     CycleMode mode() const { return m_mode; }
     std::int16_t counter() const { return m_counter; }
     bool running() const { return m_cycleTimer.isActive(); }
+    // Whether every round of the running search has been sent (true between searches): what
+    // the devices answer after that is all the search will hear.
+    bool searchRoundsSent() const;
     bool commandsReady() const { return m_commandsReady; }
     void setCommandsReady(bool ready);
     void endSearch();
@@ -67,12 +70,14 @@ signals:
     void commandsReadyChanged(bool ready);
     void watchTick(CycleMode mode, int counter);
     void cycleEnded(CycleMode mode);
+    void roundsSent(); // the search's last round has been sent
 
 private:
     void tick();
     void watchTickElapsed();
     void askIncompleteAgain();
     void finish(const QString &doneText);
+    int lastRoundTick() const; // the counter value of the search's last round
     SendOutcome sendToConnection(CommandKind kind);
 
     DeviceTransport &m_transport;

@@ -55,6 +55,7 @@ Engine::Engine(RunState &run, QObject *parent)
     connect(&m_cycle, &DeviceCycle::commandsReadyChanged, this, &Engine::commandsReadyChanged);
     connect(&m_cycle, &DeviceCycle::watchTick, this, &Engine::watchTick);
     connect(&m_cycle, &DeviceCycle::cycleEnded, this, &Engine::cycleEnded);
+    connect(&m_cycle, &DeviceCycle::roundsSent, this, &Engine::searchRoundsSent);
 
     connect(&m_commands, &CommandSequence::statusChanged, this, &Engine::statusChanged);
     connect(&m_commands, &CommandSequence::updateFinished, this, &Engine::updateFinished);

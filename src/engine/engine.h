@@ -111,6 +111,10 @@ public:
     int counter() const { return m_cycle.counter(); }
     // The cycle timer runs: a search or command cycle has not ended yet.
     bool cycleRunning() const { return m_cycle.running(); }
+    // Whether the running search has sent all its rounds (true between searches): a choice that
+    // needs every device of the segment (a name that must be unique, a free address) waits for
+    // this, and for the quiet after it.
+    bool roundsSent() const { return m_cycle.searchRoundsSent(); }
     // Whether the commands may be used: false from the start of a cycle or sequence until its
     // end. The window's command panel shows it.
     bool commandsReady() const { return m_cycle.commandsReady(); }
@@ -224,10 +228,11 @@ signals:
     void receptionFailed(); // a datagram too short for its format, a full table
     void datagramArrived(); // any datagram on the discovery or the adapter endpoint
     void acknowledged();    // a device acknowledged a record write
-    void watchTick(CycleMode mode, int counter);    // each second while a watched cycle runs
-    void cycleEnded(CycleMode mode);                // the watched cycle has ended
-    void updateFinished();                          // an update sequence sent its rediscovery
-    void preparationFailed(const QString &message); // an endpoint could not be prepared
+    void watchTick(CycleMode mode, int counter); // each second while a watched cycle runs
+    void cycleEnded(CycleMode mode);             // the watched cycle has ended
+    void searchRoundsSent(); // the search's last round has been sent (see roundsSent())
+    void updateFinished();   // an update sequence sent its rediscovery
+    void preparationFailed(const QString &message);         // an endpoint could not be prepared
     void scanResult(const QString &address, bool answered); // one address of a scan
     // A listed parameter took a new text (a slot without a record field, such as the MAC
     // address, only shows it).

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 
 namespace netvora::systemtest {
@@ -20,6 +21,22 @@ inline QList<QByteArray> Notes(const QString &logPath)
             notes.append(line.mid(2));
     }
     return notes;
+}
+
+// The commands the simulator received so far (clears, record writes, resets, adapter updates),
+// by its log in NETVORA_DEVSIM_LOG; -1 when there is no log.
+inline int CommandsReceived()
+{
+    QFile log(qEnvironmentVariable("NETVORA_DEVSIM_LOG"));
+    if (!log.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression command(
+        "^RX \\d+ \\d+ \\S+ \\S+ (1031|1007|\\d+ .*(636C7243666742756600|726573657400|"
+        "5570646174654C4D))");
+    int count = 0;
+    for (const QByteArray &line : log.readAll().split('\n'))
+        count += command.match(QString::fromLatin1(line)).hasMatch() ? 1 : 0;
+    return count;
 }
 
 } // namespace netvora::systemtest

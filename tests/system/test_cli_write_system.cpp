@@ -5,6 +5,7 @@
 // and --dry-run send no command at all (the simulator's log shows every datagram it received).
 
 #include "support/cli_run.h"
+#include "system/devsim_log.h"
 #include "system/test_lan.h"
 
 #include <QFile>
@@ -26,21 +27,6 @@ constexpr int kWriteBoundMs = 60000;                 // a verified write takes a
 
 using Run = netvora::clitest::CliRun;
 using netvora::clitest::RunCli;
-
-// The commands the simulator received so far: clears, record writes, resets, adapter updates.
-int CommandsReceived()
-{
-    QFile log(qEnvironmentVariable("NETVORA_DEVSIM_LOG"));
-    if (!log.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression command(
-        "^RX \\d+ \\d+ \\S+ \\S+ (1031|1007|\\d+ .*(636C7243666742756600|726573657400|"
-        "5570646174654C4D))");
-    int count = 0;
-    for (const QByteArray &line : log.readAll().split('\n'))
-        count += command.match(QString::fromLatin1(line)).hasMatch() ? 1 : 0;
-    return count;
-}
 
 QJsonObject JsonOf(const Run &run)
 {
