@@ -1,5 +1,6 @@
 #include "cli/parameter_edits.h"
 
+#include "core/devices/device_families.h"
 #include "core/protocol/parameter_apply.h"
 #include "core/record/parameter_encoder.h"
 #include "core/record/record_decoder.h"
@@ -69,6 +70,12 @@ QString EditProblem(int slot, const QString &value, const DeviceSummary &device,
         return "not Latin-1 (a character the device cannot store)";
     if (const auto problem = StoredValueProblem(slot, *latin1, record))
         return Latin1(*problem);
+    // The hardware ID tells the family; a value of another family (or of none) would turn the
+    // device into one it is not.
+    if (slot == kHardwareIdSlot && !device.family.isEmpty() &&
+        Latin1(FamilyName(FamilyOfHardwareId(*latin1))) != device.family)
+        return QString("not a %1 hardware ID: the device would change its family")
+            .arg(device.family);
     *bytes = *latin1;
     return {};
 }

@@ -321,22 +321,58 @@ int RunRestore(const QStringList &arguments)
 {
     Invocation invocation(
         "restore",
-        "restore FILE [--to DEVICE] [--yes] [--dry-run] [--json] [--wait S] [search options]",
+        "restore FILE [--device MAC] [--to DEVICE] [--yes] [--dry-run] [--json] [--wait S] "
+        "[search options]",
         "Writes the record of a backup file (see backup) back to the device whose MAC address "
-        "the file names, or with --to to another device, which keeps its own MAC address and "
-        "identifier. A second-generation adapter takes the parameters its adapter update "
-        "carries (name, serial number, password, addresses, model, company). " +
+        "the file names (--device picks one when the file holds several), or with --to the "
+        "settings the editor changes to another device of the same family, which keeps its "
+        "own MAC address, identifier, serial numbers and hardware ID. A second-generation "
+        "adapter takes the parameters its adapter update carries (name, serial number, "
+        "password, addresses, model, company). " +
             kWriteHelp,
         Invocation::Json | Invocation::Searches | Invocation::Confirmed);
     invocation.addPositional("FILE", "The backup file.");
     const QCommandLineOption to("to", "Write the backup to this device instead (MAC, IP or name).",
                                 "device");
+    const QCommandLineOption from(
+        "device",
+        "The device whose record to take, by its MAC address, when the file holds several.", "mac");
     invocation.addOption(to);
+    invocation.addOption(from);
     const WriteOptions options(invocation);
     if (const auto done = invocation.parse(arguments, 1, 1, "missing FILE (a backup file)"))
         return *done;
     const QString path = invocation.positional().constFirst();
-    const BackupReadResult backup = ReadBackup(QFile::encodeName(path).toStdString());
+    const std::string file = QFile::encodeName(path).toStdString();
+    // A backup file keeps a section for every device saved into it: the one to take must be
+    // clear, never only the one saved last.
+    std::string section;
+    if (invocation.parser().isSet(from)) {
+        const DeviceSelector wanted = ReadDeviceSelector(invocation.parser().value(from));
+        if (wanted.kind != DeviceSelector::Kind::Mac)
+            return invocation.usageError(
+                QString("--device \"%1\" is no MAC address").arg(invocation.parser().value(from)));
+        for (const std::string &device : BackupDevices(file)) {
+            if (MacDigits(Latin1(device)) == wanted.value)
+                section = device;
+        }
+        if (section.empty()) {
+            PrintMessage(QString("%1 holds no record of %2; nothing was sent")
+                             .arg(path, invocation.parser().value(from)));
+            return kExitUsage;
+        }
+    } else if (const std::vector<std::string> devices = BackupDevices(file); devices.size() > 1) {
+        QStringList macs;
+        for (const std::string &device : devices)
+            macs << Latin1(device);
+        PrintMessage(QString("%1 holds the records of %2 devices (%3); name one with --device; "
+                             "nothing was sent")
+                         .arg(path)
+                         .arg(devices.size())
+                         .arg(macs.join(", ")));
+        return kExitUsage;
+    }
+    const BackupReadResult backup = ReadBackup(file, section);
     if (!backup.content) {
         PrintMessage(
             QString("%1: %2; nothing was sent").arg(path, QString::fromLocal8Bit(backup.reason)));

@@ -140,9 +140,12 @@ public:
     // device is not in this search, its record is not wholly its own, a value is refused).
     // Nothing of the engine changes.
     PlannedWrite planWrite(const DeviceHandle &device, std::span<const ParameterEdit> edits) const;
-    // The same for a backed-up record: the record takes the backup's bytes but keeps the
-    // device's own MAC address and identifier; a second-generation adapter, whose update carries
-    // only its adapter record, takes the backup's values of those parameters (as edits).
+    // The same for a backed-up record. The device's own backup (its MAC address): the record
+    // takes the backup's bytes but keeps the device's MAC address and identifier. Another
+    // device's backup: only the values the editor changes, as edits, without the hardware ID and
+    // maker serial; refused unless both are of one known family. A second-generation adapter,
+    // whose update carries only its adapter record, takes the backup's values of those
+    // parameters (as edits).
     PlannedWrite planRestore(const DeviceHandle &device, const DeviceRecord &backup) const;
     // Sends a planned write as update() does, without the restart count-down and the
     // rediscovery: the device takes the plan's record (it is selected and listed with it), then

@@ -1,6 +1,8 @@
 #include "engine/write_planner.h"
 
+#include "core/devices/device_families.h"
 #include "core/protocol/packets.h"
+#include "core/record/parameter_encoder.h"
 #include "engine/latin1.h"
 #include "engine/listing.h"
 
@@ -33,18 +35,47 @@ PlannedWrite PlanWrite(const DeviceTable &devices, const DeviceHandle &device,
     const ParameterTexts *base = devices.baseTexts(row);
     plan.before = base ? *base : scratch.parameterTexts;
     std::vector<ParameterEdit> restored;
-    if (backup && plan.adapter) {
-        // An adapter's update carries only its adapter record: the backup's values of those
-        // parameters, as edits.
+    // A backup of another device (another MAC address) gives its settings only: the device keeps
+    // its identity (hardware serial, hardware ID, maker serial, firmware texts) and every byte
+    // the editor does not change; and it must be of the device's own family.
+    const DeviceRecord &own = entry.DeviceRecord;
+    const bool foreign = backup && !std::equal(own.begin() + kMacAddressOffset,
+                                               own.begin() + kMacAddressOffset + kMacSize,
+                                               backup->begin() + kMacAddressOffset);
+    if (foreign) {
+        ParameterTexts ownTexts;
+        ParameterTexts backupTexts;
+        DecodeSegmentedRecord(own, ownTexts);
+        DecodeSegmentedRecord(*backup, backupTexts);
+        const HardwareFamily family = FamilyOfHardwareId(ownTexts[kHardwareIdSlot]);
+        const HardwareFamily backupFamily = FamilyOfHardwareId(backupTexts[kHardwareIdSlot]);
+        if (backupFamily == HardwareFamily::None || backupFamily != family)
+            return WriteRefusal{
+                -1, QString("the backup is of %1, the device %2 %3: nothing was sent")
+                        .arg(backupFamily == HardwareFamily::None
+                                 ? QString("an unknown family (hardware ID \"%1\")")
+                                       .arg(Latin1(backupTexts[kHardwareIdSlot]))
+                                 : QString("a %1").arg(Latin1(FamilyName(backupFamily))),
+                             Latin1(device.mac),
+                             family == HardwareFamily::None
+                                 ? QString("of an unknown family")
+                                 : QString("a %1").arg(Latin1(FamilyName(family))))};
+    }
+    if (backup && (plan.adapter || foreign)) {
+        // An adapter's update carries only its adapter record, and another device's backup gives
+        // only what the editor changes: the backup's values of those parameters, as edits.
         ParameterTexts texts;
         DecodeSegmentedRecord(*backup, texts);
         for (int slot = 0; slot < kParameterSlotCount; ++slot) {
-            if (AdapterRecordHolds(slot))
+            const bool carried = plan.adapter ? AdapterRecordHolds(slot) : IsEditableSlot(slot);
+            const bool identity =
+                slot == kHardwareSerialSlot || slot == kHardwareIdSlot || slot == kMakerSerialSlot;
+            if (carried && !(foreign && identity))
                 restored.push_back({slot, texts[static_cast<std::size_t>(slot)]});
         }
         edits = restored;
     } else if (backup) {
-        // The backup's bytes, but the device's own MAC address and identifier.
+        // The device's own backup: its bytes, but the device's own MAC address and identifier.
         DeviceRecord &record = scratch.found.entries[static_cast<std::size_t>(row)].DeviceRecord;
         DeviceRecord taken = *backup;
         std::copy_n(record.begin() + kMacAddressOffset, kMacSize,

@@ -159,6 +159,15 @@ void TestCliPlanChecks::editProblem_data()
         << kBaudRateSlot << "9600" << 2 << adapter << QByteArray();
     QTest::newRow("adapter's rule before the value's")
         << kParitySlot << "Strange" << 2 << adapter << QByteArray();
+    // The device is a LinkPuck: a hardware ID must keep it one.
+    QTest::newRow("a hardware ID of its family")
+        << kHardwareIdSlot << "PCB-5501-R3" << 1 << "" << QByteArray("PCB-5501-R3");
+    QTest::newRow("a hardware ID of another family")
+        << kHardwareIdSlot << "PCB-5502-K1" << 1
+        << "not a LinkPuck hardware ID: the device would change its family" << QByteArray();
+    QTest::newRow("a hardware ID of no family")
+        << kHardwareIdSlot << "XYZ" << 1
+        << "not a LinkPuck hardware ID: the device would change its family" << QByteArray();
 }
 
 void TestCliPlanChecks::editProblem()
@@ -170,6 +179,7 @@ void TestCliPlanChecks::editProblem()
     QFETCH(QByteArray, bytes);
     DeviceSummary device = Device('A');
     device.generation = generation;
+    device.family = "LinkPuck";
     const DeviceRecord record{};
     std::string stored;
     QCOMPARE(EditProblem(slot, value, device, record, &stored), problem);

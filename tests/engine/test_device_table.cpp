@@ -51,6 +51,8 @@ private slots:
     void viewsDoNotSelect();
     void planWrite_data();
     void planWrite();
+    void restoreKeepsIdentity_data();
+    void restoreKeepsIdentity();
     void adapterAnswerStays_data();
     void adapterAnswerStays();
 
@@ -148,6 +150,71 @@ void TestDeviceTable::planWrite()
     for (const PlannedDatagram &datagram : plan->datagrams)
         what << datagram.what;
     QCOMPARE(what, (QStringList{"clear", "record write 1/2", "record write 2/2", "reset"}));
+}
+
+// A backup restored to the device it came from takes its bytes; one of another device gives only
+// its settings (the device keeps its hardware serial, hardware ID and maker serial) and must be
+// of the device's own family.
+void TestDeviceTable::restoreKeepsIdentity_data()
+{
+    QTest::addColumn<bool>("ownBackup");    // the backup carries the device's own MAC address
+    QTest::addColumn<QByteArray>("family"); // the backup's hardware ID
+    QTest::addColumn<QString>("refused");   // part of the refusal; empty: planned
+
+    QTest::newRow("the device's own backup") << true << QByteArray("PCB-5501-R2") << QString();
+    QTest::newRow("another LinkPuck's backup") << false << QByteArray("PCB-5501-Z9") << QString();
+    QTest::newRow("a KyraBox's backup") << false << QByteArray("PCB-5502-K1") << "a KyraBox";
+    QTest::newRow("a backup of no family") << false << QByteArray("XYZ-1") << "unknown family";
+}
+
+void TestDeviceTable::restoreKeepsIdentity()
+{
+    QFETCH(bool, ownBackup);
+    QFETCH(QByteArray, family);
+    QFETCH(QString, refused);
+    const Mac mac = {0x02, 0x00, 0x5E, 0x00, 0x03, 0x01};
+    const Mac other = {0x02, 0x00, 0x5E, 0x00, 0x03, 0x02};
+    m_engine = std::make_unique<Engine>(m_run);
+    m_engine->resetDevices();
+    QByteArray f0 = Fragment(mac, 0, 1008);
+    Put(f0, kServerNameOffset, "Own-Name");
+    Put(f0, kHardwareSerialOffset, "S-OWN");
+    Put(f0, kHardwareIdOffset, "PCB-5501-R2");
+    Put(f0, kMakerSerialOffset, "M-OWN");
+    Put(f0, kIpAddressOffset, QByteArray("\xC0\xA8\x01\x0A", 4));
+    DeliverDiscoveryReply(*m_engine, f0);
+    DeliverDiscoveryReply(*m_engine, Fragment(mac, 1, 982));
+    DeliverDiscoveryReply(*m_engine, Fragment(mac, 2, 845));
+    const auto device = m_engine->handleOf(1);
+    QVERIFY(device);
+
+    DeviceRecord backup = m_engine->state().found.entries[1].DeviceRecord;
+    const auto put = [&backup](int offset, const QByteArray &bytes) {
+        std::fill_n(backup.begin() + offset, 16, 0);
+        std::copy(bytes.begin(), bytes.end(), backup.begin() + offset);
+    };
+    if (!ownBackup)
+        std::copy(other.begin(), other.end(), backup.begin() + kMacAddressOffset);
+    put(kServerNameOffset, "Backup-Name");
+    put(kHardwareSerialOffset, "S-BACKUP");
+    put(kHardwareIdOffset, family);
+    put(kMakerSerialOffset, "M-BACKUP");
+    std::copy_n("\x0A\x00\x00\x09", 4, backup.begin() + kIpAddressOffset);
+
+    const PlannedWrite plan = m_engine->planRestore(*device, backup);
+    if (!refused.isEmpty()) {
+        QVERIFY(!plan);
+        QVERIFY2(plan.error().message.contains(refused), qPrintable(plan.error().message));
+        return;
+    }
+    QVERIFY(plan);
+    QCOMPARE(plan->wanted[kServerNameSlot], std::string("Backup-Name"));
+    QCOMPARE(plan->wanted[kIpAddressSlot], std::string("10.0.0.9"));
+    QCOMPARE(plan->wanted[kMacAddressSlot], MacOf(mac));
+    QCOMPARE(plan->wanted[kHardwareSerialSlot], std::string(ownBackup ? "S-BACKUP" : "S-OWN"));
+    QCOMPARE(plan->wanted[kHardwareIdSlot],
+             ownBackup ? family.toStdString() : std::string("PCB-5501-R2"));
+    QCOMPARE(plan->wanted[kMakerSerialSlot], std::string(ownBackup ? "M-BACKUP" : "M-OWN"));
 }
 
 // Once a second-generation adapter has answered in a search, its row stays second-generation

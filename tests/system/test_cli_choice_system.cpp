@@ -2,7 +2,8 @@
 // (tests/fixtures/devsim/cli_choice_lan.ini, answers held back up to 1.5 s): DEVICE is read by
 // its form (a MAC address names MAC addresses only, a dotted quad addresses only, anything else
 // names only), a name or an address must be unique among every device the whole search heard,
-// and a write that would give a device another device's address is refused with nothing sent.
+// a write that would give a device another device's address is refused with nothing sent, and a
+// backup is restored from the section the user means, to a device of its own family only.
 
 #include "support/cli_run.h"
 #include "system/devsim_log.h"
@@ -36,6 +37,9 @@ private slots:
     void deviceByItsForm();
     void addressOfAnotherDeviceIsRefused_data();
     void addressOfAnotherDeviceIsRefused();
+    void backupOfSeveralDevices();
+    void restoreToAnotherDevice_data();
+    void restoreToAnotherDevice();
 
 private:
     QTemporaryDir m_folder; // the program folder: the journal
@@ -98,6 +102,50 @@ void TestCliChoiceSystem::addressOfAnotherDeviceIsRefused()
     const Run run = RunCli(arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains("already"), qPrintable(run.err));
+    QCOMPARE(CommandsReceived(), before);
+}
+
+// A backup file keeps every device saved into it; restore takes the one named by --device and
+// refuses to guess.
+void TestCliChoiceSystem::backupOfSeveralDevices()
+{
+    const QString file = m_folder.filePath("racks.ini");
+    QCOMPARE(RunCli({"backup", kRackA, file}).exitCode, 0);
+    QCOMPARE(RunCli({"backup", kRackB, file}).exitCode, 0);
+    const int before = CommandsReceived();
+
+    const Run unnamed = RunCli({"restore", file, "--yes"});
+    QCOMPARE(unnamed.exitCode, 2);
+    QVERIFY2(unnamed.err.contains(kRackA) && unnamed.err.contains(kRackB), qPrintable(unnamed.err));
+    const Run named = RunCli({"restore", file, "--device", "02-00-5e-30-00-01", "--yes"});
+    QCOMPARE(named.exitCode, 0);
+    QVERIFY2(named.out.contains(QByteArray(kRackA) + " already holds these values"),
+             named.out.constData());
+    const Run absent = RunCli({"restore", file, "--device", "02:00:5E:30:00:09", "--yes"});
+    QCOMPARE(absent.exitCode, 2);
+    QVERIFY2(absent.err.contains("holds no record of"), qPrintable(absent.err));
+    QCOMPARE(CommandsReceived(), before);
+}
+
+void TestCliChoiceSystem::restoreToAnotherDevice_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("told");
+
+    QTest::newRow("a KyraBox, from a LinkPuck's backup") << kIpNamed << "a LinkPuck";
+    QTest::newRow("a device that would take the source's address") << kMacNamed << "already";
+}
+
+void TestCliChoiceSystem::restoreToAnotherDevice()
+{
+    QFETCH(QString, to);
+    QFETCH(QString, told);
+    const QString file = m_folder.filePath("rack-a.ini");
+    QCOMPARE(RunCli({"backup", kRackA, file}).exitCode, 0);
+    const int before = CommandsReceived();
+    const Run run = RunCli({"restore", file, "--to", to, "--yes"});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(told), qPrintable(run.err));
     QCOMPARE(CommandsReceived(), before);
 }
 

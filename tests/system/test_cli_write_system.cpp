@@ -217,11 +217,13 @@ void TestCliWriteSystem::restoreBringsBackTheBackup()
     QCOMPARE(JsonOf(restore).value("changes").toArray().size(), 2);
     QCOMPARE(Values(kTaking), original);
 
-    // The same backup to another device: only with --to, and that device keeps its own MAC.
+    // The same backup to another device: only with --to, and never to one of another family
+    // (the KyraBox would turn into a LinkPuck).
     const Run elsewhere = RunCli({"restore", file, "--to", kStuck, "--dry-run", "--json"});
-    QCOMPARE(elsewhere.exitCode, 0);
-    for (const QJsonValue &change : JsonOf(elsewhere).value("changes").toArray())
-        QVERIFY(change.toObject().value("key").toString() != "mac_address");
+    QCOMPARE(elsewhere.exitCode, 2);
+    QVERIFY2(elsewhere.err.contains("the backup is of a LinkPuck, the device " +
+                                    QString(kStuck) + " a KyraBox"),
+             qPrintable(elsewhere.err));
 }
 
 void TestCliWriteSystem::badPlansSendNothing_data()

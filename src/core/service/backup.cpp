@@ -189,7 +189,20 @@ BackupReadResult NotRead(std::string reason)
 
 } // namespace
 
-BackupReadResult ReadBackup(const std::string &path)
+std::vector<std::string> BackupDevices(const std::string &path)
+{
+    const LoadedIni loaded = IniDocument::Load(path, kBackupFileMaxBytes);
+    std::vector<std::string> devices;
+    if (!loaded.document)
+        return devices;
+    for (std::string &name : loaded.document->SectionNames()) {
+        if (!EqualsIgnoringCase(name, kBackupSection))
+            devices.push_back(std::move(name));
+    }
+    return devices;
+}
+
+BackupReadResult ReadBackup(const std::string &path, std::string_view macText)
 {
     std::error_code error;
     if (!std::filesystem::exists(path, error))
@@ -206,7 +219,14 @@ BackupReadResult ReadBackup(const std::string &path)
     if (!bytes || TrimSpaces(*bytes) != expectedBytes)
         return NotRead("[NDX] Bytes is not " + expectedBytes + " (the record's highest index)");
     BackupContent content;
-    content.macText = std::string(TrimSpaces(*mac));
+    content.macText = macText.empty() ? std::string(TrimSpaces(*mac)) : std::string(macText);
+    if (!macText.empty()) {
+        const std::vector<std::string> sections = document.SectionNames();
+        if (std::none_of(sections.begin(), sections.end(), [&](const std::string &name) {
+                return EqualsIgnoringCase(name, macText);
+            }))
+            return NotRead("holds no record of " + content.macText);
+    }
     std::size_t offset = 0;
     for (const BackupLine &line : BackupLines(content.record)) {
         const auto value = document.Find(content.macText, line.key);

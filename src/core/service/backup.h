@@ -146,9 +146,15 @@ struct BackupReadResult
     std::string reason; // why there is no content: the file or the line that is wrong
 };
 
-// Reads the backup that WriteBackup wrote last into the file: the MAC text of section "NDX", the
-// byte count (3000, the highest index), and every dump line of the MAC's section, each exactly
-// its bytes' hexadecimal digits. Anything missing or damaged gives no content and the reason.
-BackupReadResult ReadBackup(const std::string &path);
+// Reads a backup: the MAC text of section "NDX" (the device WriteBackup saved last), the byte
+// count (3000, the highest index), and every dump line of the MAC's section, each exactly its
+// bytes' hexadecimal digits; with macText, that device's section instead (a file keeps the
+// sections of every device saved into it). Anything missing or damaged gives no content and
+// the reason.
+BackupReadResult ReadBackup(const std::string &path, std::string_view macText = {});
+
+// The devices whose records the backup file holds: the names of its sections other than "NDX",
+// in file order; empty when the file cannot be read.
+std::vector<std::string> BackupDevices(const std::string &path);
 
 } // namespace netvora

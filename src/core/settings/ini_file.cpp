@@ -245,6 +245,18 @@ std::optional<std::string> IniDocument::Find(std::string_view section, std::stri
     return std::string(text.substr(text.find('=') + 1));
 }
 
+std::vector<std::string> IniDocument::SectionNames() const
+{
+    std::vector<std::pair<std::size_t, std::string>> byBlock;
+    for (const auto &[name, block] : m_sections)
+        byBlock.emplace_back(block, std::string(name));
+    std::sort(byBlock.begin(), byBlock.end());
+    std::vector<std::string> names;
+    for (auto &[block, name] : byBlock)
+        names.push_back(std::move(name));
+    return names;
+}
+
 std::string IniDocument::Read(std::string_view section, std::string_view key, int size) const
 {
     if (size <= 0)

@@ -59,6 +59,9 @@ public:
 
     // The raw value of the key, or nothing when the section or the key is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+    // The names of the sections, trimmed, in the order they first appear (a name repeated in
+    // other letters counts once).
+    std::vector<std::string> SectionNames() const;
 
     // The value as ReadIniValue gives it: "0" when missing, at most size - 1 characters.
     std::string Read(std::string_view section, std::string_view key, int size = 0) const;
