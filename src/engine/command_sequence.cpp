@@ -68,13 +68,17 @@ bool CommandSequence::adapterSelected() const
 QString CommandSequence::refusal(CommandKind kind) const
 {
     const int index = m_devices.selectedIndex();
-    const std::vector<std::string> &listed = m_devices.foundMacs();
-    const std::string listedMac = index >= 1 && index <= std::ssize(listed)
-                                      ? listed[static_cast<std::size_t>(index - 1)]
-                                      : std::string();
-    return Latin1(RowRefusalText(
-        CheckDeviceRow(m_devices.found(), m_devices.adapters(), index, listedMac, kind),
-        listedMac));
+    const std::vector<std::string> &found = m_devices.foundMacs();
+    const std::string rowMac = index >= 1 && index <= std::ssize(found)
+                                   ? found[static_cast<std::size_t>(index - 1)]
+                                   : std::string();
+    const RowCheck check =
+        CheckDeviceRow(m_devices.found(), m_devices.adapters(), index, rowMac, kind);
+    // A command goes only to the device whose values the user sees: a rediscovery may have put
+    // another one in the selected row.
+    if (check != RowCheck::NoDevice && !m_devices.listedStillSelected())
+        return Latin1(kListChangedText);
+    return Latin1(RowRefusalText(check, rowMac));
 }
 
 QString CommandSequence::writeRefusal() const

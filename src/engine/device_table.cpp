@@ -217,11 +217,20 @@ bool DeviceTable::decodeRow(int index, ParameterTexts &texts) const
 RecordKind DeviceTable::listDevice(int index)
 {
     index = std::clamp(index, 1, kLastFoundIndex);
-    if (index != m_baseIndex) {
+    const DeviceEntry *entry = UsableEntry(m_state.found, index);
+    const std::string mac = entry ? entry->MacText : std::string();
+    if (index != m_baseIndex || mac != m_listedMac) {
         m_baseIndex = index;
         decodeRow(index, m_baseTexts);
     }
+    m_listedMac = mac;
     return ListRow(m_state, index, m_kindByReply);
+}
+
+bool DeviceTable::listedStillSelected() const
+{
+    const DeviceEntry *entry = UsableEntry(m_state.found, m_state.found.SelectedDeviceIndex);
+    return entry && !m_listedMac.empty() && entry->MacText == m_listedMac;
 }
 
 // --- Writes ------------------------------------------------------------------------------------
@@ -261,6 +270,8 @@ void DeviceTable::rebase(int index)
 
 ApplyResult DeviceTable::applyParameter(int slot, std::string_view text)
 {
+    if (!listedStillSelected())
+        return {false, kListChangedEditText};
     const ApplyResult result =
         ApplyParameter(m_state.found, m_state.adapters, m_state.parameterTexts, slot, text,
                        m_state.found.SelectedDeviceIndex);
@@ -271,6 +282,8 @@ ApplyResult DeviceTable::applyParameter(int slot, std::string_view text)
 
 std::optional<SlotEditRefusal> DeviceTable::applyParameters(std::span<const ParameterEdit> edits)
 {
+    if (!listedStillSelected())
+        return SlotEditRefusal{-1, kListChangedEditText};
     const auto refused =
         ApplyParametersWhole(m_state.found, m_state.adapters, m_state.parameterTexts,
                              m_state.listedRowCount, edits, m_state.found.SelectedDeviceIndex);

@@ -74,6 +74,12 @@ public:
     // the listed texts: 33 rows for a segmented record, 11 for a compact one. Gives the kind.
     RecordKind listDevice(int index);
     int selectedIndex() const { return m_state.found.SelectedDeviceIndex; }
+    // The MAC text of the device whose values were listed last ("" before any): the device the
+    // user sees and edits. A rediscovery rebuilds the rows in reply order, so the selected row
+    // may come to hold another device while the list still shows this one.
+    const std::string &listedMac() const { return m_listedMac; }
+    // Whether the selected row still holds the device whose values are listed.
+    bool listedStillSelected() const;
     const ParameterTexts &listedTexts() const { return m_state.parameterTexts; }
     int listedRowCount() const { return m_state.listedRowCount; }
     // The texts of the listed device as they were when it was first listed, since the search or
@@ -119,6 +125,7 @@ private:
     bool m_kindByReply = false;
     // This search's last adapter answer per MAC text (at most 255 devices).
     std::map<std::string, QByteArray> m_adapterAnswers;
+    std::string m_listedMac;
     ParameterTexts m_baseTexts;
     int m_baseIndex = 0;
 };

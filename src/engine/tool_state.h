@@ -8,11 +8,20 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace netvora {
 
 constexpr std::int16_t kSearchIdle = -1;
+
+// A write or an edit while the selected row no longer holds the device whose values are listed
+// (a rediscovery put the devices in another order): refused with these words, short enough for
+// the simple view's status line.
+constexpr std::string_view kListChangedText =
+    "Not sent: the list changed; select the device again.";
+constexpr std::string_view kListChangedEditText =
+    "Not changed: the list changed; select the device again.";
 
 struct ToolState
 {

@@ -96,6 +96,7 @@ private slots:
     void validTextIsSent();
     void incompleteRecordNotWritten();
     void staleRowNeverListsAnotherDevice();
+    void staleSelectionAfterRestartRefused();
     void compactDeviceEditsAllOrNothing();
     void adapterUpdateSendsAdapterRecord();
 
@@ -326,6 +327,63 @@ void TestWriteGuards::staleRowNeverListsAnotherDevice()
     const DeviceRecord &x = m_tool.State().found.entries[1].DeviceRecord;
     QCOMPARE(int(x[1009 + 5]), int(kMacX[5])); // fragment 1's header: X's own
     QCOMPARE(int(x[1016]), int(kMacX[5] + 1));
+}
+
+// Device X is listed and restarted with "Reset"; X restarts slowly, so Y answers the rediscovery
+// first and the selected row now holds Y while the values still show X. An edit and "Update (7)"
+// are refused and nothing goes to Y; selecting X again lists it and its update goes out.
+void TestWriteGuards::staleSelectionAfterRestartRefused()
+{
+    const int family = kFamilyKyraBox;
+    Open(family,
+         {DeviceFragment(kMacX, 0, "Unit-XXXX", family), DeviceFragment(kMacX, 1, {}, family),
+          DeviceFragment(kMacX, 2, {}, family), DeviceFragment(kMacY, 0, "Unit-YYYY", family),
+          DeviceFragment(kMacY, 1, {}, family), DeviceFragment(kMacY, 2, {}, family)});
+    QListWidget *list1 = Find<QListWidget>("List1");
+    QListWidget *values = Find<QListWidget>("List5");
+    QLabel *status = Find<QLabel>("Label1");
+    QCOMPARE(values->item(kServerNameSlot)->text(), QString("Unit-XXXX"));
+
+    Find<QPushButton>("Command3")->click(); // "Reset": X restarts, then the rediscovery
+    QTRY_VERIFY_WITH_TIMEOUT(list1->count() == 0, 20000);
+    for (int n : {0, 1, 2})
+        m_tool.Deliver(DeviceFragment(kMacY, n, "Unit-YYYY", family));
+    for (int n : {0, 1, 2})
+        m_tool.Deliver(DeviceFragment(kMacX, n, "Unit-XXXX", family));
+    QCOMPARE(list1->item(0)->text(), MacText(kMacY));
+    QCOMPARE(values->item(kServerNameSlot)->text(), QString("Unit-XXXX"));
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QPushButton>("Command9")->isEnabled(), 10000); // cycle ended
+    const qsizetype sentBefore = m_commands.received.size();
+
+    values->setCurrentRow(kServerNameSlot);
+    Find<QLineEdit>("Text4")->setText("Unit-EDIT");
+    Find<QPushButton>("Command6")->click(); // "Apply (6)"
+    QCOMPARE(status->text(), QString("Not changed: the list changed; select the device again."));
+    QCOMPARE(m_tool.State().found.entries[1].DeviceRecord[kServerNameOffset], std::uint8_t('U'));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(
+                            &m_tool.State().found.entries[1].DeviceRecord[kServerNameOffset]),
+                        9),
+             QByteArray("Unit-YYYY"));
+    Find<QPushButton>("Command9")->click(); // "Update (7)"
+    Settle();
+    QCOMPARE(status->text(), QString("Not sent: the list changed; select the device again."));
+    QCOMPARE(m_commands.received.size(), sentBefore);
+
+    // Selecting X again lists X, and its update goes to X.
+    list1->setCurrentRow(1);
+    QCOMPARE(values->item(kServerNameSlot)->text(), QString("Unit-XXXX"));
+    const auto recordWrite = [this, sentBefore] {
+        for (qsizetype i = sentBefore; i < m_commands.received.size(); ++i) {
+            if (m_commands.received[i].size() == 1031)
+                return m_commands.received[i];
+        }
+        return QByteArray();
+    };
+    Find<QPushButton>("Command9")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!recordWrite().isEmpty(), 5000);
+    m_tool.Run().closingFlag = true; // the restart count-down is not waited for
+    QVERIFY(recordWrite().contains("Unit-XXXX"));
+    QVERIFY(!recordWrite().contains("Unit-YYYY"));
 }
 
 // A compact device lists 11 rows: a location edit has no row, so the name edit before it is not

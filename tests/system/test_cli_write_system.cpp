@@ -221,8 +221,8 @@ void TestCliWriteSystem::restoreBringsBackTheBackup()
     // (the KyraBox would turn into a LinkPuck).
     const Run elsewhere = RunCli({"restore", file, "--to", kStuck, "--dry-run", "--json"});
     QCOMPARE(elsewhere.exitCode, 2);
-    QVERIFY2(elsewhere.err.contains("the backup is of a LinkPuck, the device " +
-                                    QString(kStuck) + " a KyraBox"),
+    QVERIFY2(elsewhere.err.contains("the backup is of a LinkPuck, the device " + QString(kStuck) +
+                                    " a KyraBox"),
              qPrintable(elsewhere.err));
 }
 

@@ -24,6 +24,8 @@ namespace {
 // data-set file, where it can be mended.
 QString RefusalText(const SlotEditRefusal &refusal, const QString &rowName, int dataSet)
 {
+    if (refusal.slot < 0) // not about one row (the list changed)
+        return Latin1(refusal.message);
     QString name = rowName;
     if (name.endsWith(':'))
         name.chop(1);
