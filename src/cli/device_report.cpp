@@ -6,6 +6,7 @@
 #include "core/record/record_decoder.h"
 #include "engine/latin1.h"
 
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
@@ -128,6 +129,8 @@ DeviceSummary Summarize(const Engine &engine, int row)
         device.hardwareId = text(kCompactHardwareIdSlot);
     }
     device.family = Latin1(FamilyName(view->family));
+    for (const DeviceView::Place &place : view->elsewhere)
+        device.conflicts.emplace_back(place.interfaceName, place.sender);
     return device;
 }
 
@@ -142,7 +145,7 @@ std::vector<DeviceSummary> SummarizeAll(const Engine &engine)
 
 QJsonObject SummaryJson(const DeviceSummary &device)
 {
-    return QJsonObject{
+    QJsonObject object{
         {"mac", device.mac},
         {"ip", device.ip},
         {"netmask", device.netmask},
@@ -157,21 +160,40 @@ QJsonObject SummaryJson(const DeviceSummary &device)
         {"interface", device.interfaceName},
         {"complete", device.complete},
     };
+    if (!device.conflicts.empty()) {
+        QJsonArray conflicts;
+        for (const auto &[interfaceName, ip] : device.conflicts)
+            conflicts.append(QJsonObject{{"interface", interfaceName}, {"ip", ip}});
+        object.insert("conflicts", conflicts);
+    }
+    return object;
 }
 
 QString SummaryTable(const std::vector<DeviceSummary> &devices)
 {
-    using Row = std::array<QString, 10>;
+    // The interface column only where the devices answered on more than one.
+    bool interfaces = false;
+    for (const DeviceSummary &d : devices)
+        interfaces = interfaces || d.interfaceName != devices.front().interfaceName;
+    using Row = std::vector<QString>;
     std::vector<Row> rows = {{"MAC", "IP", "NETMASK", "GATEWAY", "NAME", "FAMILY", "GEN",
                               "HARDWARE ID", "MODEL", "FIRMWARE"}};
+    if (interfaces)
+        rows.front().push_back("INTERFACE");
     for (const DeviceSummary &d : devices) {
         const QString family = d.family.isEmpty() ? "-" : d.family;
-        const QString generation =
-            QString::number(d.generation) + (d.complete ? "" : " (incomplete)");
+        QString generation = QString::number(d.generation) + (d.complete ? "" : " (incomplete)");
+        QStringList elsewhere;
+        for (const auto &[interfaceName, ip] : d.conflicts)
+            elsewhere << QString("%1 on %2").arg(ip, interfaceName.isEmpty() ? "?" : interfaceName);
+        if (!elsewhere.isEmpty())
+            generation += " (MAC also at " + elsewhere.join(", ") + ")";
         rows.push_back({d.mac, d.ip, d.netmask, d.gateway, d.name, family, generation, d.hardwareId,
                         d.model, d.firmware});
+        if (interfaces)
+            rows.back().push_back(d.interfaceName);
     }
-    std::array<qsizetype, 10> width{};
+    std::vector<qsizetype> width(rows.front().size());
     for (const Row &row : rows) {
         for (std::size_t c = 0; c < row.size(); ++c)
             width[c] = std::max(width[c], row[c].size());

@@ -28,6 +28,9 @@ struct DeviceSummary
     QString firmware;      // segmented records only: the firmware version
     QString interfaceName; // the PC's interface the device answered on ("" unknown)
     bool complete = false; // the whole record arrived
+    // Other places (interface, sender address) its MAC answered from: another device shares
+    // the MAC, and no command goes to either.
+    std::vector<std::pair<QString, QString>> conflicts;
 };
 
 // Sums up the device of the row in the engine, read without selecting it.

@@ -134,6 +134,17 @@ std::optional<DeviceSummary> FindDevice(Engine &engine, const SearchSettings &se
         return std::nullopt;
     }
     const DeviceSummary &device = found.front();
+    if (!device.conflicts.empty()) {
+        QStringList places{QString("%1 on %2").arg(device.ip, device.interfaceName)};
+        for (const auto &[interfaceName, ip] : device.conflicts)
+            places << QString("%1 on %2").arg(ip, interfaceName);
+        PrintMessage(QString("%1 answers from %2 places (%3): two devices share this MAC "
+                             "address; nothing was sent")
+                         .arg(device.mac)
+                         .arg(places.size())
+                         .arg(places.join(", ")));
+        return std::nullopt;
+    }
     engine.listDevice(device.row);
     if (scope.needComplete && !device.complete) {
         PrintMessage(QString("the record of %1 is incomplete: replies were lost; search again")

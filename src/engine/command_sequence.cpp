@@ -78,6 +78,10 @@ QString CommandSequence::refusal(CommandKind kind) const
     // another one in the selected row.
     if (check != RowCheck::NoDevice && !m_devices.listedStillSelected())
         return Latin1(kListChangedText);
+    // Two devices answer with this MAC address: a command would reach either or both.
+    if (check != RowCheck::NoDevice && !m_devices.otherPlacesOf(index).empty())
+        return QString("Not sent: %1 answers from two places; two devices share it.")
+            .arg(Latin1(rowMac));
     return Latin1(RowRefusalText(check, rowMac));
 }
 

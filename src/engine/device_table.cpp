@@ -26,6 +26,7 @@ void DeviceTable::reset()
 {
     m_state.foundMacs.clear();
     m_adapterAnswers.clear();
+    m_places.clear();
     m_baseIndex = 0;
     ResetFoundTables(m_state.found, m_state.adapters);
 }
@@ -36,6 +37,7 @@ void DeviceTable::startList()
     m_state.foundMacs.clear();
     // An answer of an earlier search (before a device's update, say) must not come back.
     m_adapterAnswers.clear();
+    m_places.clear();
 }
 
 QStringList DeviceTable::listedDevices() const
@@ -109,6 +111,9 @@ std::optional<DeviceView> DeviceTable::viewOfRow(int index) const
     view.interfaceName = deviceInterface(index);
     view.complete = RecordComplete(entry);
     view.adapter = entry.RecordVersion == kAdapterVersion;
+    for (const DevicePlace &place : otherPlacesOf(index))
+        view.elsewhere.push_back(
+            {InterfaceName(place.interfaceIndex), QHostAddress(place.sender).toString()});
     return view;
 }
 
@@ -138,18 +143,38 @@ void DeviceTable::receiveDiscoveryReply(const QByteArray &data, const QHostAddre
                                         int interfaceIndex)
 {
     emit datagramArrived();
-    // Where the device is: the interface (and sender) of the reply that completed its record,
-    // or of its first reply until then. A copy heard on a second interface after that changes
-    // nothing, so the device keeps one row and one interface.
+    bool ipv4 = false;
+    const quint32 address = sender.toIPv4Address(&ipv4);
+    const DevicePlace place{interfaceIndex, ipv4 ? address : 0};
+    // A device's place is where its first reply of this search came from, and only replies from
+    // there fill its row: the same MAC answering from another place is kept apart, so that two
+    // devices sharing a MAC never mix into one record.
+    const auto identity = IdentifyReply(BytesOf(data));
+    if (identity) {
+        const auto known =
+            std::find(m_state.foundMacs.begin(), m_state.foundMacs.end(), identity->macText);
+        if (known != m_state.foundMacs.end()) {
+            const int row = static_cast<int>(known - m_state.foundMacs.begin()) + 1;
+            const DeviceEntry *entry = UsableEntry(m_state.found, row);
+            if (entry && entry->located &&
+                DevicePlace{entry->interfaceIndex, entry->senderAddress} != place) {
+                receiveElsewhere(*identity, place, data, entry->senderAddress);
+                return;
+            }
+        }
+    }
     const ReplyResult result = StoreDiscoveryReply(m_state.found, m_state.adapters, BytesOf(data));
     if (result.kind == ReplyResultKind::Stored) {
         DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(result.rowIndex)];
         if (!entry.located) {
-            bool ipv4 = false;
-            const quint32 address = sender.toIPv4Address(&ipv4);
-            entry.senderAddress = ipv4 ? address : 0;
-            entry.interfaceIndex = interfaceIndex;
-            entry.located = RecordComplete(entry);
+            entry.senderAddress = place.sender;
+            entry.interfaceIndex = place.interfaceIndex;
+            entry.located = true;
+        }
+        if (identity) {
+            Places &places = m_places[identity->macText];
+            places.own[identity->part] = data;
+            checkPlaces(identity->macText, entry.senderAddress);
         }
     }
     switch (result.kind) {
@@ -170,6 +195,54 @@ void DeviceTable::receiveDiscoveryReply(const QByteArray &data, const QHostAddre
             emit shortReplyCounted(Latin1(*result.label21));
         return;
     }
+}
+
+void DeviceTable::receiveElsewhere(const ReplyIdentity &identity, const DevicePlace &place,
+                                   const QByteArray &data, std::uint32_t rowSender)
+{
+    Places &places = m_places[identity.macText];
+    auto other = std::find_if(places.elsewhere.begin(), places.elsewhere.end(),
+                              [&place](const Elsewhere &e) { return e.place == place; });
+    if (other == places.elsewhere.end())
+        other = places.elsewhere.insert(places.elsewhere.end(), Elsewhere{place, {}, false});
+    other->parts[identity.part] = data;
+    checkPlaces(identity.macText, rowSender);
+}
+
+void DeviceTable::checkPlaces(const std::string &mac, std::uint32_t rowSender)
+{
+    Places &places = m_places[mac];
+    for (Elsewhere &other : places.elsewhere) {
+        if (other.conflict)
+            continue;
+        // Another sender is another device. The same sender heard on a second interface is the
+        // same device unless what it sent there differs.
+        bool conflict = other.place.sender != rowSender;
+        for (const auto &[part, bytes] : other.parts) {
+            const auto own = places.own.find(part);
+            conflict = conflict || (own != places.own.end() && own->second != bytes);
+        }
+        if (conflict) {
+            other.conflict = true;
+            emit placeConflict(Latin1(mac));
+        }
+    }
+}
+
+std::vector<DevicePlace> DeviceTable::otherPlacesOf(int index) const
+{
+    std::vector<DevicePlace> places;
+    const DeviceEntry *entry = UsableEntry(m_state.found, index);
+    if (!entry || index > m_state.found.FoundCount)
+        return places;
+    const auto found = m_places.find(entry->MacText);
+    if (found == m_places.end())
+        return places;
+    for (const Elsewhere &other : found->second.elsewhere) {
+        if (other.conflict)
+            places.push_back(other.place);
+    }
+    return places;
 }
 
 void DeviceTable::receiveAdapterAnswer(const QByteArray &data)

@@ -57,6 +57,10 @@ public:
     std::optional<DeviceHandle> handleOf(int index) const;
     std::optional<DeviceView> view(const DeviceHandle &device) const;
     std::optional<DeviceView> viewOfRow(int index) const;
+    // Where else the device's MAC address answered in this search when that is not the same
+    // device heard twice: another sender address, or the same sender on another interface with
+    // a record that differs (a cloned or misconfigured device). Empty for one device.
+    std::vector<DevicePlace> otherPlacesOf(int index) const;
     // The other devices of this search whose record holds the device's IPv4 address.
     std::vector<std::string> conflictsOf(const DeviceHandle &device) const;
     // The name of the interface the device of row index answered on ("" when unknown).
@@ -107,7 +111,8 @@ public:
     bool commit(const WritePlan &plan);
 
 signals:
-    void datagramArrived(); // any datagram on the discovery or the adapter endpoint
+    void placeConflict(const QString &mac); // the MAC answered from a second place (see above)
+    void datagramArrived();                 // any datagram on the discovery or the adapter endpoint
     // A device's first reply in this search, and the interface it came in on ("" unknown).
     void deviceFound(const QString &mac, const QString &interfaceName);
     void shortReplyCounted(const QString &count); // after a short reply: its row index + 1
@@ -125,6 +130,23 @@ private:
     bool m_kindByReply = false;
     // This search's last adapter answer per MAC text (at most 255 devices).
     std::map<std::string, QByteArray> m_adapterAnswers;
+    // A reply of a listed MAC from another place than the row's: kept beside the table (its
+    // parts by number, -1 the short reply) and never combined with the row's.
+    struct Elsewhere
+    {
+        DevicePlace place;
+        std::map<int, QByteArray> parts;
+        bool conflict = false; // told (placeConflict) once
+    };
+    struct Places
+    {
+        std::map<int, QByteArray> own; // the row's parts as they last came
+        std::vector<Elsewhere> elsewhere;
+    };
+    void receiveElsewhere(const ReplyIdentity &identity, const DevicePlace &place,
+                          const QByteArray &data, std::uint32_t rowSender);
+    void checkPlaces(const std::string &mac, std::uint32_t rowSender);
+    std::map<std::string, Places> m_places; // by MAC text
     std::string m_listedMac;
     ParameterTexts m_baseTexts;
     int m_baseIndex = 0;

@@ -23,6 +23,15 @@ struct DeviceHandle
     bool operator==(const DeviceHandle &) const = default;
 };
 
+// A place a device answered from: the PC's interface (system index) and the sender's address.
+struct DevicePlace
+{
+    int interfaceIndex = 0;
+    std::uint32_t sender = 0;
+
+    bool operator==(const DevicePlace &) const = default;
+};
+
 // What the tool knows of one device of this search, read without selecting it.
 struct DeviceView
 {
@@ -36,6 +45,14 @@ struct DeviceView
     QString interfaceName; // the interface its replies came in on ("" unknown)
     bool complete = false; // its whole record arrived in this search
     bool adapter = false;  // a second-generation adapter (written by its adapter update)
+    // Other places its MAC address answered from in this search (another device with the same
+    // MAC): no command goes to it while there are any.
+    struct Place
+    {
+        QString interfaceName;
+        QString sender;
+    };
+    std::vector<Place> elsewhere;
 };
 
 } // namespace netvora

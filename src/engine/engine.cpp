@@ -50,6 +50,7 @@ Engine::Engine(RunState &run, QObject *parent)
     connect(&m_devices, &DeviceTable::receptionFailed, this, &Engine::receptionFailed);
     connect(&m_devices, &DeviceTable::parameterEdited, this, &Engine::parameterEdited);
     connect(&m_devices, &DeviceTable::recordChanged, this, &Engine::recordChanged);
+    connect(&m_devices, &DeviceTable::placeConflict, this, &Engine::placeConflict);
 
     connect(&m_cycle, &DeviceCycle::statusChanged, this, &Engine::statusChanged);
     connect(&m_cycle, &DeviceCycle::commandsReadyChanged, this, &Engine::commandsReadyChanged);

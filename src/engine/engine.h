@@ -229,6 +229,9 @@ signals:
     void deviceFound(const QString &mac, const QString &interfaceName);
     void shortReplyCounted(const QString &count); // after a short reply: its row index + 1
     void receptionFailed(); // a datagram too short for its format, a full table
+    // The device's MAC address answered from a second place: two devices share it (see
+    // DeviceView::elsewhere); commands to it are refused.
+    void placeConflict(const QString &mac);
     void datagramArrived(); // any datagram on the discovery or the adapter endpoint
     void acknowledged();    // a device acknowledged a record write
     void watchTick(CycleMode mode, int counter); // each second while a watched cycle runs

@@ -17,6 +17,10 @@ PlannedWrite PlanWrite(const DeviceTable &devices, const DeviceHandle &device,
     const int row = devices.rowOf(device);
     if (!row)
         return WriteRefusal{-1, Latin1(RowRefusalText(RowCheck::NoDevice, device.mac))};
+    if (!devices.otherPlacesOf(row).empty())
+        return WriteRefusal{-1, QString("%1 answers from two places: two devices share this MAC "
+                                        "address; nothing was sent")
+                                    .arg(Latin1(device.mac))};
     const DeviceEntry &entry = devices.state().found.entries[static_cast<std::size_t>(row)];
     WritePlan plan;
     plan.device = *devices.handleOf(row);

@@ -53,6 +53,8 @@ private slots:
     void planWrite();
     void restoreKeepsIdentity_data();
     void restoreKeepsIdentity();
+    void sameMacFromTwoPlaces_data();
+    void sameMacFromTwoPlaces();
     void adapterAnswerStays_data();
     void adapterAnswerStays();
 
@@ -215,6 +217,57 @@ void TestDeviceTable::restoreKeepsIdentity()
     QCOMPARE(plan->wanted[kHardwareIdSlot],
              ownBackup ? family.toStdString() : std::string("PCB-5501-R2"));
     QCOMPARE(plan->wanted[kMakerSerialSlot], std::string(ownBackup ? "M-BACKUP" : "M-OWN"));
+}
+
+// One MAC address answering from two places: fragments combine only within one place (interface
+// and sender), the row keeps the first place's record, and another sender, or the same sender
+// with another record on a second interface, is a conflict that refuses commands. The same device
+// heard identically on two interfaces stays one device.
+void TestDeviceTable::sameMacFromTwoPlaces_data()
+{
+    // Each arrival: place (a: 10.0.0.5 on interface 1; b: 10.0.0.6 on interface 2; c: 10.0.0.5
+    // on interface 2, the same record; d: 10.0.0.5 on interface 2, another record) and part.
+    QTest::addColumn<QString>("arrivals");
+    QTest::addColumn<bool>("conflict");
+
+    QTest::newRow("one place") << "a0 a1 a2" << false;
+    QTest::newRow("another sender, interleaved") << "a0 b0 b1 a1 b2 a2" << true;
+    QTest::newRow("another sender first") << "b0 b1 b2 a0 a1 a2" << true;
+    QTest::newRow("the same device on two interfaces") << "a0 c0 a1 c1 c2 a2" << false;
+    QTest::newRow("the same sender, another record on the second interface")
+        << "a0 a1 a2 d0 d1 d2" << true;
+}
+
+void TestDeviceTable::sameMacFromTwoPlaces()
+{
+    QFETCH(QString, arrivals);
+    QFETCH(bool, conflict);
+    const Mac mac = {0x02, 0x00, 0x5E, 0x00, 0x04, 0x01};
+    m_engine = std::make_unique<Engine>(m_run);
+    m_engine->resetDevices();
+    const int sizes[] = {1008, 982, 845};
+    for (const QString &arrival : arrivals.split(' ')) {
+        const QChar place = arrival[0];
+        const int number = arrival.mid(1).toInt();
+        QByteArray fragment = Fragment(mac, number, sizes[number]);
+        if (number == 0)
+            Put(fragment, kServerNameOffset, place == 'b' || place == 'd' ? "Clone" : "Original");
+        if (number == 2 && place == 'd')
+            Put(fragment, 100, "differs");
+        DeliverDiscoveryReply(*m_engine, fragment,
+                              QHostAddress(place == 'b' ? "10.0.0.6" : "10.0.0.5"),
+                              place == 'a' ? 1 : 2);
+    }
+    QCOMPARE(m_engine->listedDevices().size(), 1);
+    const auto view = m_engine->viewOfRow(1);
+    QVERIFY(view && view->complete);
+    const bool firstIsA = arrivals.startsWith('a');
+    QCOMPARE(view->texts[kServerNameSlot], std::string(firstIsA ? "Original" : "Clone"));
+    QCOMPARE(view->handle.interfaceIndex, firstIsA ? 1 : 2);
+    QCOMPARE(!view->elsewhere.empty(), conflict);
+    if (conflict)
+        QCOMPARE(view->elsewhere.front().sender,
+                 QString(firstIsA ? arrivals.contains('b') ? "10.0.0.6" : "10.0.0.5" : "10.0.0.5"));
 }
 
 // Once a second-generation adapter has answered in a search, its row stays second-generation

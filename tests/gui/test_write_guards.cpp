@@ -97,6 +97,7 @@ private slots:
     void incompleteRecordNotWritten();
     void staleRowNeverListsAnotherDevice();
     void staleSelectionAfterRestartRefused();
+    void macFromTwoPlacesRefused();
     void compactDeviceEditsAllOrNothing();
     void adapterUpdateSendsAdapterRecord();
 
@@ -384,6 +385,28 @@ void TestWriteGuards::staleSelectionAfterRestartRefused()
     m_tool.Run().closingFlag = true; // the restart count-down is not waited for
     QVERIFY(recordWrite().contains("Unit-XXXX"));
     QVERIFY(!recordWrite().contains("Unit-YYYY"));
+}
+
+// X's MAC answers from a second sender too (a cloned device): the found list's tool tip tells it,
+// the row keeps the first sender's record, and "Update (7)" is refused with nothing sent.
+void TestWriteGuards::macFromTwoPlacesRefused()
+{
+    const int family = kFamilyKyraBox;
+    Open(family, {DeviceFragment(kMacX, 0, "Unit-XXXX", family),
+                  DeviceFragment(kMacX, 1, {}, family), DeviceFragment(kMacX, 2, {}, family)});
+    for (int n : {0, 1, 2})
+        DeliverDiscoveryReply(m_tool.Window(), DeviceFragment(kMacX, n, "Unit-CLON", family),
+                              QHostAddress("127.0.0.2"));
+    QListWidget *list1 = Find<QListWidget>("List1");
+    QCOMPARE(list1->count(), 1);
+    QVERIFY2(list1->item(0)->toolTip().contains("Also answers from 127.0.0.2"),
+             qPrintable(list1->item(0)->toolTip()));
+    QCOMPARE(Find<QListWidget>("List5")->item(kServerNameSlot)->text(), QString("Unit-XXXX"));
+    Find<QPushButton>("Command9")->click();
+    Settle();
+    QVERIFY2(Find<QLabel>("Label1")->text().contains("answers from two places"),
+             qPrintable(Find<QLabel>("Label1")->text()));
+    QVERIFY(m_commands.received.isEmpty());
 }
 
 // A compact device lists 11 rows: a location edit has no row, so the name edit before it is not

@@ -22,9 +22,11 @@ template <typename T> T &Part(const QObject &owner, const char *name = nullptr)
 
 // Hands the engine (or the window holding it) a datagram as a reply on the discovery endpoint.
 inline void DeliverDiscoveryReply(const QObject &owner, const QByteArray &datagram,
-                                  const QHostAddress &sender = QHostAddress::LocalHost)
+                                  const QHostAddress &sender = QHostAddress::LocalHost,
+                                  int interfaceIndex = 0)
 {
-    emit Part<UdpEndpoint>(owner, "UDP8888").datagramReceived(datagram, sender, 8888, 0);
+    emit Part<UdpEndpoint>(owner, "UDP8888")
+        .datagramReceived(datagram, sender, 8888, interfaceIndex);
 }
 
 // The record bytes of the device of row index (1..) change, as if the device had sent them.

@@ -46,6 +46,25 @@ Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simp
                 if (!interfaceName.isEmpty())
                     item->setToolTip(QStringLiteral("Interface: %1").arg(interfaceName));
             });
+    // The same MAC answering from another place: told in the device's tool tip (commands to it
+    // are refused).
+    connect(&engine, &Engine::placeConflict, this, [this, &engine](const QString &mac) {
+        const QList<QListWidgetItem *> items =
+            m_advanced.Frame7->List1->findItems(mac, Qt::MatchExactly);
+        const int row = int(engine.listedDevices().indexOf(mac)) + 1;
+        const auto view = engine.viewOfRow(row);
+        if (items.isEmpty() || !view)
+            return;
+        QStringList places;
+        for (const DeviceView::Place &place : view->elsewhere)
+            places << QString("%1 on %2").arg(place.sender, place.interfaceName);
+        QString tip;
+        if (!view->interfaceName.isEmpty())
+            tip = QStringLiteral("Interface: %1\n").arg(view->interfaceName);
+        items.front()->setToolTip(
+            tip + QString("Also answers from %1: two devices share this MAC address.")
+                      .arg(places.join(", ")));
+    });
     connect(&engine, &Engine::shortReplyCounted, this, [this](const QString &count) {
         // A device heard again (a second copy of the request, a later round) repaints nothing.
         QLabel *label = m_advanced.Frame7->Label21;

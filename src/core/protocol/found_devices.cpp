@@ -111,6 +111,21 @@ ReplyFormat ClassifyReply(std::span<const std::uint8_t> bytes)
     return ReplyFormat::RecordFragment;
 }
 
+std::optional<ReplyIdentity> IdentifyReply(std::span<const std::uint8_t> bytes)
+{
+    const ReplyFormat format = ClassifyReply(bytes);
+    if (format != ReplyFormat::ShortReply && format != ReplyFormat::RecordFragment)
+        return std::nullopt;
+    const ByteReader reader(bytes);
+    const bool shortReply = format == ReplyFormat::ShortReply;
+    const auto mac =
+        reader.Slice(shortReply ? kCompactMacAddressOffset : kFragmentMacOffset, kMacSize);
+    if (!mac)
+        return std::nullopt;
+    return ReplyIdentity{MacTextFromBytes(mac->first<kMacSize>()),
+                         shortReply ? -1 : reader.At(kFragmentNumberOffset).value_or(0)};
+}
+
 ReplyResult StoreDiscoveryReply(FoundDeviceTable &table, AdapterTable &adapters,
                                 std::span<const std::uint8_t> bytes)
 {

@@ -40,7 +40,7 @@ struct DeviceEntry
     std::uint8_t arrived = 0;
     // Where the device answered from in this search: the PC's interface (its system index; 0
     // unknown) and the sender's IPv4 address (first octet in the high byte; 0 unknown), taken
-    // from each reply until one completes the record (located), then kept. Later commands to
+    // from its first reply (located). Only replies from there fill the row; later commands to
     // the device leave by that interface.
     int interfaceIndex = 0;
     std::uint32_t senderAddress = 0;
@@ -94,6 +94,15 @@ enum class ReplyFormat
 };
 
 ReplyFormat ClassifyReply(std::span<const std::uint8_t> bytes);
+
+// The MAC text and the part (fragment 0..2, or -1 for a short reply) of a reply that
+// StoreDiscoveryReply would store; nothing for any other datagram.
+struct ReplyIdentity
+{
+    std::string macText;
+    int part = -1;
+};
+std::optional<ReplyIdentity> IdentifyReply(std::span<const std::uint8_t> bytes);
 
 enum class ReplyResultKind
 {
