@@ -35,7 +35,7 @@ qint64 SentDatagrams(const Engine &engine)
 {
     qint64 sent = 0;
     for (const char *name : {"UDP8888", "UDPsck"})
-        sent += engine.findChild<UdpEndpoint *>(name)->SentDatagrams();
+        sent += engine.findChild<UdpEndpoint *>(name)->sentDatagrams();
     return sent;
 }
 

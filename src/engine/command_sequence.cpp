@@ -273,7 +273,7 @@ void CommandSequence::setBaud()
     if (!held)
         return;
     TcpEndpoint &stream = m_transport.TCP5300Cmd();
-    stream.Close();
+    stream.close();
     // Slot 4 holds the address of the device listed last (empty before any listing, which then
     // fails to connect like any other unusable address).
     const QString host = Latin1(m_devices.listedTexts()[kIpAddressSlot]);
@@ -283,20 +283,20 @@ void CommandSequence::setBaud()
     connect(&stream, &TcpEndpoint::connected, &loop, &QEventLoop::quit);
     connect(&stream, &TcpEndpoint::failed, &loop, &QEventLoop::quit);
     connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    stream.ConnectTo(host, kBaudCommandPort, deviceInterfaceAddress());
-    if (stream.State() == StreamState::Connecting) {
+    stream.connectTo(host, kBaudCommandPort, deviceInterfaceAddress());
+    if (stream.state() == StreamState::Connecting) {
         m_baudWait = &loop;
         limit.start(kBaudConnectLimitMs);
         loop.exec();
         m_baudWait = nullptr;
     }
     if (m_run.closingFlag) {
-        stream.Close(); // nothing is sent from a closing window
+        stream.close(); // nothing is sent from a closing window
         return;
     }
-    if (stream.State() == StreamState::Connecting)
-        stream.Close(); // the time limit ran out: the attempt is abandoned
-    if (stream.State() != StreamState::Connected)
+    if (stream.state() == StreamState::Connecting)
+        stream.close(); // the time limit ran out: the attempt is abandoned
+    if (stream.state() != StreamState::Connected)
         return;
     emit statusChanged("Sending Setbuad command...");
     m_transport.SendDeviceCommand(host, CommandKind::SetBaud, m_devices.selectedIndex(), QString());
@@ -304,7 +304,7 @@ void CommandSequence::setBaud()
 
 void CommandSequence::closeBaudStream()
 {
-    m_transport.TCP5300Cmd().Close();
+    m_transport.TCP5300Cmd().close();
     if (m_baudWait)
         m_baudWait->quit();
 }

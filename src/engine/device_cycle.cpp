@@ -90,8 +90,8 @@ void DeviceCycle::restart()
 
 void DeviceCycle::tick()
 {
-    const bool discoveryOpen = m_transport.UDP8888().State() == kEndpointOpen;
-    if (!discoveryOpen && m_transport.UDP8890().State() != kEndpointOpen) {
+    const bool discoveryOpen = m_transport.UDP8888().state() == kEndpointOpen;
+    if (!discoveryOpen && m_transport.UDP8890().state() != kEndpointOpen) {
         emit statusChanged(kReadyText);
         return;
     }
@@ -100,15 +100,15 @@ void DeviceCycle::tick()
         return;
     }
     // A broadcast search (remote port 8888) reads "Sending...", a direct one "Searching...".
-    const bool sending = !discoveryOpen || m_transport.UDP8888().RemotePort() == kDiscoveryPort;
+    const bool sending = !discoveryOpen || m_transport.UDP8888().remotePort() == kDiscoveryPort;
     const QString progress = sending ? "Sending..." : "Searching...";
     emit statusChanged(progress + QString::number(m_counter));
     ++m_counter;
     if (m_discoveryCycle && m_counter == kAskAgainTick && m_searchRounds >= 1)
         askIncompleteAgain();
     if (m_discoveryCycle && m_counter == kLastRoundTick && m_searchRounds >= 2) {
-        m_transport.RepeatDiscovery();
-        m_transport.RepeatAdapterQuery(m_connection.host);
+        m_transport.repeatDiscovery();
+        m_transport.repeatAdapterQuery(m_connection.host);
     }
     if (m_discoveryCycle && m_counter == lastRoundTick())
         emit roundsSent();
@@ -131,7 +131,7 @@ bool DeviceCycle::searchRoundsSent() const
 void DeviceCycle::finish(const QString &doneText)
 {
     // Closing an endpoint that is not open changes nothing.
-    m_transport.CloseDatagramEndpoints();
+    m_transport.closeDatagramEndpoints();
     m_counter = kSearchIdle;
     if (!doneText.isEmpty())
         emit statusChanged(doneText);
@@ -150,7 +150,7 @@ void DeviceCycle::askIncompleteAgain()
     const FoundDeviceTable &found = m_devices.found();
     for (int index = 1; index <= found.FoundCount; ++index) {
         if (!RecordComplete(found.entries[static_cast<std::size_t>(index)]))
-            m_transport.AskDeviceAgain(index);
+            m_transport.askDeviceAgain(index);
     }
 }
 
@@ -170,7 +170,7 @@ void DeviceCycle::watchTickElapsed()
 void DeviceCycle::stop()
 {
     m_cycleTimer.stop();
-    m_transport.CloseDatagramEndpoints();
+    m_transport.closeDatagramEndpoints();
 }
 
 } // namespace netvora

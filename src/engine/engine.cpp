@@ -21,7 +21,7 @@ Engine::Engine(RunState &run, QObject *parent)
     QStringList interfaceNames;
     for (const std::string &name : m_run.interfaceNames)
         interfaceNames << QString::fromStdString(name);
-    m_transport.SetInterfaceNames(interfaceNames);
+    m_transport.setInterfaceNames(interfaceNames);
 
     connect(
         &m_transport.UDP8888(), &UdpEndpoint::datagramReceived, &m_devices,
@@ -75,14 +75,14 @@ PlannedWrite Engine::planWrite(const DeviceHandle &device,
                                std::span<const ParameterEdit> edits) const
 {
     const Destination destination =
-        m_transport.DeviceDestination(m_connection.host, m_devices.rowOf(device));
+        m_transport.deviceDestination(m_connection.host, m_devices.rowOf(device));
     return PlanWrite(m_devices, device, edits, nullptr, destination);
 }
 
 PlannedWrite Engine::planRestore(const DeviceHandle &device, const DeviceRecord &backup) const
 {
     const Destination destination =
-        m_transport.DeviceDestination(m_connection.host, m_devices.rowOf(device));
+        m_transport.deviceDestination(m_connection.host, m_devices.rowOf(device));
     return PlanWrite(m_devices, device, {}, &backup, destination);
 }
 

@@ -64,7 +64,7 @@ public:
     // source. Empty, or why it was not written (the write it records is not affected).
     QString journal(const JournalEntry &entry) const { return m_commands.journal(entry); }
     // Restricts searches to the named interfaces (empty: every usable interface).
-    void setInterfaceNames(const QStringList &names) { m_transport.SetInterfaceNames(names); }
+    void setInterfaceNames(const QStringList &names) { m_transport.setInterfaceNames(names); }
     // How many rounds a search adds, inside its cycle, to catch lost replies: 0 none, 1 the
     // devices with an incomplete record are asked again, 2 (the default) and also a last
     // broadcast with the adapter query.

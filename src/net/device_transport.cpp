@@ -47,8 +47,8 @@ SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, CommandKind 
             remotePort = static_cast<std::uint16_t>(*port);
         }
         m_discoveryRequest = BuildDiscoveryRequest(kind, static_cast<std::int16_t>(remotePort));
-        return SendOnEndpoint(m_udp8888, info, host, remotePort, {m_discoveryRequest},
-                              DiscoveryDestinations(host));
+        return sendOnEndpoint(m_udp8888, info, host, remotePort, {m_discoveryRequest},
+                              discoveryDestinations(host));
     }
     case CommandKind::ResetDevice:
     case CommandKind::ClearConfigBuffer:
@@ -56,8 +56,8 @@ SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, CommandKind 
         const auto datagrams = BuildEntryCommand(m_found, kind, index);
         if (!datagrams)
             return SendOutcome::NothingToSend;
-        return SendOnEndpoint(m_udp8890, info, host, info.remotePort, *datagrams,
-                              {DeviceDestination(host, index)});
+        return sendOnEndpoint(m_udp8890, info, host, info.remotePort, *datagrams,
+                              {deviceDestination(host, index)});
     }
     case CommandKind::AdapterQuery:
     case CommandKind::AdapterUpdate: {
@@ -69,12 +69,12 @@ SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, CommandKind 
     }
     case CommandKind::SetBaud: {
         // The stream was connected by the caller; the host argument plays no part here.
-        if (m_tcp5300Cmd.State() != StreamState::Connected)
+        if (m_tcp5300Cmd.state() != StreamState::Connected)
             return SendOutcome::NothingToSend;
         const auto packets = BuildEntryCommand(m_found, kind, index);
         if (!packets)
             return SendOutcome::NothingToSend;
-        m_tcp5300Cmd.Send(packets->front()); // a send error is dropped
+        m_tcp5300Cmd.send(packets->front()); // a send error is dropped
         return SendOutcome::Sent;
     }
     case CommandKind::NoCommand:
@@ -83,16 +83,16 @@ SendOutcome DeviceTransport::SendDeviceCommand(const QString &host, CommandKind 
     return SendOutcome::NothingToSend;
 }
 
-SendOutcome DeviceTransport::SendOnEndpoint(UdpEndpoint &endpoint, const CommandKindInfo &info,
+SendOutcome DeviceTransport::sendOnEndpoint(UdpEndpoint &endpoint, const CommandKindInfo &info,
                                             const QString &host, std::uint16_t remotePort,
                                             const std::vector<Bytes> &datagrams,
                                             const std::vector<Destination> &destinations)
 {
-    // Qt closes a socket at once, so the endpoint is closed when Close() returns; what can fail
+    // Qt closes a socket at once, so the endpoint is closed when close() returns; what can fail
     // is the bind, for example when another program holds the port.
-    endpoint.Close();
-    endpoint.SetRemote(host, remotePort);
-    if (!endpoint.Bind(info.localPort)) {
+    endpoint.close();
+    endpoint.setRemote(host, remotePort);
+    if (!endpoint.bind(info.localPort)) {
         emit preparationFailed(QString::fromLatin1(
             info.failureMessage.data(), static_cast<qsizetype>(info.failureMessage.size())));
         return SendOutcome::NotPrepared;
@@ -103,7 +103,7 @@ SendOutcome DeviceTransport::SendOnEndpoint(UdpEndpoint &endpoint, const Command
     // down) is dropped, and the other destinations still get theirs.
     for (const Destination &destination : destinations) {
         for (const Bytes &datagram : datagrams)
-            endpoint.SendTo(datagram, destination);
+            endpoint.sendTo(datagram, destination);
     }
     return SendOutcome::Sent;
 }
@@ -111,8 +111,8 @@ SendOutcome DeviceTransport::SendOnEndpoint(UdpEndpoint &endpoint, const Command
 SendOutcome DeviceTransport::SendAdapterQuery(AdapterPortKind kind, const QString &host,
                                               std::int16_t localPortNumber)
 {
-    return SendToAdapters(kind, host, BuildAdapterQuery(kind), localPortNumber,
-                          DiscoveryDestinations(host));
+    return sendToAdapters(kind, host, BuildAdapterQuery(kind), localPortNumber,
+                          discoveryDestinations(host));
 }
 
 SendOutcome DeviceTransport::SendAdapterRecord(AdapterPortKind kind, std::int16_t index,
@@ -121,28 +121,28 @@ SendOutcome DeviceTransport::SendAdapterRecord(AdapterPortKind kind, std::int16_
     if (index < 0 || index >= kFoundTableSize)
         return SendOutcome::NothingToSend;
     const AdapterRecord &record = m_adapters.entries[static_cast<std::size_t>(index)].AdapterRecord;
-    return SendToAdapters(kind, host, Bytes(record.begin(), record.end()), localPortNumber,
-                          {DeviceDestination(host, index)});
+    return sendToAdapters(kind, host, Bytes(record.begin(), record.end()), localPortNumber,
+                          {deviceDestination(host, index)});
 }
 
-SendOutcome DeviceTransport::SendToAdapters(AdapterPortKind kind, const QString &host,
+SendOutcome DeviceTransport::sendToAdapters(AdapterPortKind kind, const QString &host,
                                             const Bytes &datagram, std::int16_t localPortNumber,
                                             const std::vector<Destination> &destinations)
 {
     const std::uint16_t remotePort = AdapterRemotePort(kind);
     if (remotePort == 0 || datagram.empty())
         return SendOutcome::NothingToSend;
-    m_udpSck.Close();
-    m_udpSck.SetRemote(host, remotePort);
+    m_udpSck.close();
+    m_udpSck.setRemote(host, remotePort);
     // The adapter exchange reports nothing: a port that cannot be bound skips this one datagram.
-    if (!m_udpSck.Bind(AdapterLocalPort(localPortNumber)))
+    if (!m_udpSck.bind(AdapterLocalPort(localPortNumber)))
         return SendOutcome::NotPrepared;
     for (const Destination &destination : destinations)
-        m_udpSck.SendTo(datagram, destination);
+        m_udpSck.sendTo(datagram, destination);
     return SendOutcome::Sent;
 }
 
-std::vector<LanInterface> DeviceTransport::SearchInterfaces() const
+std::vector<LanInterface> DeviceTransport::searchInterfaces() const
 {
     std::vector<LanInterface> interfaces = UsableInterfaces();
     if (!m_interfaceNames.isEmpty()) {
@@ -163,12 +163,12 @@ bool RoutedAsBefore(const QHostAddress &target)
 
 } // namespace
 
-std::vector<Destination> DeviceTransport::DiscoveryDestinations(const QString &host) const
+std::vector<Destination> DeviceTransport::discoveryDestinations(const QString &host) const
 {
     const QHostAddress target(host);
     if (RoutedAsBefore(target))
         return {{target, 0}};
-    const std::vector<LanInterface> interfaces = SearchInterfaces();
+    const std::vector<LanInterface> interfaces = searchInterfaces();
     const QHostAddress limited(QHostAddress::Broadcast);
     if (target == limited) {
         std::vector<Destination> destinations;
@@ -182,13 +182,13 @@ std::vector<Destination> DeviceTransport::DiscoveryDestinations(const QString &h
         return destinations;
     }
     for (const LanInterface &lan : interfaces) {
-        if (lan.Holds(target) || lan.broadcast == target)
+        if (lan.holds(target) || lan.broadcast == target)
             return {{target, lan.index}};
     }
     return {{target, 0}};
 }
 
-Destination DeviceTransport::DeviceDestination(const QString &host, int index) const
+Destination DeviceTransport::deviceDestination(const QString &host, int index) const
 {
     const QHostAddress target(host);
     const DeviceEntry *entry = UsableEntry(m_found, index);
@@ -197,46 +197,46 @@ Destination DeviceTransport::DeviceDestination(const QString &host, int index) c
     return {target, entry->interfaceIndex};
 }
 
-bool DeviceTransport::RepeatDiscovery()
+bool DeviceTransport::repeatDiscovery()
 {
-    if (m_udp8888.State() != kEndpointOpen || m_discoveryRequest.empty())
+    if (m_udp8888.state() != kEndpointOpen || m_discoveryRequest.empty())
         return false;
     // Both broadcast copies again, as at the start: a device of the compact kind answers with
     // one datagram, so every copy is one more chance for a device whose every answer was lost.
-    const std::vector<Destination> destinations = DiscoveryDestinations(m_udp8888.RemoteHost());
+    const std::vector<Destination> destinations = discoveryDestinations(m_udp8888.remoteHost());
     for (const Destination &destination : destinations)
-        m_udp8888.SendTo(m_discoveryRequest, destination);
+        m_udp8888.sendTo(m_discoveryRequest, destination);
     return true;
 }
 
-bool DeviceTransport::AskDeviceAgain(int index)
+bool DeviceTransport::askDeviceAgain(int index)
 {
     const DeviceEntry *entry = UsableEntry(m_found, index);
-    if (!entry || entry->senderAddress == 0 || m_udp8888.State() != kEndpointOpen ||
+    if (!entry || entry->senderAddress == 0 || m_udp8888.state() != kEndpointOpen ||
         m_discoveryRequest.empty())
         return false;
     const QHostAddress device(entry->senderAddress);
     if (LoopbackOnly() && !device.isLoopback())
         return false;
-    return m_udp8888.SendTo(m_discoveryRequest,
+    return m_udp8888.sendTo(m_discoveryRequest,
                             {device, device.isLoopback() ? 0 : entry->interfaceIndex});
 }
 
-bool DeviceTransport::RepeatAdapterQuery(const QString &host)
+bool DeviceTransport::repeatAdapterQuery(const QString &host)
 {
-    if (m_udpSck.State() != kEndpointOpen)
+    if (m_udpSck.state() != kEndpointOpen)
         return false;
     const Bytes query = BuildAdapterQuery(kAdapterPortKind);
-    for (const Destination &destination : DiscoveryDestinations(host))
-        m_udpSck.SendTo(query, destination);
+    for (const Destination &destination : discoveryDestinations(host))
+        m_udpSck.sendTo(query, destination);
     return true;
 }
 
-void DeviceTransport::CloseDatagramEndpoints()
+void DeviceTransport::closeDatagramEndpoints()
 {
-    m_udp8888.Close();
-    m_udp8890.Close();
-    m_udpSck.Close();
+    m_udp8888.close();
+    m_udp8890.close();
+    m_udpSck.close();
 }
 
 } // namespace netvora

@@ -57,36 +57,36 @@ public:
     SendOutcome SendAdapterRecord(AdapterPortKind kind, std::int16_t index, const QString &host,
                                   std::int16_t localPortNumber);
 
-    void CloseDatagramEndpoints();
+    void closeDatagramEndpoints();
 
     // --- Interfaces -------------------------------------------------------------------------
 
     // Restricts discovery to the named interfaces; empty: every usable interface.
-    void SetInterfaceNames(const QStringList &names) { m_interfaceNames = names; }
-    const QStringList &InterfaceNames() const { return m_interfaceNames; }
+    void setInterfaceNames(const QStringList &names) { m_interfaceNames = names; }
+    const QStringList &interfaceNames() const { return m_interfaceNames; }
     // The interfaces a search goes out on now: the usable ones, restricted to the names. An
     // interface that went down is left out.
-    std::vector<LanInterface> SearchInterfaces() const;
+    std::vector<LanInterface> searchInterfaces() const;
     // Where a discovery request or adapter query to host goes: a broadcast (255.255.255.255) to
     // each search interface's broadcast address and to 255.255.255.255 out of that interface; a
     // network or unicast target out of the interface whose subnet holds it, or as routed. A
     // loopback host, or the loopback-only mode: the host as routed, as before.
-    std::vector<Destination> DiscoveryDestinations(const QString &host) const;
+    std::vector<Destination> discoveryDestinations(const QString &host) const;
     // Where a command to the device of row index goes: host, out of the interface the device's
     // reply came in on (as routed when unknown, or for loopback).
-    Destination DeviceDestination(const QString &host, int index) const;
+    Destination deviceDestination(const QString &host, int index) const;
 
     // --- Rounds of a running search ---------------------------------------------------------
 
     // Sends the discovery request once more on the open discovery endpoint, to its remote host
     // and port, on every search interface, to the same destinations as the first request. The
     // found devices stay. False when the endpoint is not open (the search ended).
-    bool RepeatDiscovery();
+    bool repeatDiscovery();
     // Asks the device of row index again, by unicast to the address its reply came from, out of
     // its interface, with the request of the running search. False when nothing was sent.
-    bool AskDeviceAgain(int index);
+    bool askDeviceAgain(int index);
     // Sends the adapter query once more, on the adapter endpoint while it is open.
-    bool RepeatAdapterQuery(const QString &host);
+    bool repeatAdapterQuery(const QString &host);
 
 signals:
     // The kind's endpoint could not be prepared; the views show the message, nothing was sent.
@@ -95,11 +95,11 @@ signals:
     void discoveryStarting(CommandKind kind);
 
 private:
-    SendOutcome SendOnEndpoint(UdpEndpoint &endpoint, const CommandKindInfo &info,
+    SendOutcome sendOnEndpoint(UdpEndpoint &endpoint, const CommandKindInfo &info,
                                const QString &host, std::uint16_t remotePort,
                                const std::vector<Bytes> &datagrams,
                                const std::vector<Destination> &destinations);
-    SendOutcome SendToAdapters(AdapterPortKind kind, const QString &host, const Bytes &datagram,
+    SendOutcome sendToAdapters(AdapterPortKind kind, const QString &host, const Bytes &datagram,
                                std::int16_t localPortNumber,
                                const std::vector<Destination> &destinations);
 

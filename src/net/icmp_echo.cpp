@@ -60,7 +60,7 @@ public:
     }
     SocketHandle(const SocketHandle &) = delete;
     SocketHandle &operator=(const SocketHandle &) = delete;
-    int Fd() const { return m_fd; }
+    int fd() const { return m_fd; }
 
 private:
     int m_fd;
@@ -281,7 +281,7 @@ void SendEcho(const Ipv4Address &destination, const EchoOptions &options, EchoRe
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + std::chrono::milliseconds(options.timeoutMs);
     reply.socket = opened.kind;
-    if (::sendto(socket.Fd(), request.data(), request.size(), 0,
+    if (::sendto(socket.fd(), request.data(), request.size(), 0,
                  reinterpret_cast<const sockaddr *>(&to), sizeof to) < 0) {
         const int error = errno;
         reply.status = SendErrorStatus(error);
@@ -290,7 +290,7 @@ void SendEcho(const Ipv4Address &destination, const EchoOptions &options, EchoRe
         return;
     }
 
-    pollfd waiting{socket.Fd(), POLLIN, 0};
+    pollfd waiting{socket.fd(), POLLIN, 0};
     for (;;) {
         const auto remaining =
             std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -303,9 +303,9 @@ void SendEcho(const Ipv4Address &destination, const EchoOptions &options, EchoRe
         }
         const bool answered =
             ready > 0 &&
-            (((waiting.revents & POLLERR) && ReadSocketError(socket.Fd(), destination, reply)) ||
+            (((waiting.revents & POLLERR) && ReadSocketError(socket.fd(), destination, reply)) ||
              ((waiting.revents & POLLIN) &&
-              ReadAnswer(socket.Fd(), raw, identifier, sequence, destination, reply)));
+              ReadAnswer(socket.fd(), raw, identifier, sequence, destination, reply)));
         if (answered) {
             reply.roundTripMs = static_cast<std::uint32_t>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)

@@ -39,7 +39,7 @@ std::optional<LanInterface> Usable(const QNetworkInterface &interface)
 
 } // namespace
 
-bool LanInterface::Holds(const QHostAddress &other) const
+bool LanInterface::holds(const QHostAddress &other) const
 {
     return other.isInSubnet(address, prefixLength);
 }

@@ -19,7 +19,7 @@ struct LanInterface
     QHostAddress broadcast; // the subnet's broadcast address ("192.168.1.255")
 
     // Whether the address lies in this interface's subnet.
-    bool Holds(const QHostAddress &other) const;
+    bool holds(const QHostAddress &other) const;
 };
 
 // Every usable interface, in the system's order (first IPv4 address of each).

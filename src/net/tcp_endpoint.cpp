@@ -25,22 +25,22 @@ TcpEndpoint::TcpEndpoint(const QString &name, QObject *parent)
     connect(m_socket, &QTcpSocket::errorOccurred, this, &TcpEndpoint::handleSocketError);
 }
 
-void TcpEndpoint::Close()
+void TcpEndpoint::close()
 {
     m_failed = false;
     m_socket->abort();
 }
 
-void TcpEndpoint::ConnectTo(const QString &host, quint16 port, const QHostAddress &localAddress)
+void TcpEndpoint::connectTo(const QString &host, quint16 port, const QHostAddress &localAddress)
 {
-    Close(); // a connection still open is never reused
+    close(); // a connection still open is never reused
     const QHostAddress address(host);
     if (address.isNull()) {
-        Fail(QStringLiteral("\"%1\" is not an address").arg(host));
+        fail(QStringLiteral("\"%1\" is not an address").arg(host));
         return;
     }
     if (LoopbackOnly() && !address.isLoopback()) {
-        Fail(QStringLiteral("%1 is not a loopback address (%2=1)").arg(host, kLoopbackOnlyEnv));
+        fail(QStringLiteral("%1 is not a loopback address (%2=1)").arg(host, kLoopbackOnlyEnv));
         return;
     }
     qCInfo(lcEndpoints, "%s connecting to %s:%u", qPrintable(m_name),
@@ -52,7 +52,7 @@ void TcpEndpoint::ConnectTo(const QString &host, quint16 port, const QHostAddres
     m_socket->connectToHost(address, port);
 }
 
-StreamState TcpEndpoint::State() const
+StreamState TcpEndpoint::state() const
 {
     switch (m_socket->state()) {
     case QAbstractSocket::HostLookupState:
@@ -70,7 +70,7 @@ StreamState TcpEndpoint::State() const
     return m_failed ? StreamState::Error : StreamState::Closed;
 }
 
-bool TcpEndpoint::Send(const std::vector<std::uint8_t> &bytes)
+bool TcpEndpoint::send(const std::vector<std::uint8_t> &bytes)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return false;
@@ -83,12 +83,12 @@ bool TcpEndpoint::Send(const std::vector<std::uint8_t> &bytes)
     return true;
 }
 
-QHostAddress TcpEndpoint::PeerAddress() const
+QHostAddress TcpEndpoint::peerAddress() const
 {
     return m_socket->peerAddress();
 }
 
-quint16 TcpEndpoint::PeerPort() const
+quint16 TcpEndpoint::peerPort() const
 {
     return m_socket->peerPort();
 }
@@ -107,10 +107,10 @@ void TcpEndpoint::handleSocketError()
         qCInfo(lcEndpoints, "%s closed by the device", qPrintable(m_name));
         return;
     }
-    Fail(m_socket->errorString());
+    fail(m_socket->errorString());
 }
 
-void TcpEndpoint::Fail(const QString &reason)
+void TcpEndpoint::fail(const QString &reason)
 {
     qCInfo(lcEndpoints, "%s: %s", qPrintable(m_name), qPrintable(reason));
     m_failed = true;

@@ -27,28 +27,28 @@ class TcpEndpoint : public QObject
 public:
     explicit TcpEndpoint(const QString &name, QObject *parent = nullptr);
 
-    const QString &Name() const { return m_name; }
+    const QString &name() const { return m_name; }
 
     // Ends the connection or the attempt at once; bytes not yet handed to the system are
     // dropped. The state is Closed afterwards.
-    void Close();
+    void close();
 
     // Starts connecting to host, which must be a numeric address: a device's address is never
     // looked up by name. A text that is no address, and with LoopbackOnly() an address that is
     // not a loopback one, fail at once without contacting anybody (state Error, failed()). A
     // connection still open is closed first. With a local address, the connection is made from
     // it (the address of the interface that reaches the device).
-    void ConnectTo(const QString &host, quint16 port, const QHostAddress &localAddress = {});
+    void connectTo(const QString &host, quint16 port, const QHostAddress &localAddress = {});
 
-    StreamState State() const;
+    StreamState state() const;
 
     // Hands the bytes to the system. False when not connected or the system refused them.
-    bool Send(const std::vector<std::uint8_t> &bytes);
+    bool send(const std::vector<std::uint8_t> &bytes);
 
-    QHostAddress PeerAddress() const;
-    quint16 PeerPort() const;
+    QHostAddress peerAddress() const;
+    quint16 peerPort() const;
     // Bytes the peer sent and the endpoint dropped, since it was made.
-    qint64 DiscardedBytes() const { return m_discardedBytes; }
+    qint64 discardedBytes() const { return m_discardedBytes; }
 
 signals:
     void connected();
@@ -58,7 +58,7 @@ signals:
 private:
     void discardPendingBytes();
     void handleSocketError();
-    void Fail(const QString &reason);
+    void fail(const QString &reason);
 
     QString m_name;
     QTcpSocket *m_socket;

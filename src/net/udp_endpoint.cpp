@@ -27,13 +27,13 @@ UdpEndpoint::UdpEndpoint(const QString &name, QObject *parent)
     });
 }
 
-void UdpEndpoint::Close()
+void UdpEndpoint::close()
 {
     m_readBatch->stop();
     m_socket->close();
 }
 
-int UdpEndpoint::State() const
+int UdpEndpoint::state() const
 {
     switch (m_socket->state()) {
     case QAbstractSocket::UnconnectedState:
@@ -45,13 +45,13 @@ int UdpEndpoint::State() const
     }
 }
 
-void UdpEndpoint::SetRemote(const QString &host, quint16 port)
+void UdpEndpoint::setRemote(const QString &host, quint16 port)
 {
     m_remoteHost = host;
     m_remotePort = port;
 }
 
-bool UdpEndpoint::Bind(quint16 localPort)
+bool UdpEndpoint::bind(quint16 localPort)
 {
     if (!m_socket->bind(QHostAddress::AnyIPv4, localPort, QAbstractSocket::DontShareAddress))
         return false;
@@ -67,7 +67,7 @@ bool UdpEndpoint::Bind(quint16 localPort)
     return true;
 }
 
-quint16 UdpEndpoint::LocalPort() const
+quint16 UdpEndpoint::localPort() const
 {
     return m_socket->localPort();
 }
@@ -78,12 +78,12 @@ bool LoopbackOnly()
     return loopbackOnly;
 }
 
-bool UdpEndpoint::Send(const std::vector<std::uint8_t> &datagram)
+bool UdpEndpoint::send(const std::vector<std::uint8_t> &datagram)
 {
-    return SendTo(datagram, {QHostAddress(m_remoteHost), 0});
+    return sendTo(datagram, {QHostAddress(m_remoteHost), 0});
 }
 
-bool UdpEndpoint::SendTo(const std::vector<std::uint8_t> &datagram, const Destination &destination)
+bool UdpEndpoint::sendTo(const std::vector<std::uint8_t> &datagram, const Destination &destination)
 {
     const QHostAddress &address = destination.address;
     if (address.isNull() || (LoopbackOnly() && !address.isLoopback()))
@@ -98,7 +98,7 @@ bool UdpEndpoint::SendTo(const std::vector<std::uint8_t> &datagram, const Destin
     return sent;
 }
 
-QString UdpEndpoint::ErrorString() const
+QString UdpEndpoint::errorString() const
 {
     return m_socket->errorString();
 }

@@ -38,33 +38,33 @@ class UdpEndpoint : public QObject
 public:
     explicit UdpEndpoint(const QString &name, QObject *parent = nullptr);
 
-    const QString &Name() const { return m_name; }
+    const QString &name() const { return m_name; }
 
-    void Close();
+    void close();
     // 0 closed, 1 open (bound).
-    int State() const;
+    int state() const;
 
-    void SetRemote(const QString &host, quint16 port);
-    const QString &RemoteHost() const { return m_remoteHost; }
-    quint16 RemotePort() const { return m_remotePort; }
+    void setRemote(const QString &host, quint16 port);
+    const QString &remoteHost() const { return m_remoteHost; }
+    quint16 remotePort() const { return m_remotePort; }
 
     // Binds the local port on every IPv4 address, exclusively (a port held by another program
     // fails here, never silently shares). Asks for a large receive buffer afterwards.
-    bool Bind(quint16 localPort);
-    quint16 LocalPort() const;
+    bool bind(quint16 localPort);
+    quint16 localPort() const;
 
     // Sends one datagram to the remote host and port. False when the system refused it.
-    bool Send(const std::vector<std::uint8_t> &datagram);
+    bool send(const std::vector<std::uint8_t> &datagram);
     // Sends one datagram to the destination, on the remote port. With an interface index the
     // datagram leaves by that interface (IP_PKTINFO), also a broadcast to 255.255.255.255. False
     // when the system refused it (for example, the interface went down).
-    bool SendTo(const std::vector<std::uint8_t> &datagram, const Destination &destination);
+    bool sendTo(const std::vector<std::uint8_t> &datagram, const Destination &destination);
 
-    QString ErrorString() const;
+    QString errorString() const;
     // Datagrams the system took from this endpoint since it was made.
-    qint64 SentDatagrams() const { return m_sentDatagrams; }
+    qint64 sentDatagrams() const { return m_sentDatagrams; }
     // The receive buffer the system granted at the last bind, in bytes (0 before).
-    int GrantedReceiveBuffer() const { return m_grantedReceiveBuffer; }
+    int grantedReceiveBuffer() const { return m_grantedReceiveBuffer; }
 
 signals:
     // One per datagram, at most kMaxDatagramRead bytes of it, with the interface it came in on

@@ -62,7 +62,7 @@ void TestPortInUse::searchWithDiscoveryPortHeld()
     });
     QTest::mouseClick(search, Qt::LeftButton);
     QCOMPARE(message, QString("C0:Failed to initial UDP connection! Please retry again."));
-    QCOMPARE(Part<UdpEndpoint>(window, "UDP8888").State(), 0);
+    QCOMPARE(Part<UdpEndpoint>(window, "UDP8888").state(), 0);
     QVERIFY(!window.findChild<QTimer *>("Timer1")->isActive());
 
     // The watch finds the cycle ended and gives the controls back.
@@ -77,8 +77,8 @@ void TestPortInUse::searchWithDiscoveryPortHeld()
     message.clear();
     QTest::mouseClick(search, Qt::LeftButton);
     QVERIFY(message.isEmpty());
-    QCOMPARE(Part<UdpEndpoint>(window, "UDP8888").State(), 1);
-    QCOMPARE(Part<UdpEndpoint>(window, "UDP8888").LocalPort(), quint16(8889));
+    QCOMPARE(Part<UdpEndpoint>(window, "UDP8888").state(), 1);
+    QCOMPARE(Part<UdpEndpoint>(window, "UDP8888").localPort(), quint16(8889));
     QVERIFY(window.findChild<QTimer *>("Timer1")->isActive());
     window.close();
 }

@@ -71,7 +71,7 @@ quint16 ClosedPort()
 
 bool WaitForState(const TcpEndpoint &endpoint, StreamState state)
 {
-    return QTest::qWaitFor([&] { return endpoint.State() == state; }, kPatienceMs);
+    return QTest::qWaitFor([&] { return endpoint.state() == state; }, kPatienceMs);
 }
 
 } // namespace
@@ -102,32 +102,32 @@ void TestBaudStream::connectsSendsAndDropsReplies()
     Peer peer;
     QVERIFY(peer.Listen());
     TcpEndpoint endpoint("TCP5300Cmd");
-    QCOMPARE(endpoint.State(), StreamState::Closed);
+    QCOMPARE(endpoint.state(), StreamState::Closed);
     QSignalSpy connected(&endpoint, &TcpEndpoint::connected);
     QSignalSpy failed(&endpoint, &TcpEndpoint::failed);
 
-    endpoint.ConnectTo("127.0.0.1", peer.Port());
-    QVERIFY(endpoint.State() == StreamState::Connecting ||
-            endpoint.State() == StreamState::Connected);
+    endpoint.connectTo("127.0.0.1", peer.Port());
+    QVERIFY(endpoint.state() == StreamState::Connecting ||
+            endpoint.state() == StreamState::Connected);
     QVERIFY(connected.count() == 1 || connected.wait(kPatienceMs));
-    QCOMPARE(endpoint.State(), StreamState::Connected);
-    QCOMPARE(endpoint.PeerPort(), peer.Port());
+    QCOMPARE(endpoint.state(), StreamState::Connected);
+    QCOMPARE(endpoint.peerPort(), peer.Port());
     std::unique_ptr<QTcpSocket> device(peer.Accept());
     QVERIFY(device);
 
-    QVERIFY(endpoint.Send({0x01, 0x02, 0x03}));
+    QVERIFY(endpoint.send({0x01, 0x02, 0x03}));
     QCOMPARE(Peer::Read(*device, 3), QByteArray("\x01\x02\x03", 3));
 
     // What the device sends back is read and dropped, in every piece it comes in.
     device->write("OK\r\n");
-    QVERIFY(QTest::qWaitFor([&] { return endpoint.DiscardedBytes() == 4; }, kPatienceMs));
+    QVERIFY(QTest::qWaitFor([&] { return endpoint.discardedBytes() == 4; }, kPatienceMs));
     device->write(QByteArray(3000, 'x'));
-    QVERIFY(QTest::qWaitFor([&] { return endpoint.DiscardedBytes() == 3004; }, kPatienceMs));
-    QCOMPARE(endpoint.State(), StreamState::Connected);
+    QVERIFY(QTest::qWaitFor([&] { return endpoint.discardedBytes() == 3004; }, kPatienceMs));
+    QCOMPARE(endpoint.state(), StreamState::Connected);
 
-    endpoint.Close();
-    QCOMPARE(endpoint.State(), StreamState::Closed);
-    QVERIFY(!endpoint.Send({0x04}));
+    endpoint.close();
+    QCOMPARE(endpoint.state(), StreamState::Closed);
+    QVERIFY(!endpoint.send({0x04}));
     QVERIFY(QTest::qWaitFor([&] { return device->state() == QAbstractSocket::UnconnectedState; },
                             kPatienceMs));
     QCOMPARE(failed.count(), 0);
@@ -139,7 +139,7 @@ void TestBaudStream::peerClosingIsNoFailure()
     QVERIFY(peer.Listen());
     TcpEndpoint endpoint("TCP5300Cmd");
     QSignalSpy failed(&endpoint, &TcpEndpoint::failed);
-    endpoint.ConnectTo("127.0.0.1", peer.Port());
+    endpoint.connectTo("127.0.0.1", peer.Port());
     QVERIFY(WaitForState(endpoint, StreamState::Connected));
     std::unique_ptr<QTcpSocket> device(peer.Accept());
     QVERIFY(device);
@@ -148,7 +148,7 @@ void TestBaudStream::peerClosingIsNoFailure()
     device->disconnectFromHost();
     QVERIFY(WaitForState(endpoint, StreamState::Closed));
     QCOMPARE(failed.count(), 0);
-    QCOMPARE(endpoint.DiscardedBytes(), 3);
+    QCOMPARE(endpoint.discardedBytes(), 3);
 }
 
 void TestBaudStream::refusedAttemptFails()
@@ -157,17 +157,17 @@ void TestBaudStream::refusedAttemptFails()
     QVERIFY(port != 0);
     TcpEndpoint endpoint("TCP5300Cmd");
     QSignalSpy failed(&endpoint, &TcpEndpoint::failed);
-    endpoint.ConnectTo("127.0.0.1", port);
+    endpoint.connectTo("127.0.0.1", port);
     QVERIFY(failed.count() == 1 || failed.wait(kPatienceMs));
-    QCOMPARE(endpoint.State(), StreamState::Error);
-    QVERIFY(!endpoint.Send({0x01}));
+    QCOMPARE(endpoint.state(), StreamState::Error);
+    QVERIFY(!endpoint.send({0x01}));
 
     // A new attempt starts without the old failure.
     Peer peer;
     QVERIFY(peer.Listen());
-    endpoint.Close();
-    QCOMPARE(endpoint.State(), StreamState::Closed);
-    endpoint.ConnectTo("127.0.0.1", peer.Port());
+    endpoint.close();
+    QCOMPARE(endpoint.state(), StreamState::Closed);
+    endpoint.connectTo("127.0.0.1", peer.Port());
     QVERIFY(WaitForState(endpoint, StreamState::Connected));
     QCOMPARE(failed.count(), 1);
 }
@@ -193,10 +193,10 @@ void TestBaudStream::noAttemptForDisallowedHosts()
     QSignalSpy socketStates(socket, &QAbstractSocket::stateChanged);
     QSignalSpy failed(&endpoint, &TcpEndpoint::failed);
 
-    endpoint.ConnectTo(host, 5300);
+    endpoint.connectTo(host, 5300);
     // Failed at once, and the socket never started a lookup or a connection.
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(endpoint.State(), StreamState::Error);
+    QCOMPARE(endpoint.state(), StreamState::Error);
     QTest::qWait(50); // anything queued would show now
     QCOMPARE(socketStates.count(), 0);
     QCOMPARE(socket->state(), QAbstractSocket::UnconnectedState);
@@ -217,7 +217,7 @@ void TestBaudStream::setBaudPacketOverTheStream()
     Peer peer;
     QVERIFY(peer.Listen());
     DeviceTransport transport(state.found, state.adapters);
-    transport.TCP5300Cmd().ConnectTo("127.0.0.1", peer.Port());
+    transport.TCP5300Cmd().connectTo("127.0.0.1", peer.Port());
     QVERIFY(WaitForState(transport.TCP5300Cmd(), StreamState::Connected));
     std::unique_ptr<QTcpSocket> device(peer.Accept());
     QVERIFY(device);
@@ -250,7 +250,7 @@ void TestBaudStream::setBaudNeedsConnectionAndRow()
 
     Peer peer;
     QVERIFY(peer.Listen());
-    transport.TCP5300Cmd().ConnectTo("127.0.0.1", peer.Port());
+    transport.TCP5300Cmd().connectTo("127.0.0.1", peer.Port());
     QVERIFY(WaitForState(transport.TCP5300Cmd(), StreamState::Connected));
     std::unique_ptr<QTcpSocket> device(peer.Accept());
     QVERIFY(device);

@@ -138,7 +138,7 @@ void TestDeviceTransport::unknownPortText()
     QCOMPARE(transport.SendDeviceCommand("127.0.0.1", CommandKind::DiscoverBroadcast, 1, "88x8"),
              SendOutcome::NotPrepared);
     QVERIFY(message.contains("88x8"));
-    QCOMPARE(transport.UDP8888().State(), 0);
+    QCOMPARE(transport.UDP8888().state(), 0);
     QTest::qWait(100);
     QVERIFY(m_received.isEmpty());
 }

@@ -68,7 +68,7 @@ void TestLanInterfaces::noNamesMeansEveryUsableInterface()
     QVERIFY(message.isEmpty());
     for (const LanInterface &lan : usable) {
         QVERIFY(!lan.address.isLoopback());
-        QVERIFY(lan.Holds(lan.address));
+        QVERIFY(lan.holds(lan.address));
         QCOMPARE(InterfaceName(lan.index), lan.name);
     }
 }

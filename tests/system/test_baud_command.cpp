@@ -221,8 +221,8 @@ void TestBaudCommand::sendsSetBaudPacket()
 
     ClickSetBaud();
     QCOMPARE(Status(), QString(kSendingText));
-    QCOMPARE(Stream().State(), StreamState::Connected);
-    QCOMPARE(Stream().PeerPort(), kToolBaudPort);
+    QCOMPARE(Stream().state(), StreamState::Connected);
+    QCOMPARE(Stream().peerPort(), kToolBaudPort);
 
     const QString log = m_simulator->LogPath();
     QVERIFY(WaitForNote(log, "Device1 00:1A:2B:8D:00:01: setbaud received on connection 1"));
@@ -237,10 +237,10 @@ void TestBaudCommand::sendsSetBaudPacket()
     QCOMPARE(quint8(received[59]), quint8(0x01));
 
     // The device's answer is read and dropped without a trace; the connection stays open.
-    QVERIFY(QTest::qWaitFor([&] { return Stream().DiscardedBytes() == 4; }, kPatienceMs));
+    QVERIFY(QTest::qWaitFor([&] { return Stream().discardedBytes() == 4; }, kPatienceMs));
     QCOMPARE(StreamSocket()->bytesAvailable(), 0);
     QCOMPARE(Status(), QString(kSendingText));
-    QCOMPARE(Stream().State(), StreamState::Connected);
+    QCOMPARE(Stream().state(), StreamState::Connected);
     QCOMPARE(CountNotes(log, " closed"), 0);
 }
 
@@ -255,7 +255,7 @@ void TestBaudCommand::secondClickClosesFirstConnection()
     ClickSetBaud();
     const QByteArray second = ToolPeer();
     QVERIFY(first != second);
-    QCOMPARE(Stream().State(), StreamState::Connected);
+    QCOMPARE(Stream().state(), StreamState::Connected);
 
     // On the tool's side: the first connection ended before the second attempt began.
     QList<QAbstractSocket::SocketState> sequence;
@@ -287,7 +287,7 @@ void TestBaudCommand::refusedConnectionEndsSilently()
     ListDevice(kLoopback); // nothing listens on 127.0.0.1:5300 yet
     ClickSetBaud();
     QCOMPARE(Status(), QString(kEarlierText));
-    QCOMPARE(Stream().State(), StreamState::Error);
+    QCOMPARE(Stream().state(), StreamState::Error);
     QVERIFY(m_window->isEnabled());
 
     // The window goes on working: with the device there, the next click gets through.
@@ -319,7 +319,7 @@ void TestBaudCommand::addressOffLoopbackNotContacted()
     QSignalSpy states(StreamSocket(), &QAbstractSocket::stateChanged);
 
     ClickSetBaud();
-    QCOMPARE(Stream().State(), StreamState::Error);
+    QCOMPARE(Stream().state(), StreamState::Error);
     QCOMPARE(Status(), QString(kEarlierText));
     QTest::qWait(50);
     QCOMPARE(states.count(), 0); // no lookup, no connection attempt
@@ -338,14 +338,14 @@ void TestBaudCommand::clickDuringWaitIgnored()
     StreamState duringWait = StreamState::Closed;
     bool clickedAgain = false;
     QTimer::singleShot(kInsideTheWaitMs, this, [&] {
-        duringWait = Stream().State();
+        duringWait = Stream().state();
         ClickSetBaud();
         clickedAgain = true;
     });
     ClickSetBaud(); // returns when the time limit has run out
     QVERIFY(clickedAgain);
     QCOMPARE(duringWait, StreamState::Connecting);
-    QCOMPARE(Stream().State(), StreamState::Closed);
+    QCOMPARE(Stream().state(), StreamState::Closed);
     QCOMPARE(Status(), QString(kEarlierText));
     int attempts = 0;
     for (const QList<QVariant> &change : states)
@@ -373,7 +373,7 @@ void TestBaudCommand::closingDuringWait()
     ClickSetBaud();
     QVERIFY(closed);
     QVERIFY(m_run.closingFlag);
-    QCOMPARE(Stream().State(), StreamState::Closed);
+    QCOMPARE(Stream().state(), StreamState::Closed);
     QCOMPARE(Status(), QString(kEarlierText));
 }
 
@@ -382,11 +382,11 @@ void TestBaudCommand::closingWindowClosesConnection()
     StartSimulator();
     ListDevice(kLoopback);
     ClickSetBaud();
-    QCOMPARE(Stream().State(), StreamState::Connected);
+    QCOMPARE(Stream().state(), StreamState::Connected);
     const QByteArray peer = ToolPeer();
 
     m_window->close();
-    QCOMPARE(Stream().State(), StreamState::Closed);
+    QCOMPARE(Stream().state(), StreamState::Closed);
     QVERIFY(WaitForNote(m_simulator->LogPath(), "from " + peer + " closed by the peer"));
 }
 

@@ -105,15 +105,15 @@ void TestBaudSystem::setBaud()
     list1->setCurrentItem(items.first());
     QCOMPARE(QString::fromStdString(m_tool.State().parameterTexts[kIpAddressSlot]), address);
     Find<QLabel>("Label1")->setText(kEarlierText);
-    const qint64 droppedBefore = Stream().DiscardedBytes();
+    const qint64 droppedBefore = Stream().discardedBytes();
     const int receivedBefore = CountNotes(m_logPath, device + ": setbaud received");
 
     Find<QPushButton>("Command26")->click(); // "Misc."
     Find<QPushButton>("Command19")->click(); // "SetBaud"
     QCOMPARE(Find<QLabel>("Label1")->text(), QString(kSendingText));
-    QCOMPARE(Stream().State(), StreamState::Connected);
-    QCOMPARE(Stream().PeerAddress(), QHostAddress(address));
-    QCOMPARE(Stream().PeerPort(), quint16(5300));
+    QCOMPARE(Stream().state(), StreamState::Connected);
+    QCOMPARE(Stream().peerAddress(), QHostAddress(address));
+    QCOMPARE(Stream().peerPort(), quint16(5300));
 
     const auto *socket = Stream().findChild<QTcpSocket *>();
     const QByteArray peer = QByteArray(kPcAddress) + ':' + QByteArray::number(socket->localPort());
@@ -126,7 +126,7 @@ void TestBaudSystem::setBaud()
         if (line.kind == "TCPRX" && line.peer == peer)
             QCOMPARE(line.local, address.toLatin1()); // the device's own address took it
     }
-    QVERIFY(QTest::qWaitFor([&] { return Stream().DiscardedBytes() == droppedBefore + 4; },
+    QVERIFY(QTest::qWaitFor([&] { return Stream().discardedBytes() == droppedBefore + 4; },
                             kPatienceMs));
     QCOMPARE(Find<QLabel>("Label1")->text(), QString(kSendingText));
 
