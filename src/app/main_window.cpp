@@ -139,7 +139,7 @@ void MainWindow::Initialise()
     mode->setCurrentIndex(0);
     m_run.versionText = kVersionText;
     m_searchTarget->Check1Clicked();
-    m_runModes->SetUp();
+    m_runModes->setUp();
     m_initialised = true;
 }
 

@@ -19,7 +19,7 @@ ListPick::ListPick(QListWidget *list, std::function<void()> handler, std::functi
     list->viewport()->installEventFilter(this);
 }
 
-void ListPick::Select(int row)
+void ListPick::select(int row)
 {
     if (m_list->currentRow() == row)
         m_handler();

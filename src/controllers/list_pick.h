@@ -17,7 +17,7 @@ public:
     ListPick(QListWidget *list, std::function<void()> handler, std::function<void()> again = {});
 
     // Selects the row from code and runs the handler, also when the row was already selected.
-    void Select(int row);
+    void select(int row);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -26,17 +26,17 @@ void FillNames(QListWidget *list, const std::array<std::string_view, N> &names)
 DetailsListing::DetailsListing(Engine &engine, AdvancedPanel &advanced, QObject *parent)
     : QObject(parent), m_engine(engine), m_advanced(advanced)
 {
-    m_list1Pick = new ListPick(m_advanced.Frame7->List1, [this] { ListSelectedDevice(); });
+    m_list1Pick = new ListPick(m_advanced.Frame7->List1, [this] { listSelectedDevice(); });
     connect(m_advanced.Frame1->List4, &QListWidget::currentRowChanged, this,
             [this](int row) { m_advanced.Frame1->List5->setCurrentRow(row); });
 }
 
-void DetailsListing::SelectRow(int row)
+void DetailsListing::selectRow(int row)
 {
-    m_list1Pick->Select(row);
+    m_list1Pick->select(row);
 }
 
-void DetailsListing::ListSelectedDevice()
+void DetailsListing::listSelectedDevice()
 {
     QListWidget *list1 = m_advanced.Frame7->List1;
     if (list1->count() == 0) {
@@ -47,13 +47,13 @@ void DetailsListing::ListSelectedDevice()
     if (row < 0)
         return;
     if (m_engine.listDevice(row + 1) == RecordKind::SegmentedRecord)
-        ListSegmented();
+        listSegmented();
     else
-        ListCompact();
+        listCompact();
     m_advanced.Frame1->show();
 }
 
-void DetailsListing::FillValues()
+void DetailsListing::fillValues()
 {
     QListWidget *list5 = m_advanced.Frame1->List5;
     list5->clear();
@@ -62,11 +62,11 @@ void DetailsListing::FillValues()
         list5->addItem(Latin1(state.parameterTexts[static_cast<std::size_t>(k)]));
 }
 
-void DetailsListing::ListSegmented()
+void DetailsListing::listSegmented()
 {
     ConfigurationPanel &panel = *m_advanced.Frame1;
     FillNames(panel.List4, kSegmentedSlotLabels);
-    FillValues();
+    fillValues();
     const ParameterTexts &texts = m_engine.state().parameterTexts;
     panel.Label7->setText(Latin1(texts[kMacAddressSlot]));
     panel.Label9x->setText(Latin1(texts[kVersionDateSlot]));
@@ -77,11 +77,11 @@ void DetailsListing::ListSegmented()
     panel.Label17->setText(Latin1(texts[kServerNameSlot]));
 }
 
-void DetailsListing::ListCompact()
+void DetailsListing::listCompact()
 {
     ConfigurationPanel &panel = *m_advanced.Frame1;
     FillNames(panel.List4, kCompactSlotLabels);
-    FillValues();
+    fillValues();
     const ParameterTexts &texts = m_engine.state().parameterTexts;
     panel.Label7->setText(Latin1(texts[kCompactMacAddressSlot]));
     panel.Label13->setText(Latin1(texts[kCompactSerialSlot]));

@@ -24,15 +24,15 @@ ParameterEditor::ParameterEditor(Engine &engine, AdvancedPanel &advanced, QObjec
             item->setText(text);
     });
     // A click on the row already selected prepares the editor again, dropping an unapplied choice.
-    new ListPick(panel.List5, [this] { PrepareEditor(m_advanced.Frame1->List5->currentRow()); });
+    new ListPick(panel.List5, [this] { prepareEditor(m_advanced.Frame1->List5->currentRow()); });
     connect(panel.Combo3, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             m_advanced.Frame1->Text4->setText(m_advanced.Frame1->Combo3->itemText(index));
     });
-    connect(panel.Command6, &QPushButton::clicked, this, &ParameterEditor::Apply);
+    connect(panel.Command6, &QPushButton::clicked, this, &ParameterEditor::apply);
 }
 
-void ParameterEditor::PrepareEditor(int row)
+void ParameterEditor::prepareEditor(int row)
 {
     if (row < 0)
         return;
@@ -75,27 +75,27 @@ void ParameterEditor::PrepareEditor(int row)
     panel.Text4->setEnabled(editable);
 }
 
-bool ParameterEditor::EditRow(int row, const QString &text)
+bool ParameterEditor::editRow(int row, const QString &text)
 {
     ConfigurationPanel &panel = *m_advanced.Frame1;
     if (row < 0 || row >= panel.List5->count())
         return false;
     panel.List5->setCurrentRow(row);
     panel.Text4->setText(text);
-    return Apply();
+    return apply();
 }
 
-void ParameterEditor::PrepareSelectedRow()
+void ParameterEditor::prepareSelectedRow()
 {
-    PrepareEditor(m_advanced.Frame1->List5->currentRow());
+    prepareEditor(m_advanced.Frame1->List5->currentRow());
 }
 
-std::optional<SlotEditRefusal> ParameterEditor::ApplyAll(std::span<const ParameterEdit> edits)
+std::optional<SlotEditRefusal> ParameterEditor::applyAll(std::span<const ParameterEdit> edits)
 {
     return m_engine.applyParameters(edits);
 }
 
-bool ParameterEditor::Apply()
+bool ParameterEditor::apply()
 {
     ConfigurationPanel &panel = *m_advanced.Frame1;
     const int row = panel.List5->currentRow();

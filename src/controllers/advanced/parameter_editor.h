@@ -25,20 +25,20 @@ public:
 
     // Applies the text field to the selected value row, as "Apply (6)" does. False, with the
     // reason in the status label, when the value was refused; nothing changed then.
-    bool Apply();
+    bool apply();
     // One parameter edit as the user makes it: picks the value row, types the text, applies.
-    bool EditRow(int row, const QString &text);
+    bool editRow(int row, const QString &text);
     // Applies every edit (row and record bytes) to the selected device, or none: the record,
     // the value rows and the parameter texts change only when every edit is accepted. The
     // selection and the editor stay as they are.
-    std::optional<SlotEditRefusal> ApplyAll(std::span<const ParameterEdit> edits);
+    std::optional<SlotEditRefusal> applyAll(std::span<const ParameterEdit> edits);
     // Prepares the editor again for the selected value row, as a click on it does, so that it
     // holds the row's value after a change made elsewhere (and "Apply (6)" cannot write back the
     // value it held before).
-    void PrepareSelectedRow();
+    void prepareSelectedRow();
 
 private:
-    void PrepareEditor(int row);
+    void prepareEditor(int row);
 
     Engine &m_engine;
     AdvancedPanel &m_advanced;

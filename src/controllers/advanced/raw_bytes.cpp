@@ -26,11 +26,11 @@ RawBytes::RawBytes(Engine &engine, AdvancedPanel &advanced, QObject *parent)
     : QObject(parent), m_engine(engine), m_advanced(advanced)
 {
     RawBytesPanel &panel = *m_advanced.Frame1->Frame11;
-    connect(panel.Command15, &QPushButton::clicked, this, &RawBytes::View);
-    connect(panel.Command17, &QPushButton::clicked, this, &RawBytes::Update);
+    connect(panel.Command15, &QPushButton::clicked, this, &RawBytes::view);
+    connect(panel.Command17, &QPushButton::clicked, this, &RawBytes::update);
 }
 
-std::optional<RawBytes::Stretch> RawBytes::ReadStretch()
+std::optional<RawBytes::Stretch> RawBytes::readStretch()
 {
     const int row = m_advanced.Frame7->List1->currentRow();
     if (row < 0)
@@ -49,9 +49,9 @@ std::optional<RawBytes::Stretch> RawBytes::ReadStretch()
     return Stretch{device, *start, *size};
 }
 
-void RawBytes::View()
+void RawBytes::view()
 {
-    const auto stretch = ReadStretch();
+    const auto stretch = readStretch();
     if (!stretch)
         return;
     const DeviceRecord &record =
@@ -68,13 +68,13 @@ void RawBytes::View()
     panel.Text5->setText(Latin1(bytes));
 }
 
-void RawBytes::Update()
+void RawBytes::update()
 {
     if (m_advanced.Frame7->List1->currentRow() < 0)
         return; // without a device the panel does nothing, not even clear its outcome
     RawBytesPanel &panel = *m_advanced.Frame1->Frame11;
     panel.Label41->clear();
-    const auto stretch = ReadStretch();
+    const auto stretch = readStretch();
     if (!stretch)
         return;
     const QString edited = panel.Text5->text();

@@ -22,8 +22,8 @@ class RawBytes : public QObject
 public:
     RawBytes(Engine &engine, AdvancedPanel &advanced, QObject *parent = nullptr);
 
-    void View();   // "View" (Command15)
-    void Update(); // "Update" (Command17)
+    void view();   // "View" (Command15)
+    void update(); // "Update" (Command17)
 
 private:
     struct Stretch
@@ -34,7 +34,7 @@ private:
     };
     // The selected device and the stretch of the two fields; nothing when no device is selected
     // or (with the refusal shown) when the fields name no stretch of the record.
-    std::optional<Stretch> ReadStretch();
+    std::optional<Stretch> readStretch();
 
     Engine &m_engine;
     AdvancedPanel &m_advanced;

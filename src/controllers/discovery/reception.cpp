@@ -40,7 +40,7 @@ Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simp
     });
     connect(&engine, &Engine::deviceFound, this,
             [this](const QString &mac, const QString &interfaceName) {
-                PauseRepaints(m_advanced.Frame7->List1);
+                pauseRepaints(m_advanced.Frame7->List1);
                 auto *item = new QListWidgetItem(mac, m_advanced.Frame7->List1);
                 // The details of where the device is, without changing the list's layout.
                 if (!interfaceName.isEmpty())
@@ -70,7 +70,7 @@ Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simp
         QLabel *label = m_advanced.Frame7->Label21;
         if (label->text() == count)
             return;
-        PauseRepaints(label);
+        pauseRepaints(label);
         label->setText(count);
     });
     connect(&engine, &Engine::receptionFailed, this, [this] {
@@ -81,7 +81,7 @@ Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simp
             [this] { m_advanced.Frame1->Label11->setText(Latin1(kUpdateOkText)); });
 }
 
-void Reception::PauseRepaints(QWidget *changing)
+void Reception::pauseRepaints(QWidget *changing)
 {
     if (changing->updatesEnabled())
         changing->setUpdatesEnabled(false);

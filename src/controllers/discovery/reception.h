@@ -24,7 +24,7 @@ public:
 private:
     // Replies of a search come in bursts: the found list and its count are repainted once per
     // kRepaintPauseMs of a burst instead of once per reply (their texts change at once).
-    void PauseRepaints(QWidget *changing);
+    void pauseRepaints(QWidget *changing);
 
     AdvancedPanel &m_advanced;
     Simple2Panel &m_simple2;

@@ -13,13 +13,13 @@ namespace netvora {
 
 SearchCycle::SearchCycle(const Parts &parts, QObject *parent) : QObject(parent), m_(parts)
 {
-    connect(m_.simple.Frame19->Command10, &QPushButton::clicked, this, &SearchCycle::Search);
-    connect(m_.advanced.Frame6->Command1, &QPushButton::clicked, this, &SearchCycle::SearchOne);
+    connect(m_.simple.Frame19->Command10, &QPushButton::clicked, this, &SearchCycle::search);
+    connect(m_.advanced.Frame6->Command1, &QPushButton::clicked, this, &SearchCycle::searchOne);
     connect(&m_.engine, &Engine::statusChanged, m_.advanced.Label1, &QLabel::setText);
     connect(&m_.engine, &Engine::commandsReadyChanged, m_.advanced.Frame6, &QWidget::setEnabled);
 }
 
-void SearchCycle::Search()
+void SearchCycle::search()
 {
     if (!m_.target.ResolveSearchTarget())
         return;
@@ -29,10 +29,10 @@ void SearchCycle::Search()
     simple1.Command10->setEnabled(false);
     simple1.Frame13->hide();
     m_.engine.startWatch();
-    SearchOne();
+    searchOne();
 }
 
-void SearchCycle::SearchOne()
+void SearchCycle::searchOne()
 {
     m_.advanced.Frame1->hide();
     m_.advanced.Frame7->List1->clear();

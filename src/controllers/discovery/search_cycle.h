@@ -25,8 +25,8 @@ public:
     };
     explicit SearchCycle(const Parts &parts, QObject *parent = nullptr);
 
-    void Search();    // "Search" (Command10), also run by "Scan"
-    void SearchOne(); // "Search (1)" (Command1)
+    void search();    // "Search" (Command10), also run by "Scan"
+    void searchOne(); // "Search (1)" (Command1)
 
 private:
     Parts m_;

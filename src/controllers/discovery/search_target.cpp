@@ -32,16 +32,16 @@ SearchTarget::SearchTarget(Engine &engine, ConnectionPanel &connection, Simple1P
       m_simple2(simple2)
 {
     connect(m_connection.txtIPaddr, &QLineEdit::textChanged, this,
-            &SearchTarget::ConnectionChanged);
+            &SearchTarget::connectionChanged);
     connect(m_connection.txtRemotePort, &QLineEdit::textChanged, this,
-            &SearchTarget::ConnectionChanged);
-    connect(m_connection.Check1, &QCheckBox::toggled, this, &SearchTarget::ConnectionChanged);
-    ConnectionChanged();
+            &SearchTarget::connectionChanged);
+    connect(m_connection.Check1, &QCheckBox::toggled, this, &SearchTarget::connectionChanged);
+    connectionChanged();
     // The check box handler runs on every change of its value, by the user or from code.
     connect(m_connection.Check1, &QCheckBox::toggled, this, [this] { Check1Clicked(); });
     for (int i = 0; i < 3; ++i)
         connect(m_simple1.Frame15->Option1[i], &QRadioButton::clicked, this,
-                [this, i] { OptionClicked(i); });
+                [this, i] { optionClicked(i); });
 }
 
 void SearchTarget::Check1Clicked()
@@ -59,38 +59,38 @@ void SearchTarget::Check1Clicked()
     m_connection.cmbSckMode->setEnabled(true);
 }
 
-void SearchTarget::SetConnection(const QString &address, const QString &port, bool broadcast)
+void SearchTarget::setConnection(const QString &address, const QString &port, bool broadcast)
 {
     m_connection.Check1->setChecked(broadcast); // runs the check box handler when it changes
     m_connection.txtIPaddr->setText(address);
     m_connection.txtRemotePort->setText(port);
 }
 
-void SearchTarget::SelectOption(int index)
+void SearchTarget::selectOption(int index)
 {
     m_simple1.Frame15->Option1[index]->setChecked(true);
-    OptionClicked(index);
+    optionClicked(index);
 }
 
-void SearchTarget::OptionClicked(int index)
+void SearchTarget::optionClicked(int index)
 {
     QLineEdit *network = m_simple1.Text6[4];
     QLineEdit *address = m_simple1.Text6[5];
     switch (index) {
     case 0:
-        SetConnection(kBroadcastAddress, kBroadcastPortText, true);
+        setConnection(kBroadcastAddress, kBroadcastPortText, true);
         address->setEnabled(false);
         network->setEnabled(false);
         m_connection.cmbSckMode->setCurrentIndex(0);
         break;
     case 1:
-        SetConnection(network->text(), kBroadcastPortText, false);
+        setConnection(network->text(), kBroadcastPortText, false);
         address->setEnabled(false);
         network->setEnabled(true);
         m_connection.cmbSckMode->setCurrentIndex(0);
         break;
     case 2:
-        SetConnection(address->text(), kDirectPortText, false);
+        setConnection(address->text(), kDirectPortText, false);
         address->setEnabled(true);
         network->setEnabled(false);
         break;
@@ -99,7 +99,7 @@ void SearchTarget::OptionClicked(int index)
     }
 }
 
-void SearchTarget::ConnectionChanged()
+void SearchTarget::connectionChanged()
 {
     m_engine.setConnection({m_connection.txtIPaddr->text(), m_connection.txtRemotePort->text(),
                             m_connection.Check1->isChecked()});
@@ -111,17 +111,17 @@ bool SearchTarget::ResolveSearchTarget()
     const auto &options = m_simple1.Frame15->Option1;
     bool valid = true;
     if (options[0]->isChecked()) {
-        SetConnection(kBroadcastAddress, kBroadcastPortText, true);
+        setConnection(kBroadcastAddress, kBroadcastPortText, true);
     } else if (options[1]->isChecked()) {
         const QString network = m_simple1.Text6[4]->text();
         valid = ValidateSearchAddress(network.toStdString(), SearchAddressMode::Network);
         if (valid)
-            SetConnection(network, kBroadcastPortText, true);
+            setConnection(network, kBroadcastPortText, true);
     } else if (options[2]->isChecked()) {
         const QString address = m_simple1.Text6[5]->text();
         valid = ValidateSearchAddress(address.toStdString(), SearchAddressMode::Device);
         if (valid)
-            SetConnection(address, kDirectPortText, false);
+            setConnection(address, kDirectPortText, false);
     }
     if (valid) {
         if (options[0]->isChecked() || options[1]->isChecked() || options[2]->isChecked())

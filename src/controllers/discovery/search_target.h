@@ -23,7 +23,7 @@ public:
     // The check box handler, as if the box had been clicked.
     void Check1Clicked();
     // Selects option i (0..2) and runs its handler, as a click would.
-    void SelectOption(int index);
+    void selectOption(int index);
     // First step of a search: writes the connection fields for the chosen target. False, with
     // "Invalid IP address entry!" shown, when the typed address is not valid.
     bool ResolveSearchTarget();
@@ -31,9 +31,9 @@ public:
     void EnableSimpleControls();
 
 private:
-    void OptionClicked(int index);
-    void SetConnection(const QString &address, const QString &port, bool broadcast);
-    void ConnectionChanged();
+    void optionClicked(int index);
+    void setConnection(const QString &address, const QString &port, bool broadcast);
+    void connectionChanged();
 
     Engine &m_engine;
     ConnectionPanel &m_connection;

@@ -89,19 +89,19 @@ RunModes::RunModes(const Parts &parts, QObject *parent) : QObject(parent), m_(pa
     connect(m_.simple.Frame19->Command23, &QPushButton::clicked, this, [this] {
         MoveTwips(&m_.advanced, 120, 120);
         m_viewMode = "1";
-        ViewLayout();
+        viewLayout();
     });
     connect(panel.Command24, &QPushButton::clicked, this, [this] {
         ResizeTwips(&m_.canvas, kDesignedWindowWidth, kDesignedWindowHeight);
         m_viewMode = "2";
         m_.simple.show();
         m_.advanced.hide();
-        ViewLayout();
+        viewLayout();
     });
     connect(panel.Command35, &QPushButton::clicked, this, [this] {
         MoveTwips(&m_.simple, 0, 0);
         m_viewMode = "0";
-        ViewLayout();
+        viewLayout();
     });
 }
 
@@ -110,7 +110,7 @@ int RunModes::FamilyOffset() const
     return m_.run.deviceFamily == kFamilyLinkPuck ? kLinkPuckFamilyOffset : 0;
 }
 
-void RunModes::SetUp()
+void RunModes::setUp()
 {
     Simple1Panel &simple1 = *m_.simple.Frame19;
     Simple2Panel &simple2 = *m_.simple.Frame20;
@@ -127,7 +127,7 @@ void RunModes::SetUp()
     m_viewMode = mode.advancedMode;
 
     if (mode.advLpkMode == "0")
-        ReduceCommandPanel();
+        reduceCommandPanel();
 
     // Masking of the authentication fields; a negative value keeps the designed "*".
     for (int i : {3, 4, 5}) {
@@ -136,8 +136,8 @@ void RunModes::SetUp()
         else if (mode.passwordMask == 0)
             simple2.Text12[i]->setEchoMode(QLineEdit::Normal);
     }
-    ApplyLogo();
-    ArrangeForFamily();
+    applyLogo();
+    arrangeForFamily();
 
     // Common placement.
     const TwipsRect label43 = GeometryTwips(simple1.Label43_4);
@@ -163,16 +163,16 @@ void RunModes::SetUp()
     simple2.Label54[1]->setText(settingsProblem.empty() ? QString("Ready")
                                                         : QString::fromLocal8Bit(settingsProblem));
 
-    FillModelList(initial.models);
-    PresetSearchTarget(initial.network);
-    ComposerDefaults();
+    fillModelList(initial.models);
+    presetSearchTarget(initial.network);
+    composerDefaults();
     simple1.List6->clear();
     simple1.Frame13->hide();
     m_.advanced.Frame1->Text4->clear();
-    ViewLayout();
+    viewLayout();
 }
 
-void RunModes::ReduceCommandPanel()
+void RunModes::reduceCommandPanel()
 {
     CommandPanel &panel = *m_.advanced.Frame6;
     for (QWidget *w : std::initializer_list<QWidget *>{
@@ -187,7 +187,7 @@ void RunModes::ReduceCommandPanel()
     MoveTwips(panel.Command28, at.left, at.top);
 }
 
-void RunModes::ApplyLogo()
+void RunModes::applyLogo()
 {
     LogoImage *image = m_.simple.Image1;
     const std::string &logo = m_.runMode.oemLogo;
@@ -214,7 +214,7 @@ void RunModes::ApplyLogo()
     image->LoadLogo(m_.files.Find(file));
 }
 
-void RunModes::ArrangeForFamily()
+void RunModes::arrangeForFamily()
 {
     Simple2Panel &panel = *m_.simple.Frame20;
     const bool linkPuck = m_.run.deviceFamily == kFamilyLinkPuck;
@@ -264,7 +264,7 @@ void RunModes::ArrangeForFamily()
     ResizeTwips(&m_.canvas, window.width, GeometryTwips(&m_.simple).height);
 }
 
-void RunModes::FillModelList(const ModelSelection &models)
+void RunModes::fillModelList(const ModelSelection &models)
 {
     QComboBox *model = m_.simple.Frame19->Frame15->Combo1;
     QStringList items;
@@ -279,11 +279,11 @@ void RunModes::FillModelList(const ModelSelection &models)
     model->setCurrentIndex(models.defaultIndex);
 }
 
-void RunModes::PresetSearchTarget(const DefaultNetwork &preset)
+void RunModes::presetSearchTarget(const DefaultNetwork &preset)
 {
     if (preset.mode < 1 || preset.mode > 3)
         return; // no option selected: the fields keep their designed state
-    m_.target.SelectOption(preset.mode - 1);
+    m_.target.selectOption(preset.mode - 1);
     QLineEdit *network = m_.simple.Frame19->Text6[4];
     QLineEdit *address = m_.simple.Frame19->Text6[5];
     network->setText(preset.mode == 2 ? Latin1(preset.parameter) : QString());
@@ -292,7 +292,7 @@ void RunModes::PresetSearchTarget(const DefaultNetwork &preset)
     address->setEnabled(preset.mode == 3);
 }
 
-void RunModes::ComposerDefaults()
+void RunModes::composerDefaults()
 {
     // The composer is built when it first opens: placed where the found-device list's caption is
     // and holding the date of the start-up, as the window would have made it here.
@@ -310,7 +310,7 @@ void RunModes::ComposerDefaults()
     });
 }
 
-void RunModes::ViewLayout()
+void RunModes::viewLayout()
 {
     Simple1Panel &simple1 = *m_.simple.Frame19;
     Simple2Panel &simple2 = *m_.simple.Frame20;

@@ -39,19 +39,19 @@ DeviceSelection::DeviceSelection(RunState &run, const ToolState &state,
     new ListPick(
         panel.List7, [this] { List7Selected(false); }, [this] { List7Selected(true); });
     connect(panel.Combo5, &QComboBox::currentIndexChanged, this,
-            [this] { FamilyComboSelected(m_simple.Frame20->Combo5); });
+            [this] { familyComboSelected(m_simple.Frame20->Combo5); });
     connect(panel.Combo6, &QComboBox::currentIndexChanged, this,
-            [this] { FamilyComboSelected(m_simple.Frame20->Combo6); });
+            [this] { familyComboSelected(m_simple.Frame20->Combo6); });
     connect(panel.Combo4, &QComboBox::currentIndexChanged, this, [this] { Combo4Selected(); });
-    m_list6Pick = new ListPick(m_simple.Frame19->List6, [this] { DeviceSelected(); });
+    m_list6Pick = new ListPick(m_simple.Frame19->List6, [this] { deviceSelected(); });
 }
 
-void DeviceSelection::SelectDevice(int row)
+void DeviceSelection::selectDevice(int row)
 {
-    m_list6Pick->Select(row);
+    m_list6Pick->select(row);
 }
 
-void DeviceSelection::SelectInCombo(QComboBox *combo, int index)
+void DeviceSelection::selectInCombo(QComboBox *combo, int index)
 {
     if (combo->currentIndex() != index) {
         combo->setCurrentIndex(index); // runs the box's selection handling
@@ -61,7 +61,7 @@ void DeviceSelection::SelectInCombo(QComboBox *combo, int index)
     if (combo == panel.Combo4)
         Combo4Selected();
     else
-        FamilyComboSelected(combo);
+        familyComboSelected(combo);
 }
 
 void DeviceSelection::List7Selected(bool again)
@@ -76,12 +76,12 @@ void DeviceSelection::List7Selected(bool again)
     if (!family)
         return;
     if (again)
-        SelectInCombo(family, row); // runs the box's selection handling also when unchanged
+        selectInCombo(family, row); // runs the box's selection handling also when unchanged
     else
         family->setCurrentIndex(row);
 }
 
-void DeviceSelection::FamilyComboSelected(QComboBox *source)
+void DeviceSelection::familyComboSelected(QComboBox *source)
 {
     if (source->currentIndex() < 0)
         return;
@@ -89,17 +89,17 @@ void DeviceSelection::FamilyComboSelected(QComboBox *source)
     const int hit =
         combo4->findText(source->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (hit >= 0)
-        SelectInCombo(combo4, hit);
+        selectInCombo(combo4, hit);
 }
 
 void DeviceSelection::Combo4Selected()
 {
     const int index = m_simple.Frame20->Combo4->currentIndex();
     if (index >= 0)
-        SelectDevice(index);
+        selectDevice(index);
 }
 
-void DeviceSelection::DeviceSelected()
+void DeviceSelection::deviceSelected()
 {
     Simple1Panel &simple1 = *m_simple.Frame19;
     Simple2Panel &simple2 = *m_simple.Frame20;
@@ -113,7 +113,7 @@ void DeviceSelection::DeviceSelected()
     for (int i = 0; i < static_cast<int>(listed.size()); ++i) {
         if (Latin1(listed[static_cast<std::size_t>(i)]) != mac)
             continue;
-        m_details.SelectRow(i);
+        m_details.selectRow(i);
         // One value, from the listed parameters, fills both panels (a position past the end of
         // a compact listing reads empty).
         const std::span<const std::string> listed(
@@ -123,7 +123,7 @@ void DeviceSelection::DeviceSelected()
         const std::string model = kModelNumberSlot < std::ssize(listed)
                                       ? listed[static_cast<std::size_t>(kModelNumberSlot)]
                                       : std::string();
-        m_settings.ShowFields(fields);
+        m_settings.showFields(fields);
         simple1.Text6[8]->setText(Latin1(model));
         simple1.Frame13->setTitle(mac);
 

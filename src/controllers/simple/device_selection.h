@@ -31,15 +31,15 @@ public:
                     NetworkSettings &settings, QObject *parent = nullptr);
 
     // Selects row `row` of List6 and runs the device selection, also when already selected.
-    void SelectDevice(int row);
+    void selectDevice(int row);
     // Selects item `index` of a device list box and runs its selection handling.
-    void SelectInCombo(QComboBox *combo, int index);
+    void selectInCombo(QComboBox *combo, int index);
 
 private:
     void List7Selected(bool again);
-    void FamilyComboSelected(QComboBox *source);
+    void familyComboSelected(QComboBox *source);
     void Combo4Selected();
-    void DeviceSelected();
+    void deviceSelected();
 
     RunState &m_run;
     const ToolState &m_state;

@@ -20,7 +20,7 @@ FieldRules::FieldRules(Simple2Panel &panel, QObject *parent) : QObject(parent), 
     m_panel.Text12[0]->installEventFilter(this);
 }
 
-bool FieldRules::ConfirmationMatches()
+bool FieldRules::confirmationMatches()
 {
     QLabel *caption = m_panel.Label53[5];
     if (m_panel.Text12[5]->text() == m_panel.Text12[4]->text()) {
@@ -34,7 +34,7 @@ bool FieldRules::ConfirmationMatches()
     return false;
 }
 
-bool FieldRules::MovedToAnotherField(const QFocusEvent &event) const
+bool FieldRules::movedToAnotherField(const QFocusEvent &event) const
 {
     // Switching to another application, a context menu or a box of the tool's own takes the
     // focus away from the window, not to another of its fields.
@@ -48,8 +48,8 @@ bool FieldRules::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::FocusOut || m_reporting)
         return false;
-    if (watched == m_panel.Text12[5] && MovedToAnotherField(*static_cast<QFocusEvent *>(event)) &&
-        !ConfirmationMatches()) {
+    if (watched == m_panel.Text12[5] && movedToAnotherField(*static_cast<QFocusEvent *>(event)) &&
+        !confirmationMatches()) {
         // The focus stays in the confirmation field until the two agree.
         QTimer::singleShot(0, m_panel.Text12[5],
                            [field = m_panel.Text12[5]] { field->setFocus(); });

@@ -23,9 +23,9 @@ protected:
 
 private:
     // False (after saying so) while the confirmation differs from the new password.
-    bool ConfirmationMatches();
+    bool confirmationMatches();
     // Whether the confirmation field lost the focus to another field of the same window.
-    bool MovedToAnotherField(const QFocusEvent &event) const;
+    bool movedToAnotherField(const QFocusEvent &event) const;
 
     Simple2Panel &m_panel;
     bool m_reporting = false;

@@ -20,9 +20,9 @@ namespace netvora {
 NetworkSettings::NetworkSettings(const Parts &parts, QObject *parent) : QObject(parent), m_(parts)
 {
     DeviceSettingsPanel &panel = *m_.simple.Frame19->Frame13;
-    connect(panel.Command21, &QPushButton::clicked, this, &NetworkSettings::Update);
-    connect(panel.Command22, &QPushButton::clicked, this, &NetworkSettings::Default);
-    connect(&m_.engine, &Engine::settingsUpdateStarting, this, &NetworkSettings::Starting);
+    connect(panel.Command21, &QPushButton::clicked, this, &NetworkSettings::update);
+    connect(panel.Command22, &QPushButton::clicked, this, &NetworkSettings::fillDefaults);
+    connect(&m_.engine, &Engine::settingsUpdateStarting, this, &NetworkSettings::starting);
 }
 
 namespace {
@@ -45,7 +45,7 @@ constexpr const char *kNotLatin1Reason = "not Latin-1";
 
 } // namespace
 
-std::optional<DeviceSettingsFields> NetworkSettings::ReadPanel()
+std::optional<DeviceSettingsFields> NetworkSettings::readPanel()
 {
     Simple1Panel &simple1 = *m_.simple.Frame19;
     const auto &text6 = simple1.Text6;
@@ -61,7 +61,7 @@ std::optional<DeviceSettingsFields> NetworkSettings::ReadPanel()
                                          : simple1.Frame13->Combo2->currentText();
         const std::optional<std::string> bytes = ExactLatin1(typed);
         if (!bytes) {
-            Refuse(Latin1(InvalidNetworkSettingsText(kPanelFieldNames[i], kNotLatin1Reason)));
+            refuse(Latin1(InvalidNetworkSettingsText(kPanelFieldNames[i], kNotLatin1Reason)));
             return std::nullopt;
         }
         *targets[i] = *bytes;
@@ -69,24 +69,24 @@ std::optional<DeviceSettingsFields> NetworkSettings::ReadPanel()
     return fields;
 }
 
-void NetworkSettings::Update()
+void NetworkSettings::update()
 {
     // Every field as the bytes the record will hold; a character without a single-byte code
     // refuses the whole update before anything changes.
-    const std::optional<DeviceSettingsFields> fields = ReadPanel();
+    const std::optional<DeviceSettingsFields> fields = readPanel();
     if (fields)
-        Send(*fields);
+        send(*fields);
 }
 
-void NetworkSettings::UpdateWith(DeviceSettingsFields fields)
+void NetworkSettings::updateWith(DeviceSettingsFields fields)
 {
-    ShowFields(fields);
+    showFields(fields);
     // The DHCP box holds one of its two entries.
     fields.dhcp = std::string(fields.dhcp == kDhcpEnableText ? kDhcpEnableText : kDhcpDisableText);
-    Send(fields);
+    send(fields);
 }
 
-void NetworkSettings::ShowFields(const DeviceSettingsFields &fields)
+void NetworkSettings::showFields(const DeviceSettingsFields &fields)
 {
     Simple1Panel &simple1 = *m_.simple.Frame19;
     const std::string *const sources[] = {
@@ -102,16 +102,16 @@ void NetworkSettings::ShowFields(const DeviceSettingsFields &fields)
     simple1.Frame13->Combo2->setCurrentIndex(fields.dhcp == kDhcpEnableText ? 0 : 1);
 }
 
-void NetworkSettings::Send(const DeviceSettingsFields &fields)
+void NetworkSettings::send(const DeviceSettingsFields &fields)
 {
     const SettingsUpdateResult result = m_.engine.updateNetworkSettings(fields);
     switch (result.outcome) {
     case SettingsUpdateResult::Outcome::Refused:
-        Refuse(result.message);
+        refuse(result.message);
         return;
     case SettingsUpdateResult::Outcome::NoChange:
-        ShowStatus(result.message, kColourBlack);
-        Finish();
+        showStatus(result.message, kColourBlack);
+        finish();
         return;
     case SettingsUpdateResult::Outcome::Started:
         // The sequence has ended; the window may be closing. The cycle's watch gives the
@@ -120,17 +120,17 @@ void NetworkSettings::Send(const DeviceSettingsFields &fields)
     }
 }
 
-void NetworkSettings::Starting()
+void NetworkSettings::starting()
 {
     Simple1Panel &simple1 = *m_.simple.Frame19;
-    ShowStatus(Latin1(kUpdatingMessage), kColourBlack);
+    showStatus(Latin1(kUpdatingMessage), kColourBlack);
     for (QWidget *w : std::initializer_list<QWidget *>{simple1.Frame15, simple1.Command10,
                                                        simple1.Frame13->Command21, simple1.List6,
                                                        simple1.Frame13})
         w->setEnabled(false);
 }
 
-void NetworkSettings::ShowStatus(const QString &text, int colour)
+void NetworkSettings::showStatus(const QString &text, int colour)
 {
     QLabel *status = m_.simple.Frame20->Label54[1];
     m_.simple.Frame19->Label44->setText(text);
@@ -138,18 +138,18 @@ void NetworkSettings::ShowStatus(const QString &text, int colour)
     status->setText(text);
 }
 
-void NetworkSettings::Refuse(const QString &text)
+void NetworkSettings::refuse(const QString &text)
 {
-    ShowStatus(text, kColourRed);
-    Finish();
+    showStatus(text, kColourRed);
+    finish();
 }
 
-void NetworkSettings::Finish()
+void NetworkSettings::finish()
 {
     m_.target.EnableSimpleControls();
 }
 
-void NetworkSettings::Default()
+void NetworkSettings::fillDefaults()
 {
     const DefaultDeviceSetting defaults =
         SettingsFile(m_.settingsPath.toStdString()).ReadDefaultDeviceSetting();

@@ -29,28 +29,28 @@ public:
     };
     explicit NetworkSettings(const Parts &parts, QObject *parent = nullptr);
 
-    void Update(); // "Update" (Command21): the panel as typed
+    void update(); // "Update" (Command21): the panel as typed
     // The same for values already read (the end of the simple view's save step): the panel shows
     // them, and they go to the engine as they are.
-    void UpdateWith(DeviceSettingsFields fields);
+    void updateWith(DeviceSettingsFields fields);
     // The panel shows the values (Text6 and the DHCP box; the model field is not among them).
-    void ShowFields(const DeviceSettingsFields &fields);
-    void Default(); // "Default" (Command22)
+    void showFields(const DeviceSettingsFields &fields);
+    void fillDefaults(); // "Default" (Command22)
 
     // The panel's fields as the bytes the record will hold. Nothing, with the refusal shown
     // ("Invalid network settings: <field> (...)"), when a field holds a character that has no
     // single-byte code.
-    std::optional<DeviceSettingsFields> ReadPanel();
+    std::optional<DeviceSettingsFields> readPanel();
 
 private:
     // Hands the values to the engine's network-settings update and shows its outcome.
-    void Send(const DeviceSettingsFields &fields);
+    void send(const DeviceSettingsFields &fields);
     // The update was accepted: the status shows it, and the panels wait for the cycle's end.
-    void Starting();
-    void ShowStatus(const QString &text, int colour);
-    void Finish();
+    void starting();
+    void showStatus(const QString &text, int colour);
+    void finish();
     // Shows why the update was refused in the panel and, in red, in the status line.
-    void Refuse(const QString &text);
+    void refuse(const QString &text);
 
     Parts m_;
 };

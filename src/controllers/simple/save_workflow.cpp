@@ -64,11 +64,11 @@ SaveWorkflow::SaveWorkflow(RunState &run, const RunModeSettings &runMode, Simple
     : QObject(parent), m_run(run), m_runMode(runMode), m_simple(simple), m_settings(settings)
 {
     Simple2Panel &panel = *m_simple.Frame20;
-    connect(panel.Command34[2], &QPushButton::clicked, this, &SaveWorkflow::Save);
-    connect(panel.Command34[3], &QPushButton::clicked, this, &SaveWorkflow::Ok);
+    connect(panel.Command34[2], &QPushButton::clicked, this, &SaveWorkflow::save);
+    connect(panel.Command34[3], &QPushButton::clicked, this, &SaveWorkflow::ok);
 }
 
-bool SaveWorkflow::Confirm(const QString &text, const QString &title)
+bool SaveWorkflow::confirm(const QString &text, const QString &title)
 {
     // A plain OK/Cancel box: the icons belong to the input errors.
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel,
@@ -77,7 +77,7 @@ bool SaveWorkflow::Confirm(const QString &text, const QString &title)
     return box.exec() == QMessageBox::Ok;
 }
 
-void SaveWorkflow::Show(const Rejection &rejection)
+void SaveWorkflow::show(const Rejection &rejection)
 {
     QLabel *status = m_simple.Frame20->Label54[1];
     switch (rejection.display) {
@@ -96,35 +96,35 @@ void SaveWorkflow::Show(const Rejection &rejection)
     }
 }
 
-std::optional<SimpleFields> SaveWorkflow::ReadFields(const std::string &devicePassword)
+std::optional<SimpleFields> SaveWorkflow::readFields(const std::string &devicePassword)
 {
     const auto read = ReadSimpleFields(*m_simple.Frame20, devicePassword);
     if (const int *field = std::get_if<int>(&read)) {
-        Show(UnencodableFieldRejection(*field));
+        show(UnencodableFieldRejection(*field));
         return std::nullopt;
     }
     return std::get<SimpleFields>(read);
 }
 
-void SaveWorkflow::Save()
+void SaveWorkflow::save()
 {
     Simple2Panel &panel = *m_simple.Frame20;
     // Text that a record cannot hold is refused before any confirmation.
-    const std::optional<DeviceSettingsFields> settings = m_settings.ReadPanel();
+    const std::optional<DeviceSettingsFields> settings = m_settings.readPanel();
     if (!settings)
         return;
-    const std::optional<SimpleFields> fields = ReadFields(settings->password);
+    const std::optional<SimpleFields> fields = readFields(settings->password);
     if (!fields)
         return;
     if (m_run.deviceFamily == kFamilyLinkPuck) {
         const auto rejection = CheckLinkPuckSaveInput(*fields, settings->password);
         if (rejection) {
-            Show(*rejection);
+            show(*rejection);
             return;
         }
         ConfirmLinkPuckSetup();
     } else if (m_run.deviceFamily == kFamilyKyraBox) {
-        if (!Confirm("Are you sure to setup the KyraBox?", "Setup KyraBox"))
+        if (!confirm("Are you sure to setup the KyraBox?", "Setup KyraBox"))
             return;
         panel.Text12[4]->setText(panel.Text12[8]->text());
         panel.Text12[5]->setText(panel.Text12[8]->text());
@@ -132,25 +132,25 @@ void SaveWorkflow::Save()
     }
 }
 
-void SaveWorkflow::Ok()
+void SaveWorkflow::ok()
 {
     Simple2Panel &panel = *m_simple.Frame20;
-    const std::optional<DeviceSettingsFields> settings = m_settings.ReadPanel();
-    if (!settings || !ReadFields(settings->password))
+    const std::optional<DeviceSettingsFields> settings = m_settings.readPanel();
+    if (!settings || !readFields(settings->password))
         return;
     if (m_run.deviceFamily == kFamilyLinkPuck) {
         if (panel.Text12[8]->text() != m_simple.Frame19->Text6[3]->text()) {
-            Show({kEnterPasswordMessage, kPasswordAuthenticationTitle,
+            show({kEnterPasswordMessage, kPasswordAuthenticationTitle,
                   RejectionDisplay::StatusAndErrorBox});
             return;
         }
-        if (!Confirm("Are you sure to setup the device?", "Setup Device"))
+        if (!confirm("Are you sure to setup the device?", "Setup Device"))
             return;
         panel.Text12[4]->setText(panel.Text12[9]->text());
         panel.Text12[5]->setText(panel.Text12[10]->text());
         ApplySimpleSetup();
     } else if (m_run.deviceFamily == kFamilyKyraBox) {
-        if (!Confirm("Are you sure to setup the device?", "Setup Device"))
+        if (!confirm("Are you sure to setup the device?", "Setup Device"))
             return;
         panel.Text12[4]->setText(panel.Text12[8]->text());
         panel.Text12[5]->setText(panel.Text12[8]->text());
@@ -161,7 +161,7 @@ void SaveWorkflow::Ok()
 void SaveWorkflow::ConfirmLinkPuckSetup()
 {
     Simple2Panel &panel = *m_simple.Frame20;
-    if (!Confirm("Are you sure to setup the LinkPuck?", "Setup LinkPuck"))
+    if (!confirm("Are you sure to setup the LinkPuck?", "Setup LinkPuck"))
         return;
     if (panel.Text12[9]->text().isEmpty()) {
         // The current password stands as the new one.
@@ -176,11 +176,11 @@ void SaveWorkflow::ConfirmLinkPuckSetup()
 void SaveWorkflow::ApplySimpleSetup()
 {
     Simple2Panel &panel = *m_simple.Frame20;
-    std::optional<DeviceSettingsFields> panelFields = m_settings.ReadPanel();
+    std::optional<DeviceSettingsFields> panelFields = m_settings.readPanel();
     if (!panelFields)
         return;
     DeviceSettingsFields &settings = *panelFields;
-    const std::optional<SimpleFields> read = ReadFields(settings.password);
+    const std::optional<SimpleFields> read = readFields(settings.password);
     if (!read)
         return;
     const SimpleFields &fields = *read;
@@ -189,13 +189,13 @@ void SaveWorkflow::ApplySimpleSetup()
         CheckApplySimpleSetup(fields, settings.password, m_runMode.ShowPasswordIsOne(),
                               panel.Combo4->currentIndex() >= 0);
     if (rejection) {
-        Show(*rejection);
+        show(*rejection);
         return;
     }
     SetSimpleControlsEnabled(panel, false);
 
     CopySimpleFieldsToPanel(fields, panel.Option2[0]->isChecked(), settings);
-    m_settings.UpdateWith(settings);
+    m_settings.updateWith(settings);
 }
 
 } // namespace netvora

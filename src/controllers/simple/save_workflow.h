@@ -22,17 +22,17 @@ public:
     SaveWorkflow(RunState &run, const RunModeSettings &runMode, SimpleContainer &simple,
                  NetworkSettings &settings, QObject *parent = nullptr);
 
-    void Save();
-    void Ok();
+    void save();
+    void ok();
     void ConfirmLinkPuckSetup();
     void ApplySimpleSetup();
 
 private:
-    bool Confirm(const QString &text, const QString &title);
-    void Show(const Rejection &rejection);
+    bool confirm(const QString &text, const QString &title);
+    void show(const Rejection &rejection);
     // The simple fields as record bytes; nothing, with the field's refusal shown, when one holds
     // a character without a single-byte code.
-    std::optional<SimpleFields> ReadFields(const std::string &devicePassword);
+    std::optional<SimpleFields> readFields(const std::string &devicePassword);
 
     RunState &m_run;
     const RunModeSettings &m_runMode;

@@ -46,11 +46,11 @@ QStringList Items(const QComboBox *combo)
 
 SearchWatch::SearchWatch(const Parts &parts, QObject *parent) : QObject(parent), m_(parts)
 {
-    connect(&m_.engine, &Engine::watchTick, this, &SearchWatch::Tick);
-    connect(&m_.engine, &Engine::cycleEnded, this, &SearchWatch::Ended);
+    connect(&m_.engine, &Engine::watchTick, this, &SearchWatch::tick);
+    connect(&m_.engine, &Engine::cycleEnded, this, &SearchWatch::ended);
 }
 
-void SearchWatch::Tick(CycleMode mode, int counter)
+void SearchWatch::tick(CycleMode mode, int counter)
 {
     Simple1Panel &simple1 = *m_.simple.Frame19;
     Simple2Panel &simple2 = *m_.simple.Frame20;
@@ -67,7 +67,7 @@ void SearchWatch::Tick(CycleMode mode, int counter)
     simple2.Label54[1]->setText(simple1.Label44->text());
 }
 
-void SearchWatch::Ended(CycleMode mode)
+void SearchWatch::ended(CycleMode mode)
 {
     Simple1Panel &simple1 = *m_.simple.Frame19;
     Simple2Panel &simple2 = *m_.simple.Frame20;
@@ -88,7 +88,7 @@ void SearchWatch::Ended(CycleMode mode)
         simple1.Label46->setText(simple1.Label44->text());
         if (simple1.List6->count() > 0) {
             simple1.Frame16->hide();
-            m_.selection.SelectDevice(0);
+            m_.selection.selectDevice(0);
         } else {
             simple1.Frame16->show();
         }
@@ -124,11 +124,11 @@ void SearchWatch::BuildModelList()
     } else {
         // No device passed the model filter: the found list shows the last device, as after
         // reading each in turn.
-        m_.details.SelectRow(static_cast<int>(listed.size()) - 1);
+        m_.details.selectRow(static_cast<int>(listed.size()) - 1);
     }
 }
 
-void SearchWatch::ClearFamilyLists()
+void SearchWatch::clearFamilyLists()
 {
     Simple2Panel &panel = *m_.simple.Frame20;
     for (QComboBox *combo : {panel.Combo4, panel.Combo5, panel.Combo6}) {
@@ -139,7 +139,7 @@ void SearchWatch::ClearFamilyLists()
     panel.List7->setEnabled(false);
 }
 
-void SearchWatch::EnableToolbar(bool saveEnabled)
+void SearchWatch::enableToolbar(bool saveEnabled)
 {
     SetSimpleToolbarEnabled(*m_.simple.Frame20, true, saveEnabled);
 }
@@ -151,18 +151,18 @@ void SearchWatch::BuildFamilyLists()
     const std::int16_t family = m_.engine.run().deviceFamily;
 
     auto showNoFamilyDevice = [&] {
-        ClearFamilyLists();
+        clearFamilyLists();
         panel.Frame22->setEnabled(true);
         for (int k : {0, 1, 2, 6, 7, 8, 9, 10})
             panel.Text12[k]->clear();
         panel.Option2[1]->setChecked(true);
-        EnableToolbar(false);
+        enableToolbar(false);
     };
 
     if (simple1.List6->count() == 0) {
-        ClearFamilyLists();
+        clearFamilyLists();
         panel.Frame22->setEnabled(true);
-        EnableToolbar(false);
+        enableToolbar(false);
     } else {
         QStringList all;
         QStringList linkPucks;
@@ -192,7 +192,7 @@ void SearchWatch::BuildFamilyLists()
         const bool familyFound = (family == kFamilyLinkPuck && !linkPucks.isEmpty()) ||
                                  (family == kFamilyKyraBox && !kyraBoxes.isEmpty());
         if (!familyFound)
-            m_.selection.SelectDevice(simple1.List6->count() - 1);
+            m_.selection.selectDevice(simple1.List6->count() - 1);
         panel.List7->clear();
         FillCombo(panel.Combo4, all);
         FillCombo(panel.Combo5, linkPucks);
@@ -206,11 +206,11 @@ void SearchWatch::BuildFamilyLists()
                                      : family == kFamilyKyraBox ? panel.Combo6
                                                                 : nullptr;
             if (familyCombo && familyCombo->count() > 0) {
-                m_.selection.SelectInCombo(familyCombo, 0);
+                m_.selection.selectInCombo(familyCombo, 0);
                 for (QWidget *w : std::initializer_list<QWidget *>{panel.Combo4, panel.Combo5,
                                                                    panel.Combo6, panel.List7})
                     w->setEnabled(true);
-                EnableToolbar(true);
+                enableToolbar(true);
             } else if (familyCombo) {
                 showNoFamilyDevice();
             }

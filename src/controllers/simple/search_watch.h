@@ -32,10 +32,10 @@ public:
     void BuildFamilyLists();
 
 private:
-    void Tick(CycleMode mode, int counter);
-    void Ended(CycleMode mode);
-    void ClearFamilyLists();
-    void EnableToolbar(bool saveEnabled);
+    void tick(CycleMode mode, int counter);
+    void ended(CycleMode mode);
+    void clearFamilyLists();
+    void enableToolbar(bool saveEnabled);
 
     Parts m_;
 };

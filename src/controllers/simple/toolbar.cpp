@@ -31,12 +31,12 @@ Toolbar::Toolbar(SimpleContainer &simple, Engine &engine, SearchTarget &target, 
     panel.Command34[0]->setToolTip("UDP Broadcast (255.255.255.255:8888)");
     panel.Command34[1]->setToolTip("Send request UDP protocol, Port 8890");
     panel.Command34[2]->setToolTip("Password authentication is requried for saving configuration.");
-    connect(panel.Command34[0], &QPushButton::clicked, this, &Toolbar::Scan);
-    connect(panel.Command34[1], &QPushButton::clicked, this, &Toolbar::Refresh);
-    connect(panel.Command34[6], &QPushButton::clicked, this, &Toolbar::Debug);
+    connect(panel.Command34[0], &QPushButton::clicked, this, &Toolbar::scan);
+    connect(panel.Command34[1], &QPushButton::clicked, this, &Toolbar::refresh);
+    connect(panel.Command34[6], &QPushButton::clicked, this, &Toolbar::debug);
 }
 
-bool Toolbar::RefuseWhileBusy(const QString &title)
+bool Toolbar::refuseWhileBusy(const QString &title)
 {
     if (!m_engine.cycleRunning())
         return false;
@@ -45,10 +45,10 @@ bool Toolbar::RefuseWhileBusy(const QString &title)
     return true;
 }
 
-void Toolbar::Scan()
+void Toolbar::scan()
 {
     Simple2Panel &panel = *m_simple.Frame20;
-    if (RefuseWhileBusy(panel.Command34[0]->text()))
+    if (refuseWhileBusy(panel.Command34[0]->text()))
         return;
     panel.Combo4->setEnabled(false);
     for (QComboBox *combo : {panel.Combo4, panel.Combo5, panel.Combo6}) {
@@ -57,20 +57,20 @@ void Toolbar::Scan()
     }
     panel.List7->clear();
     m_simple.Frame19->Frame15->Combo1->setCurrentIndex(0);
-    m_target.SelectOption(0);
+    m_target.selectOption(0);
     SetSimpleToolbarEnabled(panel, false, false);
     panel.Frame22->setEnabled(false);
-    m_cycle.Search();
+    m_cycle.search();
 }
 
 } // namespace netvora
 
 namespace netvora {
 
-void Toolbar::Refresh()
+void Toolbar::refresh()
 {
     Simple2Panel &panel = *m_simple.Frame20;
-    if (RefuseWhileBusy("Refresh"))
+    if (refuseWhileBusy("Refresh"))
         return;
     const auto &text6 = m_simple.Frame19->Text6;
     panel.Text12[0]->setText(text6[0]->text());
@@ -82,7 +82,7 @@ void Toolbar::Refresh()
         panel.Text12[k]->clear();
 }
 
-void Toolbar::Debug()
+void Toolbar::debug()
 {
     // The Simple 1 panel appears below the simple setup panel; the window grows by its height.
     Simple1Panel &simple1 = *m_simple.Frame19;

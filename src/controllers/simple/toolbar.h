@@ -21,13 +21,13 @@ public:
     Toolbar(SimpleContainer &simple, Engine &engine, SearchTarget &target, SearchCycle &cycle,
             QObject *parent = nullptr);
 
-    void Scan();
-    void Refresh();
-    void Debug();
+    void scan();
+    void refresh();
+    void debug();
 
 private:
     // True (and the user told so) while a search or update runs.
-    bool RefuseWhileBusy(const QString &title);
+    bool refuseWhileBusy(const QString &title);
 
     SimpleContainer &m_simple;
     Engine &m_engine;

@@ -29,7 +29,7 @@ public:
     };
     explicit SettingsBackup(const Parts &parts, QObject *parent = nullptr);
 
-    void Backup(); // "BackupSetting" (Command11)
+    void backup(); // "BackupSetting" (Command11)
 
 private:
     Parts m_;

@@ -21,16 +21,16 @@ constexpr int kModelField = 8;  // Text6(8) "Model"
 SerialComposer::SerialComposer(Simple1Panel &simple1, QObject *parent)
     : QObject(parent), m_simple1(simple1)
 {
-    connect(m_simple1.Frame13->Command32, &QPushButton::clicked, this, &SerialComposer::Open);
+    connect(m_simple1.Frame13->Command32, &QPushButton::clicked, this, &SerialComposer::open);
     m_simple1.Frame18.WhenBuilt(this, [this](SerialComposerPanel &panel) {
         // A pick from code composes as a pick by the user does; picking the entry already chosen
         // composes too (after a hand edit of the date or the number).
-        connect(panel.Combo16, &QComboBox::currentIndexChanged, this, &SerialComposer::Compose);
-        connect(panel.Combo16, &QComboBox::activated, this, &SerialComposer::Compose);
+        connect(panel.Combo16, &QComboBox::currentIndexChanged, this, &SerialComposer::compose);
+        connect(panel.Combo16, &QComboBox::activated, this, &SerialComposer::compose);
         connect(panel.Command30, &QPushButton::clicked, this, [this, &panel] {
             const QDate today = QDate::currentDate();
             panel.Text9->setText(Latin1(DateText(today.year(), today.month(), today.day())));
-            Compose();
+            compose();
         });
         connect(panel.Command29, &QPushButton::clicked, this, [this, &panel] {
             QLineEdit *number = panel.Text8;
@@ -39,15 +39,15 @@ SerialComposer::SerialComposer(Simple1Panel &simple1, QObject *parent)
             // A field without a running number is left exactly as typed.
             if (advanced != typed)
                 number->setText(Latin1(advanced));
-            Compose();
+            compose();
         });
         for (QPushButton *button : panel.Command33)
-            connect(button, &QPushButton::clicked, this, &SerialComposer::HandOver);
+            connect(button, &QPushButton::clicked, this, &SerialComposer::handOver);
         connect(panel.Command31, &QPushButton::clicked, this, [&panel] { panel.hide(); });
     });
 }
 
-void SerialComposer::Compose()
+void SerialComposer::compose()
 {
     SerialComposerPanel &panel = m_simple1.Frame18.Get();
     const ComposedSerial composed =
@@ -57,15 +57,15 @@ void SerialComposer::Compose()
     panel.Label47->setText(Latin1(composed.modelCode));
 }
 
-void SerialComposer::Open()
+void SerialComposer::open()
 {
     SerialComposerPanel &panel = m_simple1.Frame18.Get();
     panel.Text7->setText(m_simple1.Text6[kModelField]->text());
-    Compose();
+    compose();
     panel.show();
 }
 
-void SerialComposer::HandOver()
+void SerialComposer::handOver()
 {
     SerialComposerPanel &panel = m_simple1.Frame18.Get();
     QLineEdit *serial = m_simple1.Text6[kSerialField];

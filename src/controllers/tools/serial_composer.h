@@ -15,9 +15,9 @@ class SerialComposer : public QObject
 public:
     explicit SerialComposer(Simple1Panel &simple1, QObject *parent = nullptr);
 
-    void Open();     // ".." (Command32)
-    void Compose();  // after a type pick, "T", "A" and ".."
-    void HandOver(); // "Apply" and "Cancel" (Command33(0), Command33(1))
+    void open();     // ".." (Command32)
+    void compose();  // after a type pick, "T", "A" and ".."
+    void handOver(); // "Apply" and "Cancel" (Command33(0), Command33(1))
 
 private:
     Simple1Panel &m_simple1;

@@ -38,16 +38,16 @@ QString RefusalText(const SlotEditRefusal &refusal, const QString &rowName, int 
 
 TestData::TestData(const Parts &parts, QObject *parent) : QObject(parent), m_(parts)
 {
-    for (const FillButton &fill : kFillButtons) {
-        auto *button = m_.advanced.Frame6->findChild<QPushButton *>(Latin1(fill.button));
+    for (const FillButton &fillButton : kFillButtons) {
+        auto *button = m_.advanced.Frame6->findChild<QPushButton *>(Latin1(fillButton.button));
         Q_ASSERT(button);
         connect(button, &QPushButton::clicked, this,
-                [this, fill] { Fill(fill.dataSet, fill.modelText); });
+                [this, fillButton] { fill(fillButton.dataSet, fillButton.modelText); });
     }
-    connect(m_.simple2.Command39, &QPushButton::clicked, this, &TestData::Fake);
+    connect(m_.simple2.Command39, &QPushButton::clicked, this, &TestData::fake);
 }
 
-void TestData::Fill(int dataSet, std::string_view modelText)
+void TestData::fill(int dataSet, std::string_view modelText)
 {
     if (m_.advanced.Frame7->List1->currentRow() < 0)
         return;
@@ -71,7 +71,7 @@ void TestData::Fill(int dataSet, std::string_view modelText)
     const bool stamp = !modelText.empty() && kModelNumberSlot < rows;
     if (stamp)
         edits.push_back({kModelNumberSlot, std::string(modelText)});
-    if (const auto refused = m_.editor.ApplyAll(edits)) {
+    if (const auto refused = m_.editor.applyAll(edits)) {
         const QListWidgetItem *row = m_.advanced.Frame1->List4->item(refused->slot);
         m_.advanced.Label1->setText(RefusalText(*refused, row ? row->text() : QString(), dataSet));
         return;
@@ -87,10 +87,10 @@ void TestData::Fill(int dataSet, std::string_view modelText)
     const int selected = values->currentRow();
     if (std::any_of(edits.begin(), edits.end(),
                     [selected](const ParameterEdit &edit) { return edit.position == selected; }))
-        m_.editor.PrepareSelectedRow();
+        m_.editor.prepareSelectedRow();
 }
 
-void TestData::Fake()
+void TestData::fake()
 {
     Simple2Panel &panel = m_.simple2;
     panel.Command39->hide();

@@ -31,8 +31,8 @@ public:
     explicit TestData(const Parts &parts, QObject *parent = nullptr);
 
     // A fill button: data set 1..4, then the model text (if any) into the model number row.
-    void Fill(int dataSet, std::string_view modelText);
-    void Fake(); // "Fake" (Command39)
+    void fill(int dataSet, std::string_view modelText);
+    void fake(); // "Fake" (Command39)
 
 private:
     Parts m_;
