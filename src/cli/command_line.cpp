@@ -126,7 +126,7 @@ SearchOptions::SearchOptions(QCommandLineParser &parser)
     parser.addOption(m_timeout);
 }
 
-std::optional<SearchSettings> SearchOptions::Read(const QCommandLineParser &parser,
+std::optional<SearchSettings> SearchOptions::read(const QCommandLineParser &parser,
                                                   QString *error) const
 {
     SearchSettings settings;
@@ -238,7 +238,7 @@ std::optional<SearchSettings> Invocation::searchSettings(int *code) const
 {
     QString error;
     std::optional<SearchSettings> settings =
-        m_search ? m_search->Read(m_parser, &error) : std::optional<SearchSettings>();
+        m_search ? m_search->read(m_parser, &error) : std::optional<SearchSettings>();
     if (!settings)
         *code = usageError(error.isEmpty() ? QString("this subcommand does not search") : error);
     return settings;

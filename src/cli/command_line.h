@@ -53,7 +53,7 @@ public:
     explicit SearchOptions(QCommandLineParser &parser);
 
     // The settings from the parsed options; on a refused value no value and `error` says why.
-    std::optional<SearchSettings> Read(const QCommandLineParser &parser, QString *error) const;
+    std::optional<SearchSettings> read(const QCommandLineParser &parser, QString *error) const;
 
 private:
     QCommandLineOption m_target;

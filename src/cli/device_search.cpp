@@ -19,7 +19,7 @@ DeviceSearch::DeviceSearch(Engine &engine, const SearchSettings &settings,
 {
 }
 
-int DeviceSearch::Run(QString *error)
+int DeviceSearch::run(QString *error)
 {
     if (const QString problem = SearchEnvironmentProblem(m_settings); !problem.isEmpty()) {
         *error = problem;
@@ -86,7 +86,7 @@ SearchAllDevices(Engine &engine, const SearchSettings &settings, int *code, bool
         return !engine.listedDevices().isEmpty() && engine.recordsComplete();
     });
     QString error;
-    if (const int searched = search.Run(&error); searched != kExitDone) {
+    if (const int searched = search.run(&error); searched != kExitDone) {
         PrintMessage(error);
         *code = searched;
         return std::nullopt;
@@ -113,7 +113,7 @@ std::optional<DeviceSummary> FindDevice(Engine &engine, const SearchSettings &se
     DeviceSearch search(engine, settings,
                         [&] { return wholeSearch ? engine.roundsSent() : !matches(true).empty(); });
     QString error;
-    if (const int searched = search.Run(&error); searched != kExitDone) {
+    if (const int searched = search.run(&error); searched != kExitDone) {
         PrintMessage(error);
         *code = searched;
         return std::nullopt;

@@ -22,10 +22,10 @@ public:
 
     // Runs the search to its end. kExitDone when it ran (whatever it found), kExitEnvironment
     // with `error` when nothing could be sent (see SearchEnvironmentProblem, or a port in use).
-    int Run(QString *error);
+    int run(QString *error);
 
 private:
-    void QuietElapsed();
+    void quietElapsed();
 
     Engine &m_engine;
     SearchSettings m_settings;

@@ -21,7 +21,7 @@ class PlanOptionSet
 public:
     explicit PlanOptionSet(Invocation &invocation);
     // The options read; nothing after a usage error (told, *code set).
-    std::optional<PlanOptions> Read(const Invocation &invocation, int *code) const;
+    std::optional<PlanOptions> read(const Invocation &invocation, int *code) const;
 
 private:
     QCommandLineOption m_dryRun{"dry-run", "Print the changes per device; send nothing."};

@@ -360,7 +360,7 @@ PlanOptionSet::PlanOptionSet(Invocation &invocation)
     invocation.addOption(m_wait);
 }
 
-std::optional<PlanOptions> PlanOptionSet::Read(const Invocation &invocation, int *code) const
+std::optional<PlanOptions> PlanOptionSet::read(const Invocation &invocation, int *code) const
 {
     const QCommandLineParser &parser = invocation.parser();
     PlanOptions options;
@@ -466,7 +466,7 @@ int RunPlan(const QStringList &arguments)
     if (const auto done = invocation.parse(arguments.mid(1), 1, 1, "missing FILE (a plan)"))
         return *done;
     int code = kExitDone;
-    const auto options = optionSet.Read(invocation, &code);
+    const auto options = optionSet.read(invocation, &code);
     if (!options)
         return code;
     CliSession session(invocation);

@@ -264,7 +264,7 @@ int RunRollback(const QStringList &arguments)
     if (const auto done = invocation.parse(arguments, 1, -1, "missing FILE"))
         return *done;
     int code = kExitDone;
-    const auto options = optionSet.Read(invocation, &code);
+    const auto options = optionSet.read(invocation, &code);
     if (!options)
         return code;
     CliSession session(invocation);

@@ -130,7 +130,7 @@ WriteReport WaitUntilBack(Engine &engine, const DeviceSummary &device,
         DeviceSearch search(engine, broadLook ? broad : direct,
                             [&engine, &device] { return CompleteRow(engine, device.mac) != 0; });
         QString error;
-        if (search.Run(&error) != kExitDone) {
+        if (search.run(&error) != kExitDone) {
             report.message = error;
             break;
         }
@@ -261,7 +261,7 @@ std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &s
             });
         });
         QString error;
-        const bool searched = search.Run(&error) == kExitDone;
+        const bool searched = search.run(&error) == kExitDone;
         const qint64 now = clock.elapsed();
         for (const QString &mac : waiting) {
             WriteReport &report = reports[mac];

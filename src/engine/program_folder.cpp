@@ -46,7 +46,7 @@ QString ProgramFile(const QString &programFolder, const QString &fileName)
     return QDir::cleanPath(programFolder + '/' + fileName);
 }
 
-QString ProgramFiles::Find(const QString &fileName) const
+QString ProgramFiles::find(const QString &fileName) const
 {
     const QString own = ProgramFile(folder, fileName);
     if (sharedFolder.isEmpty() || QFileInfo::exists(own))

@@ -49,7 +49,7 @@ struct ProgramFiles
 
     // A logo or data set: the program folder's file when it exists, else the shared folder's
     // when that exists, else the program folder's path (a file that is missing, as before).
-    QString Find(const QString &fileName) const;
+    QString find(const QString &fileName) const;
 };
 
 // share/netvora beside this executable's bin/ folder when it exists, else empty.

@@ -38,7 +38,7 @@ std::optional<SearchSettings> ReadOptions(const QStringList &arguments,
         *error = "not parsed: " + parser.errorText();
         return std::nullopt;
     }
-    return options.Read(parser, error);
+    return options.read(parser, error);
 }
 
 } // namespace

@@ -94,7 +94,7 @@ void TestProgramFolder::findFile()
     QVERIFY(!inProgramFolder || touch(own));
     QVERIFY(!inShared || touch(shared));
     const ProgramFiles files(own.path(), hasShared ? shared.path() : QString());
-    QCOMPARE(files.Find("OEMLogo.bmp"), (found == "own" ? own : shared).filePath("OEMLogo.bmp"));
+    QCOMPARE(files.find("OEMLogo.bmp"), (found == "own" ? own : shared).filePath("OEMLogo.bmp"));
 }
 
 QTEST_GUILESS_MAIN(TestProgramFolder)

@@ -211,7 +211,7 @@ void RunModes::applyLogo()
     image->setProperty("logoFile", file);
     // The program folder's logo, else the installed example; a missing or unreadable logo leaves
     // the built-in banner in place.
-    image->LoadLogo(m_.files.Find(file));
+    image->LoadLogo(m_.files.find(file));
 }
 
 void RunModes::arrangeForFamily()

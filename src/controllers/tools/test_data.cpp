@@ -52,7 +52,7 @@ void TestData::fill(int dataSet, std::string_view modelText)
     if (m_.advanced.Frame7->List1->currentRow() < 0)
         return;
     // The program folder's data set, else the installed example.
-    const QString path = m_.files.Find(Latin1(DataSetFileName(dataSet)));
+    const QString path = m_.files.find(Latin1(DataSetFileName(dataSet)));
     const LoadedIni file = LoadDataSet(QFile::encodeName(path).toStdString());
     if (!file.document) {
         // A data set that cannot be read fills nothing, model stamp included; the reason is in
