@@ -150,17 +150,11 @@ void DeviceTable::receiveDiscoveryReply(const QByteArray &data, const QHostAddre
     // there fill its row: the same MAC answering from another place is kept apart, so that two
     // devices sharing a MAC never mix into one record.
     const auto identity = IdentifyReply(BytesOf(data));
-    if (identity) {
-        const auto known =
-            std::find(m_state.foundMacs.begin(), m_state.foundMacs.end(), identity->macText);
-        if (known != m_state.foundMacs.end()) {
-            const int row = static_cast<int>(known - m_state.foundMacs.begin()) + 1;
-            const DeviceEntry *entry = UsableEntry(m_state.found, row);
-            if (entry && entry->located &&
-                DevicePlace{entry->interfaceIndex, entry->senderAddress} != place) {
-                receiveElsewhere(*identity, place, data, entry->senderAddress);
-                return;
-            }
+    if (const int row = identity ? rowOf(DeviceHandle{identity->macText}) : 0) {
+        const DeviceEntry &entry = m_state.found.entries[static_cast<std::size_t>(row)];
+        if (entry.located && DevicePlace{entry.interfaceIndex, entry.senderAddress} != place) {
+            receiveElsewhere(*identity, place, data, entry.senderAddress);
+            return;
         }
     }
     const ReplyResult result = StoreDiscoveryReply(m_state.found, m_state.adapters, BytesOf(data));

@@ -111,19 +111,33 @@ ReplyFormat ClassifyReply(std::span<const std::uint8_t> bytes)
     return ReplyFormat::RecordFragment;
 }
 
+namespace {
+
+// The MAC text a short reply or a record fragment carries; nothing when it is cut short.
+std::optional<std::string> ReplyMacText(const ByteReader &reader, ReplyFormat format)
+{
+    const auto mac = reader.Slice(format == ReplyFormat::ShortReply ? kCompactMacAddressOffset
+                                                                    : kFragmentMacOffset,
+                                  kMacSize);
+    if (!mac)
+        return std::nullopt;
+    return MacTextFromBytes(mac->first<kMacSize>());
+}
+
+} // namespace
+
 std::optional<ReplyIdentity> IdentifyReply(std::span<const std::uint8_t> bytes)
 {
     const ReplyFormat format = ClassifyReply(bytes);
     if (format != ReplyFormat::ShortReply && format != ReplyFormat::RecordFragment)
         return std::nullopt;
     const ByteReader reader(bytes);
-    const bool shortReply = format == ReplyFormat::ShortReply;
-    const auto mac =
-        reader.Slice(shortReply ? kCompactMacAddressOffset : kFragmentMacOffset, kMacSize);
+    const auto mac = ReplyMacText(reader, format);
     if (!mac)
         return std::nullopt;
-    return ReplyIdentity{MacTextFromBytes(mac->first<kMacSize>()),
-                         shortReply ? -1 : reader.At(kFragmentNumberOffset).value_or(0)};
+    return ReplyIdentity{*mac, format == ReplyFormat::ShortReply
+                                   ? -1
+                                   : reader.At(kFragmentNumberOffset).value_or(0)};
 }
 
 ReplyResult StoreDiscoveryReply(FoundDeviceTable &table, AdapterTable &adapters,
@@ -138,14 +152,13 @@ ReplyResult StoreDiscoveryReply(FoundDeviceTable &table, AdapterTable &adapters,
     }
     const ByteReader reader(bytes);
     const bool shortReply = format == ReplyFormat::ShortReply;
-    const auto mac =
-        reader.Slice(shortReply ? kCompactMacAddressOffset : kFragmentMacOffset, kMacSize);
+    const auto mac = ReplyMacText(reader, format);
     if (!mac) {
         return ErrorResult();
     }
 
     ReplyResult result;
-    result.macText = MacTextFromBytes(mac->first<kMacSize>());
+    result.macText = *mac;
     const std::optional<int> known = FindRow(table, result.macText);
     result.newRow = !known;
     if (known) {
