@@ -18,16 +18,16 @@ void Application::Start()
 {
     m_run.closingFlag = false;
     m_run.deviceFamily = kFamilyNone;
-    m_selectWindow = std::make_unique<DeviceSelectWindow>();
-    connect(m_selectWindow.get(), &DeviceSelectWindow::startRequested, this,
-            &Application::OpenMainWindow);
-
     const SettingsFile settings(ProgramFile(m_files.folder, kSettingsFileName).toStdString());
     const std::int16_t family = settings.ReadStartupAutoDeviceType();
     if (IsDeviceFamily(family)) {
-        OpenMainWindow(family); // the start-up window is never shown
+        // The start-up window would never be shown: it is not built at all.
+        OpenMainWindow(family);
         return;
     }
+    m_selectWindow = std::make_unique<DeviceSelectWindow>();
+    connect(m_selectWindow.get(), &DeviceSelectWindow::startRequested, this,
+            &Application::OpenMainWindow);
     m_selectWindow->show();
 }
 
@@ -38,7 +38,8 @@ void Application::OpenMainWindow(std::int16_t family)
         m_mainWindow = std::make_unique<MainWindow>(m_run, m_files);
     m_mainWindow->show();
     // The start-up window closes for good; it is never shown again during the run.
-    m_selectWindow->close();
+    if (m_selectWindow)
+        m_selectWindow->close();
 }
 
 } // namespace netvora

@@ -27,6 +27,7 @@ public:
 
     RunState &Run() { return m_run; }
     const QString &ProgramFolder() const { return m_files.folder; }
+    // The start-up window; null when the settings file chose the family and it was never built.
     DeviceSelectWindow *SelectWindow() const { return m_selectWindow.get(); }
     MainWindow *Main() const { return m_mainWindow.get(); }
 

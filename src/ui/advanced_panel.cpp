@@ -43,7 +43,8 @@ FoundDevicePanel::FoundDevicePanel(QWidget *parent) : QGroupBox("Found NDX", par
     List1->setUniformItemSizes(true);
 }
 
-ConfigurationPanel::ConfigurationPanel(QWidget *parent) : QGroupBox("Configuration", parent)
+ConfigurationPanel::ConfigurationPanel(QWidget *parent)
+    : QGroupBox("Configuration", parent), Frame11(this)
 {
     PlaceNamed(this, "Frame1", {3960, 120, 8145, 6735});
     MakeLabel(this, "Label22", "Parameter", {120, 270, 2500, 285});
@@ -85,9 +86,7 @@ ConfigurationPanel::ConfigurationPanel(QWidget *parent) : QGroupBox("Configurati
     Label38 =
         MakeLabel(Frame8, "Label38", "Enter value and click Apply to change the selected value",
                   {120, 1200, 7600, 285});
-    Frame11 = new RawBytesPanel(this);
-    Frame11->hide();
-    new CoveringPanel(Frame11, {Frame8});
+    Frame11.WhenBuilt(this, [this](RawBytesPanel &panel) { new CoveringPanel(&panel, {Frame8}); });
 }
 
 RawBytesPanel::RawBytesPanel(QWidget *parent) : QGroupBox("Advance", parent)
@@ -159,7 +158,7 @@ CommandPanel::CommandPanel(QWidget *parent) : QGroupBox("Command Panel", parent)
     Label37 = MakeLabel(this, "Label37", "Interval = 1 minute", {120, 1420, 3000, 285});
 }
 
-AdvancedPanel::AdvancedPanel(QWidget *parent) : QGroupBox(parent)
+AdvancedPanel::AdvancedPanel(QWidget *parent) : QGroupBox(parent), Frame10(this)
 {
     PlaceNamed(this, "Frame14", {120, 120, 12225, 9765});
     Frame5 = new ConnectionPanel(this);
@@ -168,9 +167,7 @@ AdvancedPanel::AdvancedPanel(QWidget *parent) : QGroupBox(parent)
     Frame4 = MakeFrame(this, "Frame4", "Status", {3960, 6915, 8145, 705});
     Label1 = MakeLabel(Frame4, "Label1", "Search", {120, 300, 7900, 285});
     Frame6 = new CommandPanel(this);
-    Frame10 = new MorePanel(this);
-    Frame10->hide();
-    new CoveringPanel(Frame10, {Frame1});
+    Frame10.WhenBuilt(this, [this](MorePanel &panel) { new CoveringPanel(&panel, {Frame1}); });
 }
 
 } // namespace netvora

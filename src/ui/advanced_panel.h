@@ -2,6 +2,8 @@
 // The advanced panel Frame14 and its frames: connection, found devices, configuration (parameter
 // lists, details summary, value editor), status and the command panel.
 
+#include "ui/on_demand.h"
+
 #include <QGroupBox>
 
 class QCheckBox;
@@ -56,10 +58,11 @@ public:
     QPushButton *Command6;
     QPushButton *Command5;
     QLabel *Label38;
-    RawBytesPanel *Frame11;
+    OnDemand<RawBytesPanel> Frame11; // opened by "Advance" (Command16)
 };
 
-// Frame11 "Advance": a stretch of the record as text, viewed and overwritten byte for byte.
+// Frame11 "Advance": a stretch of the record as text, viewed and overwritten byte for byte; built
+// when first opened.
 class RawBytesPanel : public QGroupBox
 {
 public:
@@ -74,7 +77,8 @@ public:
     QPushButton *Command18; // "Hide"
 };
 
-// Frame10 "More": the raw byte panel's opener and the address range ping ("FreeIP").
+// Frame10 "More": the raw byte panel's opener and the address range ping ("FreeIP"); built when
+// first opened.
 class MorePanel : public QGroupBox
 {
 public:
@@ -122,7 +126,7 @@ public:
     QGroupBox *Frame4; // "Status"
     QLabel *Label1;
     CommandPanel *Frame6;
-    MorePanel *Frame10;
+    OnDemand<MorePanel> Frame10; // opened by "More..>" (Command13)
     // The designed frame Frame9 "Serial Port Details" holds no control and nothing shows it: it
     // is not built.
 };

@@ -77,6 +77,13 @@ void TestRawBytes::init()
     m_tool.Deliver(f0);
     Find<QListWidget>("List1")->setCurrentRow(0);
     QCOMPARE(int(m_tool.Window().DeviceEngine().state().found.SelectedDeviceIndex), 1);
+    // The panel opens as a person opens it: "More..>", "Advance", then "Hide..<" (the "More" panel
+    // lies over the configuration that holds it).
+    QVERIFY(!Field("Text5"));
+    Press("Command13");
+    Press("Command16");
+    Press("Command14");
+    QVERIFY(Field("Text5") && Field("Text5")->isVisible());
 }
 
 void TestRawBytes::cleanup()

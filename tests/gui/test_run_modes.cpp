@@ -167,13 +167,12 @@ void TestRunModes::captionsAndViews()
     QCOMPARE(Shown("Text12(6)"), nameField);
     QCOMPARE(Find<QLabel>("Label53(6)")->text(), nameCaption);
     // Controls that nothing in the tool shows.
-    for (const char *hidden :
-         {"Frame27", "Frame10", "Frame11", "Command26", "Command25", "Command34(1)", "Command34(3)",
-          "Command34(5)", "Command34(6)", "Command39"})
+    for (const char *hidden : {"Frame27", "Command26", "Command25", "Command34(1)", "Command34(3)",
+                               "Command34(5)", "Command34(6)", "Command39"})
         QVERIFY2(!Shown(hidden), hidden);
-    // Panels made when they are first opened ("Misc.", the serial composer) or never (the empty
-    // "Serial Port Details").
-    for (const char *unopened : {"Frame9", "Frame17", "Frame18"}) {
+    // Panels made when they are first opened ("More", "Advance", "Misc.", the serial composer) or
+    // never (the empty "Serial Port Details").
+    for (const char *unopened : {"Frame9", "Frame10", "Frame11", "Frame17", "Frame18"}) {
         const auto *panel = m_window->findChild<QWidget *>(unopened);
         QVERIFY2(!panel || !panel->isVisibleTo(m_window.get()), unopened);
     }
@@ -447,6 +446,9 @@ void TestRunModes::popUpPanels_data()
     QTest::addColumn<QByteArray>("closer");
     QTest::addColumn<int>("left"); // twips, in the panel's parent
     QTest::addColumn<int>("top");
+    QTest::newRow("More, over the configuration")
+        << QByteArray("[RunMode]\nAdvancedMode=1\n") << QByteArray("Command13")
+        << QByteArray("Frame10") << QByteArray("Command14") << 3960 << 120;
     QTest::newRow("Misc.") << QByteArray("[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n")
                            << QByteArray("Command26") << QByteArray("Frame17")
                            << QByteArray("Command27") << 3960 << 3000;
@@ -464,7 +466,7 @@ void TestRunModes::popUpPanels()
     QFETCH(int, left);
     QFETCH(int, top);
     Open(2, settings);
-    // Both openers are buttons that no view shows: clicked from code.
+    // Clicked from code: some openers are buttons that no view shows.
     Find<QPushButton>(opener.constData())->click();
     QVERIFY(Shown(panel.constData()));
     QWidget *opened = Find<QWidget>(panel.constData());

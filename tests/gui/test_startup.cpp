@@ -131,7 +131,7 @@ void TestStartup::autoDeviceType()
         QVERIFY(tool.Main());
         QVERIFY(tool.Main()->isVisible());
         QCOMPARE(m_counter.shows, 0);
-        QVERIFY(!tool.SelectWindow()->isVisible());
+        QVERIFY(!tool.SelectWindow() || !tool.SelectWindow()->isVisible());
         tool.Main()->close();
         return;
     }

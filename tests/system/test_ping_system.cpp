@@ -218,13 +218,14 @@ void TestPingSystem::ShowFreeIp()
 void TestPingSystem::ClickWatching(QPushButton *button, const std::function<void()> &watch)
 {
     auto *label = Find<QLabel>("Label1");
-    auto *caption = Find<QPushButton>("Command4");
+    // The range ping's caption, where the "More" panel has been opened.
+    auto *caption = m_tool.Window().findChild<QPushButton *>("Command4");
     QTimer watcher;
     watcher.setInterval(kWatchIntervalMs);
     connect(&watcher, &QTimer::timeout, this, [&] {
         if (m_labelTexts.isEmpty() || m_labelTexts.last() != label->text())
             m_labelTexts << label->text();
-        if (m_captions.isEmpty() || m_captions.last() != caption->text())
+        if (caption && (m_captions.isEmpty() || m_captions.last() != caption->text()))
             m_captions << caption->text();
         if (watch)
             watch();

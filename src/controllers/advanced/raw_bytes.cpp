@@ -25,9 +25,10 @@ constexpr int kLastRecordOffset = kRecordSize - 1; // 3000
 RawBytes::RawBytes(Engine &engine, AdvancedPanel &advanced, QObject *parent)
     : QObject(parent), m_engine(engine), m_advanced(advanced)
 {
-    RawBytesPanel &panel = *m_advanced.Frame1->Frame11;
-    connect(panel.Command15, &QPushButton::clicked, this, &RawBytes::view);
-    connect(panel.Command17, &QPushButton::clicked, this, &RawBytes::update);
+    m_advanced.Frame1->Frame11.WhenBuilt(this, [this](RawBytesPanel &panel) {
+        connect(panel.Command15, &QPushButton::clicked, this, &RawBytes::view);
+        connect(panel.Command17, &QPushButton::clicked, this, &RawBytes::update);
+    });
 }
 
 std::optional<RawBytes::Stretch> RawBytes::readStretch()
@@ -38,7 +39,7 @@ std::optional<RawBytes::Stretch> RawBytes::readStretch()
     const int device = row + 1;
     if (!UsableEntry(m_engine.state().found, device))
         return std::nullopt;
-    RawBytesPanel &panel = *m_advanced.Frame1->Frame11;
+    RawBytesPanel &panel = m_advanced.Frame1->Frame11.Get();
     const auto size = ParseWholeNumber(ToLatin1(panel.Text2->text()));
     const auto start = ParseWholeNumber(ToLatin1(panel.Text1->text()));
     // Checked before anything is read or written: a stretch must lie inside the record.
@@ -59,7 +60,7 @@ void RawBytes::view()
     const std::string bytes(record.begin() + stretch->start,
                             record.begin() + stretch->start + stretch->size);
     const QString escaped = Latin1(EncodeHexEscapes(bytes));
-    RawBytesPanel &panel = *m_advanced.Frame1->Frame11;
+    RawBytesPanel &panel = m_advanced.Frame1->Frame11.Get();
     // A refusal of the fields is answered by this view; the outcome of an "Update" stays.
     if (panel.Label41->text() == kRawRangeMessage)
         panel.Label41->clear();
@@ -72,7 +73,7 @@ void RawBytes::update()
 {
     if (m_advanced.Frame7->List1->currentRow() < 0)
         return; // without a device the panel does nothing, not even clear its outcome
-    RawBytesPanel &panel = *m_advanced.Frame1->Frame11;
+    RawBytesPanel &panel = m_advanced.Frame1->Frame11.Get();
     panel.Label41->clear();
     const auto stretch = readStretch();
     if (!stretch)

@@ -75,13 +75,16 @@ QString WindowCaption(std::int16_t family, const std::string &coolMode, bool vie
 RunModes::RunModes(const Parts &parts, QObject *parent) : QObject(parent), m_(parts)
 {
     CommandPanel &panel = *m_.advanced.Frame6;
-    MorePanel &more = *m_.advanced.Frame10;
-    connect(panel.Command13, &QPushButton::clicked, this, [this] { m_.advanced.Frame10->show(); });
-    connect(more.Command14, &QPushButton::clicked, this, [this] { m_.advanced.Frame10->hide(); });
-    connect(more.Command16, &QPushButton::clicked, this,
-            [this] { m_.advanced.Frame1->Frame11->show(); });
-    connect(m_.advanced.Frame1->Frame11->Command18, &QPushButton::clicked, this,
-            [this] { m_.advanced.Frame1->Frame11->hide(); });
+    connect(panel.Command13, &QPushButton::clicked, this,
+            [this] { m_.advanced.Frame10.Get().show(); });
+    m_.advanced.Frame10.WhenBuilt(this, [this](MorePanel &more) {
+        connect(more.Command14, &QPushButton::clicked, this, [&more] { more.hide(); });
+        connect(more.Command16, &QPushButton::clicked, this,
+                [this] { m_.advanced.Frame1->Frame11.Get().show(); });
+    });
+    m_.advanced.Frame1->Frame11.WhenBuilt(this, [this](RawBytesPanel &raw) {
+        connect(raw.Command18, &QPushButton::clicked, this, [&raw] { raw.hide(); });
+    });
     connect(panel.Command26, &QPushButton::clicked, this, [this] { m_.misc.Get().show(); });
     m_.misc.WhenBuilt(this, [this](MiscPanel &misc) {
         connect(misc.Command27, &QPushButton::clicked, this, [&misc] { misc.hide(); });

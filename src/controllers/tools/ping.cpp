@@ -15,17 +15,20 @@ namespace netvora {
 PingTool::PingTool(Engine &engine, AdvancedPanel &advanced, QObject *parent)
     : QObject(parent), m_engine(engine), m_advanced(advanced)
 {
-    connect(m_advanced.Frame10->Command4, &QPushButton::clicked, this,
-            &PingTool::RangeButtonClicked);
+    m_advanced.Frame10.WhenBuilt(this, [this](MorePanel &more) {
+        connect(more.Command4, &QPushButton::clicked, this, &PingTool::RangeButtonClicked);
+    });
     connect(m_advanced.Frame1->Command5, &QPushButton::clicked, this, &PingTool::SinglePingClicked);
     connect(&m_engine, &Engine::scanResult, this, [this](const QString &address, bool answered) {
-        (answered ? m_advanced.Frame10->List2 : m_advanced.Frame10->List3)->addItem(address);
+        MorePanel &more = m_advanced.Frame10.Get();
+        (answered ? more.List2 : more.List3)->addItem(address);
     });
 }
 
 void PingTool::RangeButtonClicked()
 {
-    QPushButton *button = m_advanced.Frame10->Command4;
+    MorePanel &more = m_advanced.Frame10.Get();
+    QPushButton *button = more.Command4;
     if (m_engine.scanRunning() || button->text() != Latin1(kPingCaption)) {
         // The running scan ends after its current address. A click after "Stop" and before the
         // scan has noticed it must not start a second scan inside the first one's waits.
@@ -34,8 +37,8 @@ void PingTool::RangeButtonClicked()
         return;
     }
     button->setText(Latin1(kStopCaption));
-    m_advanced.Frame10->List2->clear();
-    m_advanced.Frame10->List3->clear();
+    more.List2->clear();
+    more.List3->clear();
     const QPointer<PingTool> alive(this);
     m_engine.scan(Latin1(kScanPrefix), kScanFirst, kScanLast);
     if (!alive)
