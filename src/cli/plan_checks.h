@@ -37,6 +37,9 @@ struct DevicePlan
     int line = 0;                     // the file's line
     ParameterTexts wanted;            // what the device lists once it took the write
     std::vector<SlotChange> changes;  // from what it lists now to wanted
+    // Why this device alone is not written while the others are (a record write that would
+    // change its ports); empty when it is written.
+    QString refused;
 };
 
 // The columns a plan may have after "mac": the parameters the editor changes, in slot order.

@@ -90,7 +90,7 @@ std::vector<DevicePlan> PlanDevices(Engine &engine, const CsvTable &table,
         }
         engine.listDevice(device->row);
         const DeviceRecord &record = FoundEntry(engine, device->row).DeviceRecord;
-        DevicePlan plan{*device, {}, row, line, {}, {}};
+        DevicePlan plan{*device, {}, row, line, {}, {}, {}};
         for (std::size_t c = 1; c < table.header.size(); ++c) {
             const int slot = columnSlots[c - 1];
             const QString value = QString::fromStdString(table.rows[r][c]);
@@ -120,7 +120,7 @@ std::vector<DevicePlan> PlanDevices(Engine &engine, const CsvTable &table,
 // what it should list and its changes; or nothing after the refusal was told (*code says how
 // to end).
 std::optional<std::vector<DevicePlan>> CheckPlan(CliSession &session, const CsvTable &table,
-                                                 int *code)
+                                                 const PlanOptions &options, int *code)
 {
     const auto refuse = [code](const std::vector<BadCell> &bad) {
         *code = RefuseBadCells(bad);
@@ -169,6 +169,13 @@ std::optional<std::vector<DevicePlan>> CheckPlan(CliSession &session, const CsvT
         }
         plan.wanted = planned->wanted;
         plan.changes = planned->changes;
+        if (const QString problem = AddressSettingsProblem(planned->wanted); !problem.isEmpty())
+            bad.push_back({plan.row, plan.line, KeyOf(kIpAddressSlot),
+                           Latin1(planned->wanted[kIpAddressSlot]), problem});
+        // A device whose ports the write would change is the one refusal that does not stop the
+        // others: it is reported and left as it is.
+        if (!options.allowPortReset)
+            plan.refused = PortResetRefusal(*planned);
     }
     if (!bad.empty())
         return refuse(bad);
@@ -183,14 +190,19 @@ void PrintPlannedChanges(const Invocation &invocation, const std::vector<DeviceP
         return;
     if (invocation.json()) {
         QJsonArray array;
-        for (const DevicePlan &plan : plans)
-            array.append(WriteJson(plan.device, plan.changes, nullptr));
+        for (const DevicePlan &plan : plans) {
+            QJsonObject object = WriteJson(plan.device, plan.changes, nullptr);
+            if (!plan.refused.isEmpty())
+                object.insert("refused", plan.refused);
+            array.append(object);
+        }
         PrintJson(QJsonDocument(array));
         return;
     }
     QString text;
     for (const DevicePlan &plan : plans)
-        text += plan.device.mac + ":\n" + ChangesText(plan.changes, "  ");
+        text += plan.device.mac + ":\n" + ChangesText(plan.changes, "  ") +
+                (plan.refused.isEmpty() ? QString() : "  refused: " + plan.refused + "\n");
     PrintResult(text);
 }
 
@@ -228,9 +240,17 @@ std::optional<std::map<QString, WriteReport>> WritePlans(CliSession &session,
         // was searched for again), with the edits that were checked.
         std::map<QString, WritePlan> writes;
         for (const DevicePlan &plan : group) {
+            if (!plan.refused.isEmpty()) {
+                reports[plan.device.mac].message = plan.refused;
+                continue;
+            }
             if (plan.device.row) {
                 const PlannedWrite planned =
                     engine.planWrite(*engine.handleOf(plan.device.row), plan.edits);
+                if (planned && !options.allowPortReset && !PortResetRefusal(*planned).isEmpty()) {
+                    reports[plan.device.mac].message = PortResetRefusal(*planned);
+                    continue;
+                }
                 if (planned) {
                     writes.emplace(plan.device.mac, *planned);
                 } else {
@@ -242,6 +262,8 @@ std::optional<std::map<QString, WriteReport>> WritePlans(CliSession &session,
         }
         std::map<QString, ParameterTexts> groupWanted;
         for (const DevicePlan &plan : group) {
+            if (!plan.refused.isEmpty())
+                continue;
             if (!plan.device.row) {
                 reports[plan.device.mac].result = WriteResult::NotBack;
                 reports[plan.device.mac].message =
@@ -303,7 +325,14 @@ int ReportPlan(CliSession &session, const std::vector<DevicePlan> &plans,
                              verified ? "verified" : "not_verified"});
         if (!verified)
             failed << plan.device.mac;
-        array.append(WriteJson(plan.device, plan.changes, &report));
+        QJsonObject object = WriteJson(plan.device, plan.changes, &report);
+        if (!plan.refused.isEmpty()) {
+            object.insert("refused", plan.refused);
+            array.append(object);
+            text += plan.refused + "\n";
+            continue;
+        }
+        array.append(object);
         text += verified ? QString("%1  verified (%2 change%3)\n")
                                .arg(plan.device.mac)
                                .arg(plan.changes.size())
@@ -331,7 +360,7 @@ int ReportPlan(CliSession &session, const std::vector<DevicePlan> &plans,
 int ApplyPlan(CliSession &session, const CsvTable &table, const PlanOptions &options)
 {
     int code = kExitDone;
-    const auto plans = CheckPlan(session, table, &code);
+    const auto plans = CheckPlan(session, table, options, &code);
     if (!plans)
         return code;
     if (plans->empty()) {
@@ -341,10 +370,15 @@ int ApplyPlan(CliSession &session, const CsvTable &table, const PlanOptions &opt
     PrintPlannedChanges(session.invocation(), *plans, options.dryRun);
     if (options.dryRun)
         return kExitDone;
-    if (const auto declined = Confirm(
-            session.invocation(),
-            QString("Write %1 device%2?").arg(plans->size()).arg(plans->size() == 1 ? "" : "s")))
-        return *declined;
+    const auto writable = std::count_if(plans->begin(), plans->end(), [](const DevicePlan &plan) {
+        return plan.refused.isEmpty();
+    });
+    if (writable > 0) {
+        if (const auto declined =
+                Confirm(session.invocation(),
+                        QString("Write %1 device%2?").arg(writable).arg(writable == 1 ? "" : "s")))
+            return *declined;
+    }
     QElapsedTimer clock;
     clock.start();
     const auto reports = WritePlans(session, *plans, options, &code);
@@ -358,6 +392,7 @@ PlanOptionSet::PlanOptionSet(Invocation &invocation)
     invocation.addOption(m_dryRun);
     invocation.addOption(m_parallel);
     invocation.addOption(m_wait);
+    invocation.addOption(m_allowPortReset);
 }
 
 std::optional<PlanOptions> PlanOptionSet::read(const Invocation &invocation, int *code) const
@@ -365,6 +400,7 @@ std::optional<PlanOptions> PlanOptionSet::read(const Invocation &invocation, int
     const QCommandLineParser &parser = invocation.parser();
     PlanOptions options;
     options.dryRun = parser.isSet(m_dryRun);
+    options.allowPortReset = parser.isSet(m_allowPortReset);
     bool ok = false;
     options.parallel = parser.value(m_parallel).trimmed().toInt(&ok);
     if (!ok || options.parallel < 1 || options.parallel > kMaxParallel) {
