@@ -69,6 +69,8 @@ int DeviceSearch::run(QString *error)
         *error = failure.isEmpty() ? QString("the search could not be sent") : failure;
         return kExitEnvironment;
     }
+    for (const QString &host : m_alsoAsk)
+        m_engine.askAt(host);
     running = true;
     limit.start();
     loop.exec();

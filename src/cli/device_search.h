@@ -23,6 +23,8 @@ public:
     // Runs the search to its end. kExitDone when it ran (whatever it found), kExitEnvironment
     // with `error` when nothing could be sent (see SearchEnvironmentProblem, or a port in use).
     int run(QString *error);
+    // Hosts that the search's request also goes to, each by unicast, once it has left.
+    void alsoAsk(const QStringList &hosts) { m_alsoAsk = hosts; }
 
 private:
     void quietElapsed();
@@ -30,6 +32,7 @@ private:
     Engine &m_engine;
     SearchSettings m_settings;
     std::function<bool()> m_enough;
+    QStringList m_alsoAsk;
 };
 
 // Searches every device until all records are complete and the network was quiet (wholeSearch:

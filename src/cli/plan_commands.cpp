@@ -260,7 +260,7 @@ std::optional<std::map<QString, WriteReport>> WritePlans(CliSession &session,
                 }
             }
         }
-        std::map<QString, ParameterTexts> groupWanted;
+        std::map<QString, AwaitedDevice> groupWanted;
         for (const DevicePlan &plan : group) {
             if (!plan.refused.isEmpty())
                 continue;
@@ -275,7 +275,7 @@ std::optional<std::map<QString, WriteReport>> WritePlans(CliSession &session,
             engine.listDevice(plan.device.row);
             if (plan.device.generation == 1)
                 engine.sendCommand(CommandKind::ClearConfigBuffer);
-            groupWanted[plan.device.mac] = writes.at(plan.device.mac).wanted;
+            groupWanted[plan.device.mac] = {plan.device, ExpectationOf(writes.at(plan.device.mac))};
         }
         ShowProgress(QString("writing %1 device%2...")
                          .arg(groupWanted.size())
@@ -296,8 +296,11 @@ std::optional<std::map<QString, WriteReport>> WritePlans(CliSession &session,
         }
         QElapsedTimer groupClock;
         groupClock.start();
-        for (auto &[mac, report] : VerifyAll(engine, session.settings(), groupWanted,
-                                             options.waitSeconds * 1000, groupClock))
+        std::vector<AwaitedDevice> awaited;
+        for (const auto &[mac, device] : groupWanted)
+            awaited.push_back(device);
+        for (auto &[mac, report] :
+             VerifyAll(engine, session.settings(), awaited, options.waitSeconds * 1000, groupClock))
             reports[mac] = report;
     }
     return reports;

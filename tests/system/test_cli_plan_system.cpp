@@ -17,11 +17,11 @@ using namespace netvora::systemtest;
 
 namespace {
 
-constexpr const char *kFirst = "02:00:5E:40:00:01";  // written first; its reset switches on
-constexpr const char *kCloned = "02:00:5E:40:00:02"; // a second device with this MAC address
+constexpr const char *kFirst = "02:00:5E:40:00:01";     // written first; its reset switches on
+constexpr const char *kCloned = "02:00:5E:40:00:02";    // a second device with this MAC address
 constexpr const char *kOtherPort = "02:00:5E:40:00:04"; // port 1 is 5000, 192.168.1.5
 constexpr const char *kPlain = "02:00:5E:40:00:05";     // port 1 is 4000, 192.168.1.6
-constexpr int kWriteBoundMs = 90000;                 // a verified write takes a few seconds
+constexpr int kWriteBoundMs = 90000;                    // a verified write takes a few seconds
 
 using Run = netvora::clitest::CliRun;
 using netvora::clitest::RunCli;
@@ -115,8 +115,8 @@ void TestCliPlanSystem::portResetRefusedPerDevice()
     QVERIFY(CommandsReceived(MacBytes(kPlain)) > 0);
 
     // Asked for: written, and port 1 then reads 4000 as the write sent it.
-    const Run allowed = RunCli(
-        {"set", mac, "server_name=Plan-D2", "--yes", "--allow-port-reset"}, kWriteBoundMs);
+    const Run allowed =
+        RunCli({"set", mac, "server_name=Plan-D2", "--yes", "--allow-port-reset"}, kWriteBoundMs);
     QVERIFY2(allowed.exitCode == 0, qPrintable(allowed.err));
     QVERIFY(CommandsReceived(MacBytes(kOtherPort)) > 0);
     const Run shown = RunCli({"show", mac, "--json"});
@@ -127,13 +127,18 @@ void TestCliPlanSystem::addressValueRefused_data()
 {
     QTest::addColumn<QString>("assignment");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("netmask with holes") << "netmask=255.0.255.0" << "not a netmask";
-    QTest::newRow("zero address") << "ip_address=0.0.0.0" << "0.0.0.0 is no device's address";
-    QTest::newRow("limited broadcast") << "ip_address=255.255.255.255" << "broadcast address";
-    QTest::newRow("multicast address") << "ip_address=224.0.0.5" << "a multicast address";
-    QTest::newRow("multicast gateway") << "gateway=239.1.1.1" << "a multicast address";
-    QTest::newRow("the network's broadcast")
-        << "ip_address=192.168.1.255" << "the broadcast address of its network";
+    QTest::newRow("netmask with holes") << "netmask=255.0.255.0"
+                                        << "not a netmask";
+    QTest::newRow("zero address") << "ip_address=0.0.0.0"
+                                  << "0.0.0.0 is no device's address";
+    QTest::newRow("limited broadcast") << "ip_address=255.255.255.255"
+                                       << "broadcast address";
+    QTest::newRow("multicast address") << "ip_address=224.0.0.5"
+                                       << "a multicast address";
+    QTest::newRow("multicast gateway") << "gateway=239.1.1.1"
+                                       << "a multicast address";
+    QTest::newRow("the network's broadcast") << "ip_address=192.168.1.255"
+                                             << "the broadcast address of its network";
 }
 
 void TestCliPlanSystem::addressValueRefused()
