@@ -25,12 +25,19 @@ public:
     int run(QString *error);
 
 private:
-    void quietElapsed();
-
     Engine &m_engine;
     SearchSettings m_settings;
     std::function<bool()> m_enough;
 };
+
+// Whether a search of this run heard more devices than the engine's table holds (255 rows):
+// those beyond it were not listed. The first search that overflows tells it on stderr; the
+// subcommand then ends with kExitNotFound even when it did what it could.
+bool TableOverflowed();
+
+// The transport's message for an endpoint it could not bind, with the port and why it may be
+// held (another search or write); other messages as they are.
+QString EndpointFailure(const QString &failure);
 
 // Searches every device until all records are complete and the network was quiet (wholeSearch:
 // until the search's last round was sent and the network was quiet after it, so that a check
