@@ -25,6 +25,8 @@ public:
     int run(QString *error);
 
 private:
+    void quietElapsed();
+
     Engine &m_engine;
     SearchSettings m_settings;
     std::function<bool()> m_enough;

@@ -52,8 +52,9 @@ std::optional<QString> PlanCellValue(const QString &cell, const std::optional<QS
 // The columns a plan may have after "mac": the parameters the editor changes, in slot order.
 std::vector<int> PlanSlots();
 
-// The header and the MAC addresses: the first column "mac" (in any case), the others parameter keys
-// of PlanSlots() each at most once, every row a MAC address (in any form) that no other row has.
+// The header and the MAC addresses: the first column "mac" (in any case), the others parameter
+// keys of PlanSlots() each at most once, every row a MAC address (in any form) that no other row
+// has.
 // The bad cells, none when the table passes. *columnSlots gets the slot of every column after
 // "mac" (-1 for an unknown one).
 std::vector<BadCell> CheckPlanTable(const CsvTable &table, std::vector<int> *columnSlots);

@@ -159,6 +159,13 @@ void TestCliUsage::answers_data()
                                 << QStringList{"KEY=VALUE", "--yes", "--dry-run", "--wait"};
     QTest::newRow("restore --help")
         << QStringList{"restore", "--help"} << QStringList{"--to", "--yes", "--dry-run"};
+    // The table's limit, which a script must know of.
+    QTest::newRow("--help names the table's limit")
+        << QStringList{"--help"} << QStringList{"more than 255 devices answered"};
+    QTest::newRow("discover --help names the table's limit")
+        << QStringList{"discover", "--help"} << QStringList{"255 devices"};
+    QTest::newRow("plan apply --help names the empty-text cell")
+        << QStringList{"plan", "apply", "--help"} << QStringList{"<empty>"};
     QTest::newRow("help after refused values")
         << QStringList{"discover", "--timeout", "x", "--help"} << QStringList{"discover"};
 }
