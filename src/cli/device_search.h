@@ -35,6 +35,15 @@ private:
     QStringList m_alsoAsk;
 };
 
+// Whether a search of this run heard more devices than the engine's table holds (255 rows):
+// those beyond it were not listed. The first search that overflows tells it on stderr; the
+// subcommand then ends with kExitNotFound even when it did what it could.
+bool TableOverflowed();
+
+// The transport's message for an endpoint it could not bind, with the port and why it may be
+// held (another search or write); other messages as they are.
+QString EndpointFailure(const QString &failure);
+
 // Searches every device until all records are complete and the network was quiet (wholeSearch:
 // until the search's last round was sent and the network was quiet after it, so that a check
 // against every device of the segment sees them all); the devices found, or nothing after a

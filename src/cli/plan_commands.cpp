@@ -5,6 +5,7 @@
 #include "cli/cli_session.h"
 #include "cli/command_line.h"
 #include "cli/device_report.h"
+#include "cli/device_search.h"
 #include "cli/engine_reads.h"
 #include "cli/parameter_edits.h"
 #include "cli/plan_apply.h"
@@ -55,9 +56,13 @@ int RefuseBadCells(const std::vector<BadCell> &bad)
                              .arg(cell.line)
                              .arg(cell.column, cell.value, cell.reason));
     }
-    PrintMessage(QString("the plan was refused (%1 bad cell%2); nothing was sent")
-                     .arg(bad.size())
-                     .arg(bad.size() == 1 ? "" : "s"));
+    // The header's and the file's problems are no cells.
+    const auto cells =
+        std::count_if(bad.begin(), bad.end(), [](const BadCell &cell) { return cell.row > 0; });
+    PrintMessage(cells == 0 ? QString("the plan was refused; nothing was sent")
+                            : QString("the plan was refused (%1 bad cell%2); nothing was sent")
+                                  .arg(cells)
+                                  .arg(cells == 1 ? "" : "s"));
     return kExitUsage;
 }
 
@@ -93,15 +98,17 @@ std::vector<DevicePlan> PlanDevices(Engine &engine, const CsvTable &table,
         DevicePlan plan{*device, {}, row, line, {}, {}, {}};
         for (std::size_t c = 1; c < table.header.size(); ++c) {
             const int slot = columnSlots[c - 1];
-            const QString value = QString::fromStdString(table.rows[r][c]);
+            const QString cell = QString::fromStdString(table.rows[r][c]);
             const std::optional<QString> current = ListedValue(engine, *device, slot);
-            if (value.isEmpty() || (current && value == *current))
+            const std::optional<QString> wanted = PlanCellValue(cell, current);
+            if (!wanted)
                 continue; // as it is
+            const QString &value = *wanted;
             std::string bytes;
             if (const QString problem =
                     PlanCellProblem(slot, value, current, *device, record, &bytes);
                 !problem.isEmpty()) {
-                bad->push_back({row, line, KeyOf(slot), value, problem});
+                bad->push_back({row, line, KeyOf(slot), cell, problem});
                 continue;
             }
             plan.edits.push_back({slot, bytes});
@@ -134,6 +141,13 @@ std::optional<std::vector<DevicePlan>> CheckPlan(CliSession &session, const CsvT
     const auto devices = session.searchAll(true);
     if (!devices) {
         *code = session.exitCode();
+        return std::nullopt;
+    }
+    // A device beyond the table could hold an address the plan gives, or be a row of it.
+    if (TableOverflowed()) {
+        PrintMessage("the plan was refused: not every device of the network could be listed to "
+                     "check it against; nothing was sent");
+        *code = kExitNotFound;
         return std::nullopt;
     }
     Engine &engine = session.engine();
@@ -423,18 +437,26 @@ std::optional<PlanOptions> PlanOptionSet::read(const Invocation &invocation, int
     return options;
 }
 
-int RunPlan(const QStringList &arguments)
+int RunPlan(const QStringList &given)
 {
-    const QString action = arguments.value(0);
+    QStringList arguments = given;
+    // The program's --program-folder may come before the action ("--program-folder DIR plan
+    // template"): it is an option of the action.
+    qsizetype at = 0;
+    while (at < arguments.size() && arguments[at].startsWith("--program-folder"))
+        at += arguments[at].contains('=') ? 1 : 2;
+    const QString action = arguments.value(at);
+    if (at < arguments.size())
+        arguments.move(at, 0);
     if (action == "template") {
         Invocation invocation(
             "plan template", "plan template [--json] [search options]",
             "Searches as discover does and prints a plan: a CSV table (UTF-8, a header row) "
             "with one row per device, sorted by MAC address: the column mac, then one column "
             "per parameter the editor changes, named by the keys of show --json, holding the "
-            "values the device lists now (empty where a device in short form has no such "
-            "parameter). Edit it in a spreadsheet and give it to plan apply; cells left as they "
-            "are change nothing.",
+            "values the device lists now (<empty> where it lists an empty text; empty where a "
+            "device in short form has no such parameter). Edit it in a spreadsheet and give it "
+            "to plan apply; cells left as they are change nothing.",
             Invocation::Json | Invocation::Searches);
         if (const auto done = invocation.parse(arguments.mid(1), 0, 0))
             return *done;
@@ -456,8 +478,11 @@ int RunPlan(const QStringList &arguments)
             std::vector<std::string> cells{device.mac.toStdString()};
             QJsonObject object{{"mac", device.mac}};
             for (const int slot : planSlots) {
-                const QString value = ListedValue(engine, device, slot).value_or(QString());
-                cells.push_back(value.toUtf8().toStdString());
+                const std::optional<QString> listed = ListedValue(engine, device, slot);
+                const QString value = listed.value_or(QString());
+                // An empty text the device lists is written so that it reads back as one.
+                const QString cell = listed && value.isEmpty() ? QString(kEmptyTextCell) : value;
+                cells.push_back(cell.toUtf8().toStdString());
                 object.insert(KeyOf(slot), value);
             }
             csv += CsvRow(cells);
@@ -490,7 +515,8 @@ int RunPlan(const QStringList &arguments)
         "plan apply",
         "plan apply FILE [--yes] [--dry-run] [--parallel N] [--json] [--wait S] [search options]",
         "Reads a plan (see plan template: a CSV table with the column mac and parameter "
-        "columns; an empty cell leaves the parameter as it is) and checks every cell before "
+        "columns; an empty cell leaves the parameter as it is, the cell <empty> asks for an "
+        "empty text) and checks every cell before "
         "anything is sent: every MAC address must answer, once; every changed value must pass "
         "the rules set checks; no two devices may end with the same IP address (in the plan or "
         "against the other devices found). One bad cell refuses the whole plan (exit status 2, "
@@ -523,7 +549,9 @@ int RunPlan(const QStringList &arguments)
     }
     const CsvReadResult read = ReadCsv(*file.content);
     if (!read.table)
-        return RefuseBadCells({{0, read.line, {}, {}, QString::fromStdString(read.error)}});
+        // An error of the whole text (not UTF-8, too large) is told at the file's first line.
+        return RefuseBadCells(
+            {{0, std::max(1, read.line), {}, {}, QString::fromStdString(read.error)}});
     return ApplyPlan(session, *read.table, *options);
 }
 

@@ -1,6 +1,7 @@
 #include "cli/program.h"
 
 #include "cli/command_line.h"
+#include "cli/device_search.h"
 #include "cli/subcommands.h"
 #include "cli/version.h"
 
@@ -26,7 +27,9 @@ QString ProgramHelp(const QCommandLineParser &parser)
                    "Exit status:\n"
                    "  0  done\n"
                    "  1  a device was not found, did not answer, did not come back or did\n"
-                   "     not take the change (set and restore read every write back)\n"
+                   "     not take the change (set and restore read every write back); also\n"
+                   "     when more than 255 devices answered a search: the table holds 255,\n"
+                   "     the others are not listed (said on standard error)\n"
                    "  2  bad usage or a refused value; nothing was sent\n"
                    "  3  the environment: a port in use, no usable interface, no permission\n")
         .arg(kProgramName, subcommands, options, about);
@@ -74,8 +77,11 @@ int RunCommandLine(QStringList arguments)
     }
     const QString name = arguments.takeAt(position);
     for (const Subcommand &subcommand : Subcommands()) {
-        if (name == subcommand.name)
-            return subcommand.run(arguments);
+        if (name != subcommand.name)
+            continue;
+        const int code = subcommand.run(arguments);
+        // Devices beyond the table were not heard: no search of this run saw the whole network.
+        return code == kExitDone && TableOverflowed() ? kExitNotFound : code;
     }
     return UsageError({}, QString("unknown subcommand \"%1\"").arg(name));
 }

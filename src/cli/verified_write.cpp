@@ -38,8 +38,9 @@ int CompleteRow(Engine &engine, const QString &mac)
     return RecordComplete(FoundEntry(engine, row)) ? row : 0;
 }
 
-// Ends a report that did not verify: the device answered with other values, or not at all.
-void Conclude(WriteReport &report, const QString &mac, qint64 milliseconds)
+// Ends a report that did not verify: the device answered with other values, or not at all
+// within the wait it was given (waitMs, the --wait asked for).
+void Conclude(WriteReport &report, const QString &mac, qint64 milliseconds, int waitMs)
 {
     report.milliseconds = milliseconds;
     if (!report.differences.empty()) {
@@ -49,9 +50,7 @@ void Conclude(WriteReport &report, const QString &mac, qint64 milliseconds)
     }
     report.result = WriteResult::NotBack;
     if (report.message.isEmpty())
-        report.message = QString("%1 did not answer again within %2 s")
-                             .arg(mac)
-                             .arg(double(milliseconds) / 1000.0, 0, 'f', 1);
+        report.message = QString("%1 did not answer again within %2 s").arg(mac).arg(waitMs / 1000);
 }
 
 } // namespace
@@ -135,7 +134,7 @@ WriteReport WriteAndVerify(Engine &engine, const WritePlan &plan, const DeviceSu
     if (!sent.sent) {
         WriteReport report;
         report.message = !sent.refusal.isEmpty() ? sent.refusal
-                         : !failure.isEmpty()    ? failure
+                         : !failure.isEmpty()    ? EndpointFailure(failure)
                                                  : QString("the write could not be sent");
         return report;
     }
@@ -344,7 +343,7 @@ std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &s
             const bool settled = w.firstAnswer >= 0 && now - w.firstAnswer >= kSettleMs;
             if (!searched || settled || now >= waitMs) {
                 report.message = error;
-                Conclude(report, mac, now);
+                Conclude(report, mac, now, waitMs);
                 w.finished = true;
             }
         }

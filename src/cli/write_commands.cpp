@@ -467,7 +467,7 @@ int RunCommand(const QStringList &arguments, CommandKind kind)
                      [&failure](const QString &text) { failure = text; });
     if (const WriteSent sent = engine.sendCommand(kind); !sent.sent) {
         PrintMessage(!sent.refusal.isEmpty() ? sent.refusal
-                     : !failure.isEmpty()    ? failure
+                     : !failure.isEmpty()    ? EndpointFailure(failure)
                                              : QString("nothing could be sent"));
         return kExitEnvironment;
     }
