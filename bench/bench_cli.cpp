@@ -5,11 +5,18 @@
 //   netvora-bench-cli CLI set RUNS DEVICE
 //       runs "CLI set DEVICE server_name=<alternating> --yes" RUNS times and prints the time
 //       from start to verified (compare with the simulator's --restart-delay).
-//   netvora-bench-cli CLI plan N FIRST
-//       re-addresses N devices with one plan (from "plan template": ip_address FIRST, FIRST+1, ...
-//       in the last octet; devices in short form are left, so run the simulator with twice N) and
-//       prints the time to all verified, then one device alone, and the ratio (compare with the
+//   netvora-bench-cli CLI plan N
+//       renames N devices with one plan of the default options (devices in short form are left,
+//       so run the simulator with enough devices; N 0: every device that can be written) and prints
+//       the time to all verified, then one device alone, and the ratio (compare with the
 //       simulator's --restart-delay).
+//   netvora-bench-cli CLI traffic LOG TAKER KEEPER N
+//       the datagrams the simulated devices send (the simulator's traffic log LOG) while
+//       netvora-cli verifies a write: "set" to TAKER (a device that takes its change), to KEEPER
+//       (one that keeps its old record: KeepsOldRecord=1), and "plan apply" of N other devices'
+//       names; each beside the replies to the command's own first search. Run the simulator with
+//       --log LOG, for example with KEEPER from a configuration file and 254 generated devices:
+//       --config keeper.ini --generate 254 --first-ip 192.168.1.3 (on --hosts 248).
 // Run it inside scripts/test-lan with the simulator on the device side, for example
 //   scripts/test-lan --hosts 248 --device-side "exec netvora-devsim --bind 0.0.0.0 --generate 255"
 //       -- netvora-bench-cli build/src/cli/netvora-cli discover 10 255
@@ -19,8 +26,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -62,52 +71,154 @@ double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// A plan from the template with the first n devices that can be written (not in short form)
-// given new addresses from `first` on.
-QString PlanOf(const QByteArray &templateCsv, int n, int first, const QString &path)
+// A plan that renames the first n devices that can be written (not in short form) of a
+// discover --json listing (all of them for n 0); *count: how many it renames.
+QString RenamePlan(const QByteArray &listing, int n, const QString &tag, const QString &path,
+                   int *count = nullptr)
 {
-    QList<QByteArray> lines = templateCsv.split('\n');
-    const QList<QByteArray> header = lines.value(0).trimmed().split(',');
-    const qsizetype ip = header.indexOf("ip_address");
-    const qsizetype dhcp = header.indexOf("dhcp"); // empty for a device in short form
-    QByteArray plan = lines.value(0).trimmed() + "\r\n";
-    int changed = 0;
-    for (const QByteArray &line : lines.mid(1)) {
-        QList<QByteArray> cells = line.trimmed().split(',');
-        if (cells.size() != header.size())
+    QByteArray plan = "mac,server_name\r\n";
+    int planned = 0;
+    for (const QJsonValue &value : QJsonDocument::fromJson(listing).array()) {
+        const QJsonObject device = value.toObject();
+        if ((n > 0 && planned == n) || device.value("kind").toString() != "segmented")
             continue;
-        if (changed < n && ip > 0 && dhcp > 0 && !cells[dhcp].isEmpty()) {
-            QList<QByteArray> parts = cells[ip].split('.');
-            parts.last() = QByteArray::number(first + changed++);
-            cells[ip] = parts.join('.');
-        }
-        plan += cells.join(',') + "\r\n";
+        plan += device.value("mac").toString().toLatin1() + "," + tag.toLatin1() +
+                QByteArray::number(planned++) + "\r\n";
     }
+    if (count)
+        *count = planned;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(plan) != plan.size())
+    if (planned == 0 || !file.open(QIODevice::WriteOnly) || file.write(plan) != plan.size())
         return {};
     return path;
 }
 
-int PlanFigures(const QString &cli, int n, int first)
+// With the default options, as a user runs it (the ports the writes reset allowed).
+int PlanFigures(const QString &cli, int n)
 {
     QTemporaryDir dir;
     qputenv("NETVORA_PROGRAM_FOLDER", dir.path().toLocal8Bit());
-    const Timed made = RunOnce(cli, {"plan", "template"});
-    if (made.exitCode != 0)
+    const Timed found = RunOnce(cli, {"discover", "--json"});
+    const QString many = RenamePlan(found.out, n, "Bench-M", dir.filePath("many.csv"), &n);
+    const QString one = RenamePlan(found.out, 1, "Bench-O", dir.filePath("one.csv"));
+    if (many.isEmpty() || one.isEmpty())
         return 1;
-    const Timed many =
-        RunOnce(cli, {"plan", "apply", PlanOf(made.out, n, first, dir.filePath("many.csv")),
-                      "--yes", "--parallel", QString::number(std::max(16, n))});
-    std::printf("%d devices re-addressed: exit %d, %.3f s wall, %.3f s CPU\n", n, many.exitCode,
-                many.wall, many.cpu);
-    const Timed again = RunOnce(cli, {"plan", "template"});
-    const Timed one = RunOnce(
-        cli, {"plan", "apply", PlanOf(again.out, 1, first + n, dir.filePath("one.csv")), "--yes"});
-    std::printf("1 device re-addressed: exit %d, %.3f s wall, %.3f s CPU\n", one.exitCode, one.wall,
-                one.cpu);
-    std::printf("ratio: %.2f\n", one.wall > 0 ? many.wall / one.wall : 0.0);
-    return many.exitCode == 0 && one.exitCode == 0 ? 0 : 1;
+    const Timed all = RunOnce(cli, {"plan", "apply", many, "--yes", "--allow-port-reset"});
+    std::printf("%d devices renamed: exit %d, %.3f s wall, %.3f s CPU\n", n, all.exitCode, all.wall,
+                all.cpu);
+    const Timed alone = RunOnce(cli, {"plan", "apply", one, "--yes", "--allow-port-reset"});
+    std::printf("1 device renamed: exit %d, %.3f s wall, %.3f s CPU\n", alone.exitCode, alone.wall,
+                alone.cpu);
+    std::printf("ratio: %.2f\n", alone.wall > 0 ? all.wall / alone.wall : 0.0);
+    return all.exitCode == 0 && alone.exitCode == 0 ? 0 : 1;
+}
+
+// The simulator's log lines from `from` on: RX and TX with their size.
+struct LogLine
+{
+    bool received = false;
+    qsizetype size = 0;
+};
+
+std::vector<LogLine> LogFrom(const QString &path, qint64 from)
+{
+    std::vector<LogLine> lines;
+    QFile log(path);
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(from))
+        return lines;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 7 || (fields[0] != "RX" && fields[0] != "TX"))
+            continue;
+        lines.push_back({fields[0] == "RX", fields[5].toLongLong()});
+    }
+    return lines;
+}
+
+// The replies to a command's first search (up to the first command that is not a search request:
+// the discovery request is 23 bytes, the adapter query 173), and the replies from its last
+// command (the last reset) on: the verification's.
+struct Traffic
+{
+    qsizetype firstSearch = 0;
+    qsizetype afterWrite = 0; // from the last command on
+    qsizetype afterFirst = 0; // from the first command on (a plan's later groups included)
+};
+
+Traffic TrafficOf(const std::vector<LogLine> &lines)
+{
+    const auto isCommand = [](const LogLine &line) {
+        return line.received && line.size != 23 && line.size != 173;
+    };
+    Traffic traffic;
+    qsizetype lastCommand = -1;
+    qsizetype firstCommand = -1;
+    for (qsizetype i = 0; i < static_cast<qsizetype>(lines.size()); ++i) {
+        if (isCommand(lines[static_cast<std::size_t>(i)])) {
+            if (firstCommand < 0)
+                firstCommand = i;
+            lastCommand = i;
+        }
+    }
+    for (qsizetype i = 0; i < static_cast<qsizetype>(lines.size()); ++i) {
+        const LogLine &line = lines[static_cast<std::size_t>(i)];
+        if (line.received)
+            continue;
+        if (firstCommand < 0 || i < firstCommand)
+            ++traffic.firstSearch;
+        else
+            ++traffic.afterFirst;
+        if (firstCommand >= 0 && i > lastCommand)
+            ++traffic.afterWrite;
+    }
+    return traffic;
+}
+
+int TrafficFigures(const QString &cli, const QString &log, const QString &taker,
+                   const QString &keeper, int n)
+{
+    QTemporaryDir dir;
+    qputenv("NETVORA_PROGRAM_FOLDER", dir.path().toLocal8Bit());
+    const auto measure = [&](const char *what, const QStringList &arguments) {
+        const qint64 from = QFileInfo(log).size();
+        const Timed run = RunOnce(cli, arguments);
+        const Traffic traffic = TrafficOf(LogFrom(log, from));
+        std::printf("%s: exit %d, %.1f s; replies to its first search %lld; after its last "
+                    "command %lld (%.2f times), after its first command %lld (%.2f times)\n",
+                    what, run.exitCode, run.wall, static_cast<long long>(traffic.firstSearch),
+                    static_cast<long long>(traffic.afterWrite),
+                    traffic.firstSearch ? double(traffic.afterWrite) / traffic.firstSearch : 0.0,
+                    static_cast<long long>(traffic.afterFirst),
+                    traffic.firstSearch ? double(traffic.afterFirst) / traffic.firstSearch : 0.0);
+    };
+    // The devices that can be written (whole records, not in short form); "auto" as TAKER: the
+    // first of them.
+    const Timed found = RunOnce(cli, {"discover", "--json"});
+    QStringList writable;
+    for (const QJsonValue &value : QJsonDocument::fromJson(found.out).array()) {
+        const QJsonObject device = value.toObject();
+        const QString mac = device.value("mac").toString();
+        if (mac != keeper && device.value("kind").toString() == "segmented")
+            writable << mac;
+    }
+    const QString took = taker == "auto" ? writable.value(0) : taker;
+    writable.removeAll(took);
+    measure("set, a device that takes its change",
+            {"set", took, "server_name=Bench-Took", "--yes", "--allow-port-reset"});
+    measure("set, a device that keeps its old record",
+            {"set", keeper, "server_name=Bench-Kept", "--yes", "--allow-port-reset"});
+    // The plan: the names of n other devices.
+    QByteArray plan = "mac,server_name\r\n";
+    int planned = 0;
+    for (const QString &mac : writable.mid(0, n))
+        plan += mac.toLatin1() + ",Bench-Plan-" + QByteArray::number(planned++) + "\r\n";
+    QFile file(dir.filePath("names.csv"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(plan) != plan.size())
+        return 1;
+    file.close();
+    measure(qPrintable(QString("plan apply, %1 devices").arg(planned)),
+            {"plan", "apply", file.fileName(), "--yes", "--allow-port-reset"});
+    return 0;
 }
 
 } // namespace
@@ -119,8 +230,10 @@ int main(int argc, char *argv[])
     // The discoveries' cache for the shell's completion stays out of the user's own.
     const QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
-    if (args.size() == 5 && args[2] == "plan")
-        return PlanFigures(args[1], args[3].toInt(), args[4].toInt());
+    if (args.size() == 7 && args[2] == "traffic")
+        return TrafficFigures(args[1], args[3], args[4], args[5], args[6].toInt());
+    if (args.size() == 4 && args[2] == "plan")
+        return PlanFigures(args[1], args[3].toInt());
     if (args.size() != 5 || (args[2] != "discover" && args[2] != "set")) {
         std::fprintf(stderr, "usage: netvora-bench-cli CLI discover RUNS EXPECTED | CLI set RUNS "
                              "DEVICE\n");

@@ -12,7 +12,7 @@ namespace netvora::cli {
 struct PlanOptions
 {
     bool dryRun = false;
-    int parallel = 16;           // devices written at a time
+    int parallel = 255;          // devices written at a time
     int waitSeconds = 30;        // for the devices after their restart
     bool allowPortReset = false; // write devices whose ports the record write changes
 };
@@ -27,7 +27,10 @@ public:
 
 private:
     QCommandLineOption m_dryRun{"dry-run", "Print the changes per device; send nothing."};
-    QCommandLineOption m_parallel{"parallel", "Devices written at a time (default 16).", "n", "16"};
+    QCommandLineOption m_parallel{"parallel",
+                                  "Devices written at a time (default 255: every device of a plan "
+                                  "the table can hold at once).",
+                                  "n", "255"};
     QCommandLineOption m_wait{"wait",
                               "Seconds to wait for the devices after their restart (default 30).",
                               "seconds", "30"};

@@ -522,7 +522,8 @@ int RunPlan(const QStringList &given)
         "against the other devices found). One bad cell refuses the whole plan (exit status 2, "
         "every bad cell listed with its row, column, value and reason). Otherwise only the "
         "devices with changed cells are written, only their changed parameters, --parallel at "
-        "a time (default 16; their restart waits overlap), each verified as set verifies it: "
+        "a time (default 255, so all at once; their restart waits overlap), each verified as set "
+        "verifies it: "
         "exit status 0 when every device verified, 1 otherwise (naming them; the others stay "
         "written). Every write is journaled.",
         Invocation::Json | Invocation::Searches | Invocation::Confirmed);
