@@ -1,6 +1,7 @@
 #include "cli/program.h"
 
 #include "cli/command_line.h"
+#include "cli/interruption.h"
 #include "cli/subcommands.h"
 #include "cli/version.h"
 
@@ -26,9 +27,12 @@ QString ProgramHelp(const QCommandLineParser &parser)
                    "Exit status:\n"
                    "  0  done\n"
                    "  1  a device was not found, did not answer, did not come back or did\n"
-                   "     not take the change (set and restore read every write back)\n"
+                   "     not take the change (set and restore read every write back), or\n"
+                   "     the tool was interrupted (SIGINT, SIGTERM, SIGHUP) while writing:\n"
+                   "     the devices whose writes had begun are finished and named\n"
                    "  2  bad usage or a refused value; nothing was sent\n"
-                   "  3  the environment: a port in use, no usable interface, no permission\n")
+                   "  3  the environment: a port in use, no usable interface, no permission,\n"
+                   "     a program folder named that does not exist\n")
         .arg(kProgramName, subcommands, options, about);
 }
 
@@ -82,6 +86,9 @@ int RunCommandLine(QStringList arguments)
 
 int RunProgram(QCoreApplication &app)
 {
+    // A reader that went away (a closed pipe, a hung-up terminal) never ends the tool in the
+    // middle of a write.
+    IgnoreBrokenPipes();
     app.setApplicationName(kProgramName);
     app.setApplicationVersion(netvora::kVersionString);
     QStringList arguments = app.arguments();

@@ -316,7 +316,10 @@ int RunRollback(const QStringList &arguments)
         return kExitUsage;
     }
     if (rows.empty()) {
-        PrintResult("nothing drifted: nothing to write\n");
+        if (invocation.json())
+            PrintJson(QJsonDocument(QJsonArray()));
+        else
+            PrintResult("nothing drifted: nothing to write\n");
         return kExitDone;
     }
     int line = 1;

@@ -5,6 +5,7 @@
 #include "cli/device_report.h"
 #include "cli/device_search.h"
 #include "cli/engine_reads.h"
+#include "cli/interruption.h"
 #include "cli/parameter_edits.h"
 #include "cli/subcommands.h"
 #include "cli/verified_write.h"
@@ -135,15 +136,18 @@ int WriteChanges(CliSession &session, const WriteOptions &options, const DeviceS
                                                       .arg(device.mac, name)))
         return *declined;
 
-    const WriteReport report = WriteAndVerify(engine, plan, device, session.settings(), waitMs);
-    if (report.result != WriteResult::NotSent)
-        session.journal({{},
-                         "write",
-                         device.mac,
-                         device.interfaceName,
-                         device.ip,
-                         changes,
-                         report.result == WriteResult::Verified ? "verified" : "not_verified"});
+    CatchInterruptions();
+    std::optional<CliSession::JournaledWrite> journaled;
+    WriteReport report = WriteAndVerify(engine, plan, device, session.settings(), waitMs, [&] {
+        journaled = session.journalSent(
+            {{}, "write", device.mac, device.interfaceName, device.ip, changes, {}, {}});
+    });
+    if (journaled) {
+        // An interrupted write keeps "sent" as its last line: what became of it is not known.
+        if (report.result != WriteResult::Interrupted)
+            session.journalOutcome(*journaled, ResultName(report.result));
+        report.journal = journaled->status;
+    }
     if (json) {
         PrintJson(QJsonDocument(WriteJson(device, changes, &report)));
     } else if (report.result == WriteResult::Verified) {
@@ -453,14 +457,28 @@ int RunCommand(const QStringList &arguments, CommandKind kind)
     QString failure;
     QObject::connect(&engine, &Engine::preparationFailed,
                      [&failure](const QString &text) { failure = text; });
-    if (const WriteSent sent = engine.sendCommand(kind); !sent.sent) {
+    CatchInterruptions();
+    std::optional<CliSession::JournaledWrite> journaled;
+    const WriteSent sent = engine.sendCommand(kind, [&] {
+        journaled = session.journalSent({{},
+                                         reset ? "reset" : "clear",
+                                         device->mac,
+                                         device->interfaceName,
+                                         device->ip,
+                                         {},
+                                         {},
+                                         {}});
+    });
+    if (!sent.sent) {
+        if (journaled)
+            session.journalOutcome(*journaled, "not_sent");
         PrintMessage(!sent.refusal.isEmpty() ? sent.refusal
                      : !failure.isEmpty()    ? failure
                                              : QString("nothing could be sent"));
         return kExitEnvironment;
     }
     if (!reset) {
-        session.journal({{}, "clear", device->mac, device->interfaceName, device->ip, {}, "sent"});
+        // The device does not answer a clear: "sent" is all there is to know.
         PrintResult(QString("%1: configuration buffer cleared\n").arg(device->mac));
         return kExitDone;
     }
@@ -468,13 +486,8 @@ int RunCommand(const QStringList &arguments, CommandKind kind)
     clock.start();
     const WriteReport report =
         WaitUntilBack(engine, *device, session.settings(), *waitMs, nullptr, clock);
-    session.journal({{},
-                     "reset",
-                     device->mac,
-                     device->interfaceName,
-                     device->ip,
-                     {},
-                     report.result == WriteResult::Verified ? "verified" : "not_verified"});
+    if (journaled && report.result != WriteResult::Interrupted)
+        session.journalOutcome(*journaled, ResultName(report.result));
     if (report.result != WriteResult::Verified) {
         PrintMessage(report.message);
         return kExitNotFound;
