@@ -515,7 +515,9 @@ int RunPlan(const QStringList &arguments)
         "devices with changed cells are written, only their changed parameters, --parallel at "
         "a time (default 16; their restart waits overlap), each verified as set verifies it: "
         "exit status 0 when every device verified, 1 otherwise (naming them; the others stay "
-        "written). Every write is journaled.",
+        "written). Every write is journaled as sent before it leaves, and again with its "
+        "outcome. Interrupted (SIGINT, SIGTERM, SIGHUP), the tool starts no further device, "
+        "finishes the writes it began, names the devices written and ends with exit status 1.",
         Invocation::Json | Invocation::Searches | Invocation::Confirmed);
     invocation.addPositional("FILE", "The plan (CSV).");
     const PlanOptionSet optionSet(invocation);

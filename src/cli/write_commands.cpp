@@ -201,7 +201,9 @@ const QString kWriteHelp =
     "writes it (a second-generation adapter by its adapter update), the device restarts, and it "
     "is searched for again until it answers: exit status 0 when it holds every new value and "
     "nothing else changed, 1 with the differences when it does not, or when it did not answer "
-    "again within --wait seconds.";
+    "again within --wait seconds. The write is journaled as sent before it leaves, and again "
+    "with its outcome. Interrupted (SIGINT, SIGTERM, SIGHUP), the tool still finishes the write "
+    "it began, names the device and ends with exit status 1.";
 
 } // namespace
 
