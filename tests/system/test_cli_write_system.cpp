@@ -87,6 +87,7 @@ private slots:
     void driftIsFoundAndRolledBack();
     void interruptedWriteIsJournaled_data();
     void interruptedWriteIsJournaled();
+    void interruptedPlanStartsNoNewDevice();
 
 private:
     QTemporaryDir m_folder; // the program folder: the journal
@@ -504,6 +505,48 @@ void TestCliWriteSystem::interruptedWriteIsJournaled()
     QCOMPARE(result.value("mac").toString(), device);
     QCOMPARE(result.value("result").toString(), QString("sent"));
     QCOMPARE(result.value("journal").toString(), QString("written"));
+}
+
+void TestCliWriteSystem::interruptedPlanStartsNoNewDevice()
+{
+    const QString first = "02:00:5E:20:00:09";
+    const QString second = "02:00:5E:20:00:0A";
+    const QString journalPath = m_folder.filePath("journal.jsonl");
+    const QString plan = PlanFile(QString("mac,server_name\r\n%1,Plan-Cut-1\r\n%2,Plan-Cut-2\r\n")
+                                      .arg(first, second)
+                                      .toUtf8());
+    QVERIFY(!plan.isEmpty());
+    const int before = CommandsReceived();
+    QProcess process;
+    process.start(QStringLiteral(NETVORA_CLI_PATH),
+                  {"plan", "apply", plan, "--yes", "--json", "--parallel", "1"});
+    QVERIFY(process.waitForStarted());
+    const auto journaled = [&](const QString &mac) {
+        int lines = 0;
+        for (const QJsonObject &line : JournalLines(journalPath))
+            lines += line.value("mac").toString() == mac ? 1 : 0;
+        return lines;
+    };
+    // One at a time: the first is being written (or waited for) when the signal comes.
+    QTRY_VERIFY_WITH_TIMEOUT(journaled(first) == 1, kSentBoundMs);
+    QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(kStopBoundMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    // The first got its whole write; the second was never started, nor journaled.
+    QCOMPARE(CommandsReceived(), before + 4);
+    QCOMPARE(journaled(first), 1);
+    QCOMPARE(journaled(second), 0);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(err.contains("interrupted; written but not verified: " + first), qPrintable(err));
+    const QJsonArray results = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(results[0].toObject().value("mac").toString(), first);
+    QCOMPARE(results[0].toObject().value("result").toString(), QString("sent"));
+    QCOMPARE(results[0].toObject().value("journal").toString(), QString("written"));
+    QCOMPARE(results[1].toObject().value("mac").toString(), second);
+    QCOMPARE(results[1].toObject().value("result").toString(), QString("not_sent"));
+    QVERIFY(results[1].toObject().value("journal").isNull());
 }
 
 QTEST_GUILESS_MAIN(TestCliWriteSystem)
