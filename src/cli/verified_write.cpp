@@ -247,8 +247,9 @@ QJsonObject WriteJson(const DeviceSummary &device, const std::vector<SlotChange>
         {"changes", changeArray},
         {"result", report ? ResultName(report->result) : QString("dry_run")},
         {"differences", differenceArray},
-        {"seconds",
-         report ? QJsonValue(double(report->milliseconds) / 1000.0) : QJsonValue(QJsonValue::Null)},
+        {"seconds", report && report->result != WriteResult::NotSent
+                        ? QJsonValue(double(report->milliseconds) / 1000.0)
+                        : QJsonValue(QJsonValue::Null)},
         {"message", textOrNull(report ? report->message : QString())},
         {"journal", textOrNull(report ? report->journal : QString())},
     };

@@ -80,8 +80,8 @@ QString ChangesText(const std::vector<SlotChange> &changes, const QString &inden
 QString DifferencesText(const std::vector<SlotDifference> &differences);
 // The JSON of a write, every key always there: mac, changes, result ("verified",
 // "not_verified", "sent", "not_sent"; "dry_run" without a report), differences, seconds
-// (null without a report), message (null when there is none) and journal ("written", why not,
-// or null when nothing was journaled).
+// (null without a report or when nothing was sent), message (null when there is none) and
+// journal ("written", why not, or null when nothing was journaled).
 QString ResultName(WriteResult result);
 QJsonObject WriteJson(const DeviceSummary &device, const std::vector<SlotChange> &changes,
                       const WriteReport *report);
