@@ -10,6 +10,7 @@
 #include "system/devsim_log.h"
 #include "system/test_lan.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,6 +81,7 @@ private slots:
     void setIsVerified_data();
     void setIsVerified();
     void writeNotTakenIsReported();
+    void journalFailureIsReported();
     void restoreBringsBackTheBackup();
     void badPlansSendNothing_data();
     void badPlansSendNothing();
@@ -245,6 +247,23 @@ void TestCliWriteSystem::writeNotTakenIsReported()
     QCOMPARE(differences[0].toObject(),
              (QJsonObject{
                  {"slot", 0}, {"key", "server_name"}, {"wanted", "New"}, {"got", "Rack-Stuck"}}));
+}
+
+void TestCliWriteSystem::journalFailureIsReported()
+{
+    // A journal that cannot be written (here a folder in its place) is told to a script in the
+    // result, and the write goes ahead all the same.
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir("journal.jsonl"));
+    const Run run = RunCli({"set", kGen2, "server_name=Gen2-Unjournaled", "--yes", "--json",
+                            "--program-folder", folder.path()},
+                           kWriteBoundMs);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QJsonObject result = JsonOf(run);
+    QCOMPARE(result.value("result").toString(), QString("verified"));
+    const QString journal = result.value("journal").toString();
+    QVERIFY2(journal.contains("journal.jsonl not written"), qPrintable(journal));
+    QVERIFY2(run.err.contains("journal.jsonl not written"), qPrintable(run.err));
 }
 
 void TestCliWriteSystem::restoreBringsBackTheBackup()
