@@ -42,16 +42,39 @@ std::optional<int> WholeNumber(const QString &text, int low, int high)
 
 // A search target as the window's search panel takes it: a network broadcast address searches
 // as "specified network" (port 8888), one device's address as "specified address" (port 8890).
-std::optional<Connection> TargetConnection(const QString &target)
+// An address ending in 0 names a network: its broadcast address is searched (the broadcast of
+// the interface on that network, else the same address ending in 255), as a datagram to the
+// network's own address reaches no device. Nothing for an address that no device can be
+// searched at (0.0.0.0, a multicast group); *why then says so.
+std::optional<Connection> TargetConnection(const QString &target, QString *why)
 {
     const std::string text = target.toStdString();
     const bool device = ValidateSearchAddress(text, SearchAddressMode::Device);
     if (!device && !ValidateSearchAddress(text, SearchAddressMode::Network))
         return std::nullopt;
+    const QHostAddress address(target);
+    if (address == QHostAddress(QHostAddress::AnyIPv4)) {
+        *why = "is this PC's any-address, where no device can be searched";
+        return std::nullopt;
+    }
+    if (address.isMulticast()) {
+        *why = "is a multicast group, where no device answers a search";
+        return std::nullopt;
+    }
+    const std::vector<LanInterface> interfaces = UsableInterfaces();
+    if (const auto quad = ParseDottedQuad(text); quad && (*quad)[kDottedQuadParts - 1] == 0) {
+        for (const LanInterface &lan : interfaces) {
+            if (lan.holds(address) && lan.prefixLength < 31 &&
+                QHostAddress(address.toIPv4Address() & ~(0xFFFFFFFFu >> lan.prefixLength)) ==
+                    address)
+                return Connection{lan.broadcast.toString(), kBroadcastPortText, true};
+        }
+        return Connection{QHostAddress(address.toIPv4Address() | 0xFFu).toString(),
+                          kBroadcastPortText, true};
+    }
     bool network = !device;
     // A subnet's broadcast address can end in 1..254 too ("192.168.1.127" of a /25).
-    const QHostAddress address(target);
-    for (const LanInterface &lan : UsableInterfaces())
+    for (const LanInterface &lan : interfaces)
         network = network || lan.broadcast == address;
     if (network)
         return Connection{target, kBroadcastPortText, true};
@@ -101,7 +124,9 @@ int UsageError(const QString &subcommand, const QString &message)
 SearchOptions::SearchOptions(QCommandLineParser &parser)
     : m_target("target",
                "Search this address instead of 255.255.255.255: a network's broadcast address "
-               "(\"192.168.1.255\") or one device's address (\"192.168.1.20\").",
+               "(\"192.168.1.255\"; \"192.168.1.0\" searches that network's broadcast "
+               "address) or one device's address (\"192.168.1.20\"). 0.0.0.0 and multicast "
+               "addresses are refused.",
                "address"),
       m_interface("interface",
                   "Search only on this network interface; repeat the option for several. "
@@ -134,9 +159,10 @@ std::optional<SearchSettings> SearchOptions::read(const QCommandLineParser &pars
     settings.programFolder = ResolveProgramFolder(
         parser.isSet("program-folder") ? parser.value("program-folder") : QString());
     if (parser.isSet(m_target)) {
-        const auto connection = TargetConnection(parser.value(m_target).trimmed());
+        QString why = "is no IPv4 address";
+        const auto connection = TargetConnection(parser.value(m_target).trimmed(), &why);
         if (!connection) {
-            *error = QString("--target \"%1\" is no IPv4 address").arg(parser.value(m_target));
+            *error = QString("--target \"%1\" %2").arg(parser.value(m_target), why);
             return std::nullopt;
         }
         settings.connection = *connection;

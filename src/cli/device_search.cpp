@@ -1,5 +1,7 @@
 #include "cli/device_search.h"
 
+#include "core/protocol/found_devices.h"
+#include "core/protocol/packets.h"
 #include "core/settings/safe_file.h"
 #include "net/lan_interfaces.h"
 #include "net/udp_endpoint.h"
@@ -12,6 +14,41 @@
 #include <QTimer>
 
 namespace netvora::cli {
+namespace {
+
+// A device beyond the table's last row is dropped by the reception (as the window drops it).
+bool g_tableOverflowed = false;
+
+// The command kind whose endpoint failed to bind, by the message the transport gave.
+std::optional<CommandKind> KindOfFailure(const QString &failure)
+{
+    for (std::int16_t number = 0;; ++number) {
+        const std::optional<CommandKind> kind = CommandKindFromNumber(number);
+        if (!kind)
+            return std::nullopt;
+        const std::string_view text = CommandKindDetails(*kind).failureMessage;
+        if (!text.empty() && failure == QLatin1StringView(text.data(), text.size()))
+            return kind;
+    }
+}
+
+} // namespace
+
+bool TableOverflowed()
+{
+    return g_tableOverflowed;
+}
+
+QString EndpointFailure(const QString &failure)
+{
+    const std::optional<CommandKind> kind = KindOfFailure(failure);
+    if (!kind || CommandKindDetails(*kind).localPort == 0)
+        return failure;
+    return QString("UDP port %1 is in use (%2): another search or write (netvora or "
+                   "netvora-cli) may be running; try again once it has ended")
+        .arg(CommandKindDetails(*kind).localPort)
+        .arg(failure);
+}
 
 DeviceSearch::DeviceSearch(Engine &engine, const SearchSettings &settings,
                            std::function<bool()> enough)
@@ -57,6 +94,10 @@ int DeviceSearch::run(QString *error)
         if (ready && running)
             loop.quit();
     });
+    bool overflowed = false;
+    connect(&m_engine, &Engine::receptionFailed, &loop, [this, &overflowed] {
+        overflowed = overflowed || m_engine.listedDevices().size() >= kLastFoundIndex;
+    });
     connect(&m_engine, &Engine::deviceFound, &loop, [this] {
         const qsizetype count = m_engine.listedDevices().size();
         ShowProgress(
@@ -66,14 +107,23 @@ int DeviceSearch::run(QString *error)
     ShowProgress("searching...");
     if (!m_engine.startSearch()) {
         EndProgress();
-        *error = failure.isEmpty() ? QString("the search could not be sent") : failure;
+        *error =
+            failure.isEmpty() ? QString("the search could not be sent") : EndpointFailure(failure);
         return kExitEnvironment;
     }
+    for (const QString &host : m_alsoAsk)
+        m_engine.askAt(host);
     running = true;
     limit.start();
     loop.exec();
     m_engine.endSearch();
     EndProgress();
+    if (overflowed && !g_tableOverflowed) {
+        g_tableOverflowed = true;
+        PrintMessage(QString("more devices answered than the table holds (%1): the others were "
+                             "not listed; search fewer at a time (--target, --interface)")
+                         .arg(kLastFoundIndex));
+    }
     return kExitDone;
 }
 

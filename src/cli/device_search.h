@@ -23,6 +23,8 @@ public:
     // Runs the search to its end. kExitDone when it ran (whatever it found), kExitEnvironment
     // with `error` when nothing could be sent (see SearchEnvironmentProblem, or a port in use).
     int run(QString *error);
+    // Hosts that the search's request also goes to, each by unicast, once it has left.
+    void alsoAsk(const QStringList &hosts) { m_alsoAsk = hosts; }
 
 private:
     void quietElapsed();
@@ -30,7 +32,17 @@ private:
     Engine &m_engine;
     SearchSettings m_settings;
     std::function<bool()> m_enough;
+    QStringList m_alsoAsk;
 };
+
+// Whether a search of this run heard more devices than the engine's table holds (255 rows):
+// those beyond it were not listed. The first search that overflows tells it on stderr; the
+// subcommand then ends with kExitNotFound even when it did what it could.
+bool TableOverflowed();
+
+// The transport's message for an endpoint it could not bind, with the port and why it may be
+// held (another search or write); other messages as they are.
+QString EndpointFailure(const QString &failure);
 
 // Searches every device until all records are complete and the network was quiet (wholeSearch:
 // until the search's last round was sent and the network was quiet after it, so that a check

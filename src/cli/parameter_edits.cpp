@@ -5,6 +5,7 @@
 #include "core/record/parameter_encoder.h"
 #include "core/record/record_decoder.h"
 #include "core/record/stored_value.h"
+#include "core/validation/address.h"
 #include "engine/latin1.h"
 
 #include <algorithm>
@@ -58,6 +59,55 @@ std::optional<std::vector<Assignment>> ReadAssignments(const QStringList &texts,
     return assignments;
 }
 
+QString AddressValueProblem(int slot, const std::string &value)
+{
+    const auto quad = ParseDottedQuad(value);
+    if (!quad)
+        return {};
+    if (slot == kNetmaskSlot && !IsContiguousNetmask(*quad))
+        return "not a netmask: its ones must run unbroken from the left (255.255.255.0)";
+    if (slot == kIpAddressSlot || slot == kGatewaySlot) {
+        if (const auto problem = UnicastAddressProblem(*quad, slot == kGatewaySlot))
+            return Latin1(*problem);
+    }
+    return {};
+}
+
+QString AddressSettingsProblem(const ParameterTexts &wanted)
+{
+    const auto address = ParseDottedQuad(wanted[kIpAddressSlot]);
+    const auto mask = ParseDottedQuad(wanted[kNetmaskSlot]);
+    if (!address || !mask || !IsNetworkBroadcast(*address, *mask))
+        return {};
+    return QString("ip_address \"%1\" is the broadcast address of its network (netmask %2)")
+        .arg(Latin1(wanted[kIpAddressSlot]), Latin1(wanted[kNetmaskSlot]));
+}
+
+QString PortResetRefusal(const WritePlan &plan)
+{
+    if (plan.stampedBytes.empty())
+        return {};
+    QStringList what;
+    for (const int slot : plan.stamped)
+        what << QString("%1 \"%2\" -> \"%3\"")
+                    .arg(KeyOf(slot), Latin1(plan.edited[static_cast<std::size_t>(slot)]),
+                         Latin1(plan.wanted[static_cast<std::size_t>(slot)]));
+    QStringList bytes;
+    for (const RecordRange &range : plan.stampedBytes)
+        bytes << (range.first == range.last ? QString::number(range.first)
+                                            : QString("%1..%2").arg(range.first).arg(range.last));
+    what << QString("record byte%1 %2")
+                .arg(plan.stampedBytes.size() == 1 &&
+                             plan.stampedBytes.front().first == plan.stampedBytes.front().last
+                         ? ""
+                         : "s",
+                     bytes.join(", "));
+    return QString("%1: a record write would also change %2 (it always sends port 1 as 4000 and, "
+                   "on a device of more than one port, the second port block as a copy of the "
+                   "first); not written: --allow-port-reset writes it so")
+        .arg(Latin1(plan.device.mac), what.join(", "));
+}
+
 QString EditProblem(int slot, const QString &value, const DeviceSummary &device,
                     const DeviceRecord &record, std::string *bytes)
 {
@@ -70,6 +120,8 @@ QString EditProblem(int slot, const QString &value, const DeviceSummary &device,
         return "not Latin-1 (a character the device cannot store)";
     if (const auto problem = StoredValueProblem(slot, *latin1, record))
         return Latin1(*problem);
+    if (const QString problem = AddressValueProblem(slot, *latin1); !problem.isEmpty())
+        return problem;
     // The hardware ID tells the family; a value of another family (or of none) would turn the
     // device into one it is not.
     if (slot == kHardwareIdSlot && !device.family.isEmpty() &&

@@ -67,7 +67,7 @@ int RunPing(const QStringList &arguments)
         "window's ping tool reports it (\"0 [ ip success ]\", \"11010 [ ip req timed out ]\", "
         "...). Exit status 0 when an address answered, 1 when none did, 3 when no echo could be "
         "sent (no permission for ICMP sockets, or the test mode's loopback-only rule).",
-        Invocation::Json);
+        Invocation::Json | Invocation::Folder);
     invocation.addPositional("ADDR", "The address to ping.");
     const QCommandLineOption scan("scan", "Ping every address of the range.", "first-last");
     const QCommandLineOption timeout(

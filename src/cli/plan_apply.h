@@ -4,6 +4,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/command_line.h"
+#include "cli/parameter_edits.h"
 #include "core/fleet/csv_table.h"
 
 namespace netvora::cli {
@@ -11,8 +12,9 @@ namespace netvora::cli {
 struct PlanOptions
 {
     bool dryRun = false;
-    int parallel = 16;    // devices written at a time
-    int waitSeconds = 30; // for the devices after their restart
+    int parallel = 16;           // devices written at a time
+    int waitSeconds = 30;        // for the devices after their restart
+    bool allowPortReset = false; // write devices whose ports the record write changes
 };
 
 // The options of the subcommands that apply a plan: --dry-run, --parallel, --wait.
@@ -29,6 +31,7 @@ private:
     QCommandLineOption m_wait{"wait",
                               "Seconds to wait for the devices after their restart (default 30).",
                               "seconds", "30"};
+    QCommandLineOption m_allowPortReset{kAllowPortResetOption, kAllowPortResetHelp};
 };
 
 // Searches (the session's settings read), checks every cell of the table (a header "mac" and

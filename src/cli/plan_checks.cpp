@@ -18,11 +18,24 @@ std::vector<int> PlanSlots()
     return planSlots;
 }
 
+std::optional<QString> PlanCellValue(const QString &cell, const std::optional<QString> &current)
+{
+    if (cell.isEmpty() || (current && cell == *current))
+        return std::nullopt;
+    if (cell != kEmptyTextCell)
+        return cell;
+    if (current && current->isEmpty())
+        return std::nullopt;
+    return QString();
+}
+
 std::vector<BadCell> CheckPlanTable(const CsvTable &table, std::vector<int> *columnSlots)
 {
     std::vector<BadCell> bad;
     columnSlots->clear();
-    if (QString::fromStdString(table.header.front()).trimmed() != "mac")
+    if (QString::fromStdString(table.header.front())
+            .trimmed()
+            .compare("mac", Qt::CaseInsensitive) != 0)
         bad.push_back({0, 1, {}, {}, "the first column must be \"mac\""});
     const std::vector<int> planSlots = PlanSlots();
     for (std::size_t c = 1; c < table.header.size(); ++c) {

@@ -37,13 +37,27 @@ struct DevicePlan
     int line = 0;                     // the file's line
     ParameterTexts wanted;            // what the device lists once it took the write
     std::vector<SlotChange> changes;  // from what it lists now to wanted
+    // Why this device alone is not written while the others are (a record write that would
+    // change its ports); empty when it is written.
+    QString refused;
 };
+
+// The cell that asks for an empty text (an empty cell leaves the parameter as it is). plan
+// template writes it where a device lists an empty text, so its table applies unchanged; a text
+// that is exactly this cannot be written by a plan (set writes it).
+inline constexpr const char *kEmptyTextCell = "<empty>";
+
+// What a cell asks of a parameter whose listed value is current (none when the device has no
+// such parameter): nothing when it leaves it as it is (an empty cell, or the value it lists),
+// else the value to write ("" for kEmptyTextCell).
+std::optional<QString> PlanCellValue(const QString &cell, const std::optional<QString> &current);
 
 // The columns a plan may have after "mac": the parameters the editor changes, in slot order.
 std::vector<int> PlanSlots();
 
-// The header and the MAC addresses: the first column "mac", the others parameter keys of
-// PlanSlots() each at most once, every row a MAC address (in any form) that no other row has.
+// The header and the MAC addresses: the first column "mac" (in any case), the others parameter
+// keys of PlanSlots() each at most once, every row a MAC address (in any form) that no other row
+// has.
 // The bad cells, none when the table passes. *columnSlots gets the slot of every column after
 // "mac" (-1 for an unknown one).
 std::vector<BadCell> CheckPlanTable(const CsvTable &table, std::vector<int> *columnSlots);

@@ -5,6 +5,7 @@
 #include "cli/cli_session.h"
 #include "cli/command_line.h"
 #include "cli/device_report.h"
+#include "cli/device_search.h"
 #include "cli/engine_reads.h"
 #include "cli/interruption.h"
 #include "cli/parameter_edits.h"
@@ -56,9 +57,13 @@ int RefuseBadCells(const std::vector<BadCell> &bad)
                              .arg(cell.line)
                              .arg(cell.column, cell.value, cell.reason));
     }
-    PrintMessage(QString("the plan was refused (%1 bad cell%2); nothing was sent")
-                     .arg(bad.size())
-                     .arg(bad.size() == 1 ? "" : "s"));
+    // The header's and the file's problems are no cells.
+    const auto cells =
+        std::count_if(bad.begin(), bad.end(), [](const BadCell &cell) { return cell.row > 0; });
+    PrintMessage(cells == 0 ? QString("the plan was refused; nothing was sent")
+                            : QString("the plan was refused (%1 bad cell%2); nothing was sent")
+                                  .arg(cells)
+                                  .arg(cells == 1 ? "" : "s"));
     return kExitUsage;
 }
 
@@ -91,18 +96,20 @@ std::vector<DevicePlan> PlanDevices(Engine &engine, const CsvTable &table,
         }
         engine.listDevice(device->row);
         const DeviceRecord &record = FoundEntry(engine, device->row).DeviceRecord;
-        DevicePlan plan{*device, {}, row, line, {}, {}};
+        DevicePlan plan{*device, {}, row, line, {}, {}, {}};
         for (std::size_t c = 1; c < table.header.size(); ++c) {
             const int slot = columnSlots[c - 1];
-            const QString value = QString::fromStdString(table.rows[r][c]);
+            const QString cell = QString::fromStdString(table.rows[r][c]);
             const std::optional<QString> current = ListedValue(engine, *device, slot);
-            if (value.isEmpty() || (current && value == *current))
+            const std::optional<QString> wanted = PlanCellValue(cell, current);
+            if (!wanted)
                 continue; // as it is
+            const QString &value = *wanted;
             std::string bytes;
             if (const QString problem =
                     PlanCellProblem(slot, value, current, *device, record, &bytes);
                 !problem.isEmpty()) {
-                bad->push_back({row, line, KeyOf(slot), value, problem});
+                bad->push_back({row, line, KeyOf(slot), cell, problem});
                 continue;
             }
             plan.edits.push_back({slot, bytes});
@@ -121,7 +128,7 @@ std::vector<DevicePlan> PlanDevices(Engine &engine, const CsvTable &table,
 // what it should list and its changes; or nothing after the refusal was told (*code says how
 // to end).
 std::optional<std::vector<DevicePlan>> CheckPlan(CliSession &session, const CsvTable &table,
-                                                 int *code)
+                                                 const PlanOptions &options, int *code)
 {
     const auto refuse = [code](const std::vector<BadCell> &bad) {
         *code = RefuseBadCells(bad);
@@ -135,6 +142,13 @@ std::optional<std::vector<DevicePlan>> CheckPlan(CliSession &session, const CsvT
     const auto devices = session.searchAll(true);
     if (!devices) {
         *code = session.exitCode();
+        return std::nullopt;
+    }
+    // A device beyond the table could hold an address the plan gives, or be a row of it.
+    if (TableOverflowed()) {
+        PrintMessage("the plan was refused: not every device of the network could be listed to "
+                     "check it against; nothing was sent");
+        *code = kExitNotFound;
         return std::nullopt;
     }
     Engine &engine = session.engine();
@@ -170,6 +184,13 @@ std::optional<std::vector<DevicePlan>> CheckPlan(CliSession &session, const CsvT
         }
         plan.wanted = planned->wanted;
         plan.changes = planned->changes;
+        if (const QString problem = AddressSettingsProblem(planned->wanted); !problem.isEmpty())
+            bad.push_back({plan.row, plan.line, KeyOf(kIpAddressSlot),
+                           Latin1(planned->wanted[kIpAddressSlot]), problem});
+        // A device whose ports the write would change is the one refusal that does not stop the
+        // others: it is reported and left as it is.
+        if (!options.allowPortReset)
+            plan.refused = PortResetRefusal(*planned);
     }
     if (!bad.empty())
         return refuse(bad);
@@ -184,14 +205,19 @@ void PrintPlannedChanges(const Invocation &invocation, const std::vector<DeviceP
         return;
     if (invocation.json()) {
         QJsonArray array;
-        for (const DevicePlan &plan : plans)
-            array.append(WriteJson(plan.device, plan.changes, nullptr));
+        for (const DevicePlan &plan : plans) {
+            QJsonObject object = WriteJson(plan.device, plan.changes, nullptr);
+            if (!plan.refused.isEmpty())
+                object.insert("refused", plan.refused);
+            array.append(object);
+        }
         PrintJson(QJsonDocument(array));
         return;
     }
     QString text;
     for (const DevicePlan &plan : plans)
-        text += plan.device.mac + ":\n" + ChangesText(plan.changes, "  ");
+        text += plan.device.mac + ":\n" + ChangesText(plan.changes, "  ") +
+                (plan.refused.isEmpty() ? QString() : "  refused: " + plan.refused + "\n");
     PrintResult(text);
 }
 
@@ -264,9 +290,17 @@ std::map<QString, WriteReport> WritePlans(CliSession &session, const std::vector
         // was searched for again), with the edits that were checked.
         std::map<QString, WritePlan> writes;
         for (const DevicePlan &plan : group) {
+            if (!plan.refused.isEmpty()) {
+                reports[plan.device.mac].message = plan.refused;
+                continue;
+            }
             if (plan.device.row) {
                 const PlannedWrite planned =
                     engine.planWrite(*engine.handleOf(plan.device.row), plan.edits);
+                if (planned && !options.allowPortReset && !PortResetRefusal(*planned).isEmpty()) {
+                    reports[plan.device.mac].message = PortResetRefusal(*planned);
+                    continue;
+                }
                 if (planned) {
                     writes.emplace(plan.device.mac, *planned);
                 } else {
@@ -276,8 +310,10 @@ std::map<QString, WriteReport> WritePlans(CliSession &session, const std::vector
                 }
             }
         }
-        std::map<QString, ParameterTexts> groupWanted;
+        std::map<QString, AwaitedDevice> groupWanted;
         for (const DevicePlan &plan : group) {
+            if (!plan.refused.isEmpty())
+                continue;
             if (!plan.device.row) {
                 reports[plan.device.mac].result = WriteResult::NotBack;
                 reports[plan.device.mac].message =
@@ -294,7 +330,7 @@ std::map<QString, WriteReport> WritePlans(CliSession &session, const std::vector
             engine.listDevice(plan.device.row);
             if (plan.device.generation == 1)
                 engine.sendCommand(CommandKind::ClearConfigBuffer, journalLeaving(plan));
-            groupWanted[plan.device.mac] = writes.at(plan.device.mac).wanted;
+            groupWanted[plan.device.mac] = {plan.device, ExpectationOf(writes.at(plan.device.mac))};
         }
         ShowProgress(QString("writing %1 device%2...")
                          .arg(groupWanted.size())
@@ -322,8 +358,11 @@ std::map<QString, WriteReport> WritePlans(CliSession &session, const std::vector
         }
         QElapsedTimer groupClock;
         groupClock.start();
-        for (auto &[mac, report] : VerifyAll(engine, session.settings(), groupWanted,
-                                             options.waitSeconds * 1000, groupClock))
+        std::vector<AwaitedDevice> awaited;
+        for (const auto &[mac, device] : groupWanted)
+            awaited.push_back(device);
+        for (auto &[mac, report] :
+             VerifyAll(engine, session.settings(), awaited, options.waitSeconds * 1000, groupClock))
             reports[mac] = report;
     }
     return reports;
@@ -352,7 +391,14 @@ int ReportPlan(CliSession &session, const std::vector<DevicePlan> &plans,
             failed << plan.device.mac;
         if (report.result == WriteResult::Interrupted)
             interrupted << plan.device.mac;
-        array.append(WriteJson(plan.device, plan.changes, &report));
+        QJsonObject object = WriteJson(plan.device, plan.changes, &report);
+        if (!plan.refused.isEmpty()) {
+            object.insert("refused", plan.refused);
+            array.append(object);
+            text += plan.refused + "\n";
+            continue;
+        }
+        array.append(object);
         text += verified ? QString("%1  verified (%2 change%3)\n")
                                .arg(plan.device.mac)
                                .arg(plan.changes.size())
@@ -383,7 +429,7 @@ int ReportPlan(CliSession &session, const std::vector<DevicePlan> &plans,
 int ApplyPlan(CliSession &session, const CsvTable &table, const PlanOptions &options)
 {
     int code = kExitDone;
-    const auto plans = CheckPlan(session, table, &code);
+    const auto plans = CheckPlan(session, table, options, &code);
     if (!plans)
         return code;
     if (plans->empty()) {
@@ -396,10 +442,15 @@ int ApplyPlan(CliSession &session, const CsvTable &table, const PlanOptions &opt
     PrintPlannedChanges(session.invocation(), *plans, options.dryRun);
     if (options.dryRun)
         return kExitDone;
-    if (const auto declined = Confirm(
-            session.invocation(),
-            QString("Write %1 device%2?").arg(plans->size()).arg(plans->size() == 1 ? "" : "s")))
-        return *declined;
+    const auto writable = std::count_if(plans->begin(), plans->end(), [](const DevicePlan &plan) {
+        return plan.refused.isEmpty();
+    });
+    if (writable > 0) {
+        if (const auto declined =
+                Confirm(session.invocation(),
+                        QString("Write %1 device%2?").arg(writable).arg(writable == 1 ? "" : "s")))
+            return *declined;
+    }
     CatchInterruptions();
     QElapsedTimer clock;
     clock.start();
@@ -414,6 +465,7 @@ PlanOptionSet::PlanOptionSet(Invocation &invocation)
     invocation.addOption(m_dryRun);
     invocation.addOption(m_parallel);
     invocation.addOption(m_wait);
+    invocation.addOption(m_allowPortReset);
 }
 
 std::optional<PlanOptions> PlanOptionSet::read(const Invocation &invocation, int *code) const
@@ -421,6 +473,7 @@ std::optional<PlanOptions> PlanOptionSet::read(const Invocation &invocation, int
     const QCommandLineParser &parser = invocation.parser();
     PlanOptions options;
     options.dryRun = parser.isSet(m_dryRun);
+    options.allowPortReset = parser.isSet(m_allowPortReset);
     bool ok = false;
     options.parallel = parser.value(m_parallel).trimmed().toInt(&ok);
     if (!ok || options.parallel < 1 || options.parallel > kMaxParallel) {
@@ -440,18 +493,26 @@ std::optional<PlanOptions> PlanOptionSet::read(const Invocation &invocation, int
     return options;
 }
 
-int RunPlan(const QStringList &arguments)
+int RunPlan(const QStringList &given)
 {
-    const QString action = arguments.value(0);
+    QStringList arguments = given;
+    // The program's --program-folder may come before the action ("--program-folder DIR plan
+    // template"): it is an option of the action.
+    qsizetype at = 0;
+    while (at < arguments.size() && arguments[at].startsWith("--program-folder"))
+        at += arguments[at].contains('=') ? 1 : 2;
+    const QString action = arguments.value(at);
+    if (at < arguments.size())
+        arguments.move(at, 0);
     if (action == "template") {
         Invocation invocation(
             "plan template", "plan template [--json] [search options]",
             "Searches as discover does and prints a plan: a CSV table (UTF-8, a header row) "
             "with one row per device, sorted by MAC address: the column mac, then one column "
             "per parameter the editor changes, named by the keys of show --json, holding the "
-            "values the device lists now (empty where a device in short form has no such "
-            "parameter). Edit it in a spreadsheet and give it to plan apply; cells left as they "
-            "are change nothing.",
+            "values the device lists now (<empty> where it lists an empty text; empty where a "
+            "device in short form has no such parameter). Edit it in a spreadsheet and give it "
+            "to plan apply; cells left as they are change nothing.",
             Invocation::Json | Invocation::Searches);
         if (const auto done = invocation.parse(arguments.mid(1), 0, 0))
             return *done;
@@ -473,8 +534,11 @@ int RunPlan(const QStringList &arguments)
             std::vector<std::string> cells{device.mac.toStdString()};
             QJsonObject object{{"mac", device.mac}};
             for (const int slot : planSlots) {
-                const QString value = ListedValue(engine, device, slot).value_or(QString());
-                cells.push_back(value.toUtf8().toStdString());
+                const std::optional<QString> listed = ListedValue(engine, device, slot);
+                const QString value = listed.value_or(QString());
+                // An empty text the device lists is written so that it reads back as one.
+                const QString cell = listed && value.isEmpty() ? QString(kEmptyTextCell) : value;
+                cells.push_back(cell.toUtf8().toStdString());
                 object.insert(KeyOf(slot), value);
             }
             csv += CsvRow(cells);
@@ -507,7 +571,8 @@ int RunPlan(const QStringList &arguments)
         "plan apply",
         "plan apply FILE [--yes] [--dry-run] [--parallel N] [--json] [--wait S] [search options]",
         "Reads a plan (see plan template: a CSV table with the column mac and parameter "
-        "columns; an empty cell leaves the parameter as it is) and checks every cell before "
+        "columns; an empty cell leaves the parameter as it is, the cell <empty> asks for an "
+        "empty text) and checks every cell before "
         "anything is sent: every MAC address must answer, once; every changed value must pass "
         "the rules set checks; no two devices may end with the same IP address (in the plan or "
         "against the other devices found). One bad cell refuses the whole plan (exit status 2, "
@@ -542,7 +607,9 @@ int RunPlan(const QStringList &arguments)
     }
     const CsvReadResult read = ReadCsv(*file.content);
     if (!read.table)
-        return RefuseBadCells({{0, read.line, {}, {}, QString::fromStdString(read.error)}});
+        // An error of the whole text (not UTF-8, too large) is told at the file's first line.
+        return RefuseBadCells(
+            {{0, std::max(1, read.line), {}, {}, QString::fromStdString(read.error)}});
     return ApplyPlan(session, *read.table, *options);
 }
 

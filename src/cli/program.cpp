@@ -1,6 +1,7 @@
 #include "cli/program.h"
 
 #include "cli/command_line.h"
+#include "cli/device_search.h"
 #include "cli/interruption.h"
 #include "cli/subcommands.h"
 #include "cli/version.h"
@@ -27,9 +28,11 @@ QString ProgramHelp(const QCommandLineParser &parser)
                    "Exit status:\n"
                    "  0  done\n"
                    "  1  a device was not found, did not answer, did not come back or did\n"
-                   "     not take the change (set and restore read every write back), or\n"
-                   "     the tool was interrupted (SIGINT, SIGTERM, SIGHUP) while writing:\n"
-                   "     the devices whose writes had begun are finished and named\n"
+                   "     not take the change (set and restore read every write back); also\n"
+                   "     when more than 255 devices answered a search: the table holds 255,\n"
+                   "     the others are not listed (said on standard error); or when the\n"
+                   "     tool was interrupted (SIGINT, SIGTERM, SIGHUP) while writing: the\n"
+                   "     devices whose writes had begun are finished and named\n"
                    "  2  bad usage or a refused value; nothing was sent\n"
                    "  3  the environment: a port in use, no usable interface, no permission,\n"
                    "     a program folder named that does not exist\n")
@@ -78,8 +81,11 @@ int RunCommandLine(QStringList arguments)
     }
     const QString name = arguments.takeAt(position);
     for (const Subcommand &subcommand : Subcommands()) {
-        if (name == subcommand.name)
-            return subcommand.run(arguments);
+        if (name != subcommand.name)
+            continue;
+        const int code = subcommand.run(arguments);
+        // Devices beyond the table were not heard: no search of this run saw the whole network.
+        return code == kExitDone && TableOverflowed() ? kExitNotFound : code;
     }
     return UsageError({}, QString("unknown subcommand \"%1\"").arg(name));
 }

@@ -7,6 +7,7 @@
 #include "cli/device_search.h"
 #include "cli/engine_reads.h"
 #include "cli/plan_apply.h"
+#include "cli/plan_checks.h"
 #include "cli/subcommands.h"
 #include "cli/version.h"
 #include "core/record/parameter_encoder.h"
@@ -35,6 +36,9 @@ struct Snapshot
 {
     std::vector<QString> macs; // in the file's order
     std::map<QString, Values> devices;
+    // Devices whose record lost replies when the snapshot was taken: their texts may be parts of
+    // an empty record, so they are never compared nor written back.
+    std::set<QString> incomplete;
 };
 
 std::optional<Snapshot> ReadSnapshot(const QString &path, QString *error)
@@ -70,6 +74,20 @@ std::optional<Snapshot> ReadSnapshot(const QString &path, QString *error)
             *error = QString("device %1 (%2) is in it twice").arg(number).arg(mac);
             return std::nullopt;
         }
+        // The record as the snapshot wrote it: every byte, so a file cut short is no snapshot.
+        const QString record = device.value("record").toString();
+        if (record.size() != 2 * kRecordSize ||
+            QByteArray::fromHex(record.toLatin1()).size() != kRecordSize) {
+            *error = QString("the record of device %1 (%2) is cut short or damaged (%3 of %4 "
+                             "hexadecimal digits)")
+                         .arg(number)
+                         .arg(mac)
+                         .arg(record.size())
+                         .arg(2 * kRecordSize);
+            return std::nullopt;
+        }
+        if (!device.value("complete").toBool(true))
+            snapshot.incomplete.insert(mac);
         Values values;
         for (const QJsonValue &parameter : device.value("parameters").toArray()) {
             const QJsonObject p = parameter.toObject();
@@ -109,9 +127,12 @@ struct Drift
     std::vector<Difference> differences;
     QStringList missing; // in the snapshot, not found now
     QStringList added;   // found now, not in the snapshot
+    QStringList skipped; // a record incomplete in the snapshot or in this search: not compared
     std::map<QString, DeviceSummary> found;
 };
 
+// The devices whose record was incomplete, in the snapshot or now, are skipped and told on
+// stderr: what they list may be the parts of an empty record.
 Drift DriftOf(Engine &engine, const std::vector<DeviceSummary> &devices, const Snapshot &snapshot)
 {
     Drift drift;
@@ -124,6 +145,14 @@ Drift DriftOf(Engine &engine, const std::vector<DeviceSummary> &devices, const S
         const auto device = drift.found.find(mac);
         if (device == drift.found.end()) {
             drift.missing << mac;
+            continue;
+        }
+        if (snapshot.incomplete.count(mac) || !device->second.complete) {
+            PrintMessage(QString("%1 skipped: its record %2 incomplete (replies were lost)")
+                             .arg(mac, snapshot.incomplete.count(mac)
+                                           ? QString("in the snapshot is")
+                                           : QString("stayed")));
+            drift.skipped << mac;
             continue;
         }
         engine.listDevice(device->second.row);
@@ -156,8 +185,10 @@ int RunSnapshot(const QStringList &arguments)
         "snapshot", "snapshot FILE [search options]",
         "Searches as discover does and writes every device found to FILE as JSON: the discover "
         "keys, the parameters as show --json lists them, and the record's bytes in hexadecimal "
-        "(key record). The file is replaced in one step. drift compares the devices with it "
-        "later; rollback writes its values back.",
+        "(key record). The file is replaced in one step; a search that finds no device leaves "
+        "it as it was (exit status 1). A device whose record stayed incomplete is told and kept "
+        "with complete false, which drift and rollback skip (exit status 1). drift compares the "
+        "devices with it later; rollback writes its values back.",
         Invocation::Searches);
     invocation.addPositional("FILE", "The snapshot file (JSON).");
     if (const auto done = invocation.parse(arguments, 1, 1, "missing FILE"))
@@ -166,9 +197,18 @@ int RunSnapshot(const QStringList &arguments)
     const auto devices = session.searchAll();
     if (!devices)
         return session.exitCode();
+    const QString path = invocation.positional().constFirst();
+    // An empty search is no picture of the network: the snapshot taken before is kept.
+    if (devices->empty()) {
+        PrintMessage(QString("no device answered; %1 was not written").arg(path));
+        return kExitNotFound;
+    }
     Engine &engine = session.engine();
     QJsonArray array;
+    QStringList incomplete;
     for (const DeviceSummary &device : *devices) {
+        if (!device.complete)
+            incomplete << device.mac;
         engine.listDevice(device.row);
         QJsonObject object = SummaryJson(device);
         object.insert("parameters", ParametersJson(ListedParameters(engine)));
@@ -179,7 +219,6 @@ int RunSnapshot(const QStringList &arguments)
                            {"version", kVersionString},
                            {"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
                            {"devices", array}};
-    const QString path = invocation.positional().constFirst();
     const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Indented);
     if (const auto error = ReplaceFile(
             QFile::encodeName(path).toStdString(),
@@ -191,11 +230,11 @@ int RunSnapshot(const QStringList &arguments)
                     .arg(path)
                     .arg(devices->size())
                     .arg(devices->size() == 1 ? "" : "s"));
-    if (devices->empty()) {
-        PrintMessage("no device answered");
-        return kExitNotFound;
-    }
-    return kExitDone;
+    for (const QString &mac : incomplete)
+        PrintMessage(QString("the record of %1 is incomplete (replies were lost): kept with "
+                             "\"complete\": false, which drift and rollback skip; search again")
+                         .arg(mac));
+    return incomplete.isEmpty() ? kExitDone : kExitNotFound;
 }
 
 int RunDrift(const QStringList &arguments)
@@ -204,9 +243,10 @@ int RunDrift(const QStringList &arguments)
         "drift", "drift FILE [--json] [search options]",
         "Searches and compares the devices found with the snapshot FILE: every parameter whose "
         "value differs (the devices' reported status, version and MAC address aside), the "
-        "devices of the snapshot that did not answer and the devices that are not in it. Exit "
-        "status 0 when nothing differs, 1 when something does, 2 for a file that is no "
-        "snapshot.",
+        "devices of the snapshot that did not answer and the devices that are not in it. A "
+        "device whose record is incomplete (in the snapshot or now) is skipped and told. Exit "
+        "status 0 when nothing differs, 1 when something does or a device was skipped, 2 for a "
+        "file that is no snapshot.",
         Invocation::Json | Invocation::Searches);
     invocation.addPositional("FILE", "The snapshot file (JSON).");
     if (const auto done = invocation.parse(arguments, 1, 1, "missing FILE"))
@@ -226,9 +266,11 @@ int RunDrift(const QStringList &arguments)
         for (const Difference &d : drift.differences)
             differences.append(QJsonObject{
                 {"mac", d.mac}, {"key", d.key}, {"snapshot", d.snapshot}, {"current", d.current}});
-        PrintJson(QJsonDocument(QJsonObject{{"differences", differences},
-                                            {"missing", QJsonArray::fromStringList(drift.missing)},
-                                            {"new", QJsonArray::fromStringList(drift.added)}}));
+        PrintJson(
+            QJsonDocument(QJsonObject{{"differences", differences},
+                                      {"missing", QJsonArray::fromStringList(drift.missing)},
+                                      {"new", QJsonArray::fromStringList(drift.added)},
+                                      {"skipped", QJsonArray::fromStringList(drift.skipped)}}));
     } else {
         QString text;
         for (const Difference &d : drift.differences)
@@ -242,9 +284,10 @@ int RunDrift(const QStringList &arguments)
     }
     const bool drifted =
         !drift.differences.empty() || !drift.missing.isEmpty() || !drift.added.isEmpty();
-    if (!drifted && !invocation.json())
+    if (!drifted && drift.skipped.isEmpty() && !invocation.json())
         PrintResult("no drift\n");
-    return drifted ? kExitNotFound : kExitDone;
+    // A skipped device may have drifted: only a whole comparison says there is none.
+    return drifted || !drift.skipped.isEmpty() ? kExitNotFound : kExitDone;
 }
 
 int RunRollback(const QStringList &arguments)
@@ -256,7 +299,9 @@ int RunRollback(const QStringList &arguments)
         "Writes the snapshot FILE's values back to the devices that drifted from it (all, or "
         "the DEVICEs named), as plan apply writes a plan: every value checked first (one that "
         "cannot be written refuses the whole rollback with exit status 2, nothing sent), then "
-        "the devices written several at a time and verified, each write journaled.",
+        "the devices written several at a time and verified, each write journaled. Empty "
+        "values are written back as empty texts. A device whose record is incomplete (in the "
+        "snapshot or now) is skipped and told, never written: exit status 1.",
         Invocation::Json | Invocation::Searches | Invocation::Confirmed);
     invocation.addPositional("FILE", "The snapshot file (JSON).");
     invocation.addPositional("DEVICE", "Only these devices (MAC, IP or name); default all.");
@@ -299,7 +344,8 @@ int RunRollback(const QStringList &arguments)
             std::none_of(named.begin(), named.end(),
                          [&device](const QString &n) { return NamesDevice(n, device); }))
             continue;
-        if (!column.count(d.key)) {
+        // A text that reads as the plan's empty-text cell would be written as an empty text.
+        if (!column.count(d.key) || d.snapshot == kEmptyTextCell) {
             unwritable << QString("%1 %2").arg(d.mac, d.key);
             continue;
         }
@@ -308,26 +354,38 @@ int RunRollback(const QStringList &arguments)
             row.assign(table.header.size(), std::string());
             row[0] = d.mac.toStdString();
         }
-        row[column[d.key]] = d.snapshot.toUtf8().toStdString();
+        // An empty value in the snapshot is written back as an empty text, not left as it is.
+        row[column[d.key]] =
+            (d.snapshot.isEmpty() ? QString(kEmptyTextCell) : d.snapshot).toUtf8().toStdString();
     }
     if (!unwritable.isEmpty()) {
         PrintMessage(QString("these drifted values cannot be written back: %1; nothing was sent")
                          .arg(unwritable.join(", ")));
         return kExitUsage;
     }
+    // A device skipped (its record incomplete) was not brought back: the rollback is not whole.
+    const bool skippedOne =
+        std::any_of(drift.skipped.begin(), drift.skipped.end(), [&](const QString &mac) {
+            return named.isEmpty() ||
+                   std::any_of(named.begin(), named.end(), [&](const QString &n) {
+                       return NamesDevice(n, drift.found.at(mac));
+                   });
+        });
+    const int skipped = skippedOne ? kExitNotFound : kExitDone;
     if (rows.empty()) {
         if (invocation.json())
             PrintJson(QJsonDocument(QJsonArray()));
         else
             PrintResult("nothing drifted: nothing to write\n");
-        return kExitDone;
+        return skipped;
     }
     int line = 1;
     for (auto &[mac, row] : rows) {
         table.rows.push_back(row);
         table.rowLines.push_back(++line);
     }
-    return ApplyPlan(session, table, *options);
+    const int applied = ApplyPlan(session, table, *options);
+    return applied == kExitDone ? skipped : applied;
 }
 
 } // namespace netvora::cli

@@ -77,7 +77,10 @@ int RunDiscover(const QStringList &arguments)
         "Searches the network as the window's \"Search\" does and lists every device that "
         "answers. The search ends once every device's record is complete and the network was "
         "quiet for --until-quiet milliseconds, at the end of the search cycle (5.7 s), or after "
-        "--timeout seconds, whichever comes first. Exit status 1 when no device answered.",
+        "--timeout seconds, whichever comes first. A search lists at most 255 devices (the "
+        "table the tool keeps): when more answer, it says so on standard error and every "
+        "searching subcommand ends with exit status 1. Exit status 1 also when no device "
+        "answered.",
         Invocation::Json | Invocation::Searches);
     if (const auto done = invocation.parse(arguments, 0, 0))
         return *done;

@@ -6,6 +6,7 @@
 #include "cli/interruption.h"
 #include "core/devices/simple_setup.h"
 #include "core/protocol/packets.h"
+#include "core/protocol/parameter_apply.h"
 #include "core/record/record_decoder.h"
 #include "core/record/stored_value.h"
 #include "engine/latin1.h"
@@ -13,7 +14,8 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <set>
+#include <algorithm>
+#include <utility>
 
 namespace netvora::cli {
 namespace {
@@ -21,8 +23,7 @@ namespace {
 constexpr double kFirstLookSeconds = 1.0; // after the write, before the first search
 constexpr int kLookMs = 500;              // bound of one look for the device
 constexpr double kBetweenLooksSeconds = 0.1;
-// Looks go to the device's own address (only it answers); every third one goes as the search
-// went.
+// A broadcast look at most every third look.
 constexpr int kLooksPerSearch = 3;
 // A device that answered with other values is looked at this much longer: an answer given just
 // before its restart is not its last word.
@@ -38,8 +39,9 @@ int CompleteRow(Engine &engine, const QString &mac)
     return RecordComplete(FoundEntry(engine, row)) ? row : 0;
 }
 
-// Ends a report that did not verify: the device answered with other values, or not at all.
-void Conclude(WriteReport &report, const QString &mac, qint64 milliseconds)
+// Ends a report that did not verify: the device answered with other values, or not at all
+// within the wait it was given (waitMs, the --wait asked for).
+void Conclude(WriteReport &report, const QString &mac, qint64 milliseconds, int waitMs)
 {
     report.milliseconds = milliseconds;
     if (Interrupted()) {
@@ -54,9 +56,7 @@ void Conclude(WriteReport &report, const QString &mac, qint64 milliseconds)
     }
     report.result = WriteResult::NotBack;
     if (report.message.isEmpty())
-        report.message = QString("%1 did not answer again within %2 s")
-                             .arg(mac)
-                             .arg(double(milliseconds) / 1000.0, 0, 'f', 1);
+        report.message = QString("%1 did not answer again within %2 s").arg(mac).arg(waitMs / 1000);
 }
 
 } // namespace
@@ -73,12 +73,56 @@ int WriteReport::exitCode() const
     }
 }
 
-std::vector<SlotDifference> DifferencesBetween(const ParameterTexts &wanted,
-                                               const ParameterTexts &got)
+Expectation ExpectationOf(const WritePlan &plan)
+{
+    Expectation wanted{plan.wanted, std::nullopt};
+    if (!plan.adapter)
+        wanted.record = RecordAsWritten(plan.record);
+    return wanted;
+}
+
+std::vector<SlotDifference> DifferencesFrom(const Expectation &wanted, const ParameterTexts &got,
+                                            const DeviceRecord &gotRecord)
 {
     std::vector<SlotDifference> differences;
-    for (const SlotChange &change : ChangesBetween(wanted, got))
+    for (const SlotChange &change : ChangesBetween(wanted.texts, got)) {
+        // An adapter update carries its adapter record only: the rest is the device's own.
+        if (!wanted.record && !AdapterRecordHolds(change.slot))
+            continue;
         differences.push_back({change.slot, change.key, change.before, change.after});
+    }
+    if (!wanted.record)
+        return differences;
+    const DeviceRecord &sent = *wanted.record;
+    ParameterTexts gotTexts;
+    DecodeSegmentedRecord(gotRecord, gotTexts);
+    for (const auto &[from, size] : {std::pair{kWriteBody0Offset, kWriteBody0Size},
+                                     std::pair{kWriteBody1Offset, kWriteBody1Size}}) {
+        for (int at = from; at < from + size; ++at) {
+            if (sent[static_cast<std::size_t>(at)] == gotRecord[static_cast<std::size_t>(at)])
+                continue;
+            int last = at;
+            while (last + 1 < from + size && sent[static_cast<std::size_t>(last + 1)] !=
+                                                 gotRecord[static_cast<std::size_t>(last + 1)])
+                ++last;
+            // Shown by a slot when the sent bytes there would make the device list otherwise.
+            DeviceRecord patched = gotRecord;
+            std::copy(sent.begin() + at, sent.begin() + last + 1, patched.begin() + at);
+            ParameterTexts patchedTexts;
+            DecodeSegmentedRecord(patched, patchedTexts);
+            if (patchedTexts == gotTexts) {
+                const auto bytes = [at, last](const DeviceRecord &record) {
+                    return QString::fromLatin1(
+                        QByteArray(reinterpret_cast<const char *>(record.data()) + at,
+                                   last - at + 1)
+                            .toHex());
+                };
+                differences.push_back({-1, QString("record bytes %1..%2").arg(at).arg(last),
+                                       bytes(sent), bytes(gotRecord)});
+            }
+            at = last;
+        }
+    }
     return differences;
 }
 
@@ -97,72 +141,21 @@ WriteReport WriteAndVerify(Engine &engine, const WritePlan &plan, const DeviceSu
     if (!sent.sent) {
         WriteReport report;
         report.message = !sent.refusal.isEmpty() ? sent.refusal
-                         : !failure.isEmpty()    ? failure
+                         : !failure.isEmpty()    ? EndpointFailure(failure)
                                                  : QString("the write could not be sent");
         return report;
     }
-    return WaitUntilBack(engine, device, settings, waitMs, &plan.wanted, clock);
+    const Expectation wanted = ExpectationOf(plan);
+    return WaitUntilBack(engine, device, settings, waitMs, &wanted, clock);
 }
 
 WriteReport WaitUntilBack(Engine &engine, const DeviceSummary &device,
-                          const SearchSettings &settings, int waitMs, const ParameterTexts *wanted,
+                          const SearchSettings &settings, int waitMs, const Expectation *wanted,
                           const QElapsedTimer &clock)
 {
-    WriteReport report;
-    // The device is looked for on the interface it answered on: at the address it should have
-    // now, and every third time as the search went (at its new address, when it was searched for
-    // by its address), for a device whose new address cannot be reached directly.
-    SearchSettings broad = settings;
-    broad.rounds = 0;
-    broad.quietMs = 0;
-    broad.timeoutMs = kLookMs;
-    if (!device.interfaceName.isEmpty())
-        broad.interfaceNames = QStringList{device.interfaceName};
-    const QString address = wanted ? Latin1((*wanted)[kIpAddressSlot]) : device.ip;
-    const bool dhcp = wanted && (*wanted)[kDhcpSlot] == kDhcpEnableText;
-    if (!broad.connection.broadcast)
-        broad.connection.host = address;
-    SearchSettings direct = broad;
-    direct.connection = {address, QString::number(kCommandPort), false};
-    const bool directLooks =
-        !dhcp && !QHostAddress(address).isNull() && SearchEnvironmentProblem(direct).isEmpty();
-
-    qint64 firstAnswer = -1;
-    engine.wait(kFirstLookSeconds);
-    for (int looks = 0; !Interrupted(); ++looks) {
-        ShowProgress(QString("waiting for %1 to restart... %2 s")
-                         .arg(device.mac)
-                         .arg(clock.elapsed() / 1000));
-        const bool broadLook = !directLooks || looks % kLooksPerSearch == kLooksPerSearch - 1;
-        DeviceSearch search(engine, broadLook ? broad : direct,
-                            [&engine, &device] { return CompleteRow(engine, device.mac) != 0; });
-        QString error;
-        if (search.run(&error) != kExitDone) {
-            report.message = error;
-            break;
-        }
-        if (const int row = CompleteRow(engine, device.mac)) {
-            engine.listDevice(row);
-            report.differences = wanted ? DifferencesBetween(*wanted, ListedTexts(engine))
-                                        : std::vector<SlotDifference>();
-            if (report.differences.empty()) {
-                report.result = WriteResult::Verified;
-                break;
-            }
-            if (firstAnswer < 0)
-                firstAnswer = clock.elapsed();
-        }
-        const qint64 now = clock.elapsed();
-        if ((firstAnswer >= 0 && now - firstAnswer >= kSettleMs) || now >= waitMs)
-            break;
-        engine.wait(kBetweenLooksSeconds);
-    }
-    EndProgress();
-    if (report.result == WriteResult::Verified)
-        report.milliseconds = clock.elapsed();
-    else
-        Conclude(report, device.mac, clock.elapsed());
-    return report;
+    const AwaitedDevice awaited{device,
+                                wanted ? std::optional<Expectation>(*wanted) : std::nullopt};
+    return VerifyAll(engine, settings, {awaited}, waitMs, clock).at(device.mac);
 }
 
 QString PlannedDatagramsText(const std::vector<PlannedDatagram> &planned)
@@ -201,10 +194,12 @@ QString DifferencesText(const std::vector<SlotDifference> &differences)
 {
     QString out;
     for (const SlotDifference &difference : differences)
-        out += QString("%1 (slot %2): wanted \"%3\", got \"%4\"\n")
-                   .arg(difference.key)
-                   .arg(difference.slot)
-                   .arg(difference.wanted, difference.got);
+        out += difference.slot < 0 ? QString("%1: wanted %2, got %3\n")
+                                         .arg(difference.key, difference.wanted, difference.got)
+                                   : QString("%1 (slot %2): wanted \"%3\", got \"%4\"\n")
+                                         .arg(difference.key)
+                                         .arg(difference.slot)
+                                         .arg(difference.wanted, difference.got);
     return out;
 }
 
@@ -234,10 +229,11 @@ QJsonObject WriteJson(const DeviceSummary &device, const std::vector<SlotChange>
     QJsonArray differenceArray;
     if (report) {
         for (const SlotDifference &difference : report->differences)
-            differenceArray.append(QJsonObject{{"slot", difference.slot},
-                                               {"key", difference.key},
-                                               {"wanted", difference.wanted},
-                                               {"got", difference.got}});
+            differenceArray.append(QJsonObject{
+                {"slot", difference.slot < 0 ? QJsonValue() : QJsonValue(difference.slot)},
+                {"key", difference.key},
+                {"wanted", difference.wanted},
+                {"got", difference.got}});
     }
     const auto textOrNull = [](const QString &text) {
         return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
@@ -256,65 +252,136 @@ QJsonObject WriteJson(const DeviceSummary &device, const std::vector<SlotChange>
 }
 
 std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &settings,
-                                         const std::map<QString, ParameterTexts> &wanted,
-                                         int waitMs, const QElapsedTimer &clock)
+                                         const std::vector<AwaitedDevice> &awaited, int waitMs,
+                                         const QElapsedTimer &clock)
 {
-    std::map<QString, WriteReport> reports;
-    std::map<QString, qint64> firstAnswer;
-    SearchSettings look = settings;
-    look.rounds = 0;
-    look.quietMs = 0;
-    look.timeoutMs = kLookMs;
-    std::set<QString> finished;
-    const auto pending = [&] {
-        QStringList macs;
-        for (const auto &[mac, texts] : wanted) {
-            if (!finished.count(mac))
-                macs << mac;
+    struct Waiting
+    {
+        const AwaitedDevice *awaited;
+        QStringList addresses; // asked by unicast on every look
+        bool answered = true;  // at one of them, on the last look
+        qint64 firstAnswer = -1;
+        bool finished = false;
+    };
+    // The looks go as the search went, on the devices' interfaces.
+    SearchSettings broad = settings;
+    broad.rounds = 0;
+    broad.quietMs = 0;
+    broad.timeoutMs = kLookMs;
+    QStringList interfaces;
+    bool anyInterface = false;
+    std::vector<Waiting> waiting;
+    for (const AwaitedDevice &item : awaited) {
+        const DeviceSummary &device = item.device;
+        if (device.interfaceName.isEmpty())
+            anyInterface = true;
+        else if (!interfaces.contains(device.interfaceName))
+            interfaces << device.interfaceName;
+        Waiting entry{&item, {}};
+        if (!settings.connection.broadcast && settings.connection.host != device.ip) {
+            // The search reached the device through a target that is not its own address: so do
+            // the looks, every one.
+            waiting.push_back(entry);
+            continue;
         }
-        return macs;
+        const QString expected =
+            item.wanted ? Latin1(item.wanted->texts[kIpAddressSlot]) : device.ip;
+        const bool dhcp = item.wanted && item.wanted->texts[kDhcpSlot] == kDhcpEnableText;
+        for (const QString &address : {dhcp ? QString() : expected, device.ip}) {
+            SearchSettings direct = broad;
+            direct.connection = {address, QString::number(kCommandPort), false};
+            if (!address.isEmpty() && !entry.addresses.contains(address) &&
+                !QHostAddress(address).isNull() && SearchEnvironmentProblem(direct).isEmpty())
+                entry.addresses << address;
+        }
+        waiting.push_back(entry);
+    }
+    if (!anyInterface)
+        broad.interfaceNames = interfaces;
+
+    std::map<QString, WriteReport> reports;
+    const auto pending = [&waiting] {
+        return std::count_if(waiting.begin(), waiting.end(),
+                             [](const Waiting &w) { return !w.finished; });
     };
     engine.wait(kFirstLookSeconds);
-    while (!pending().isEmpty()) {
-        const QStringList waiting = pending();
+    for (int looks = 0; pending() > 0; ++looks) {
         if (Interrupted()) {
-            for (const QString &mac : waiting)
-                Conclude(reports[mac], mac, clock.elapsed());
+            for (Waiting &w : waiting) {
+                if (!w.finished)
+                    Conclude(reports[w.awaited->device.mac], w.awaited->device.mac, clock.elapsed(),
+                             waitMs);
+            }
             break;
         }
-        ShowProgress(QString("waiting for %1 device%2 to restart... %3 s")
-                         .arg(waiting.size())
-                         .arg(waiting.size() == 1 ? "" : "s")
-                         .arg(clock.elapsed() / 1000));
-        DeviceSearch search(engine, look, [&engine, &waiting] {
-            return std::all_of(waiting.begin(), waiting.end(), [&engine](const QString &mac) {
-                return CompleteRow(engine, mac) != 0;
+        const auto count = pending();
+        ShowProgress(count == 1 ? QString("waiting for %1 to restart... %2 s")
+                                      .arg(awaited.front().device.mac)
+                                      .arg(clock.elapsed() / 1000)
+                                : QString("waiting for %1 devices to restart... %2 s")
+                                      .arg(count)
+                                      .arg(clock.elapsed() / 1000));
+        // Unicast to every address a waiting device may answer at; the search's own way only for
+        // a device without such an address, or (every third look) while one answers at neither.
+        QStringList hosts;
+        bool broadLook = false;
+        for (const Waiting &w : waiting) {
+            if (w.finished)
+                continue;
+            if (w.addresses.isEmpty())
+                broadLook = true;
+            if (!w.answered && looks % kLooksPerSearch == kLooksPerSearch - 1)
+                broadLook = true;
+            for (const QString &address : w.addresses) {
+                if (!hosts.contains(address))
+                    hosts << address;
+            }
+        }
+        SearchSettings look = broad;
+        if (!broadLook) {
+            look.connection = {hosts.takeFirst(), QString::number(kCommandPort), false};
+        }
+        const auto whole = [&engine, &waiting] {
+            return std::all_of(waiting.begin(), waiting.end(), [&engine](const Waiting &w) {
+                return w.finished || CompleteRow(engine, w.awaited->device.mac) != 0;
             });
-        });
+        };
+        DeviceSearch search(engine, look, whole);
+        if (!broadLook)
+            search.alsoAsk(hosts);
         QString error;
         const bool searched = search.run(&error) == kExitDone;
         const qint64 now = clock.elapsed();
-        for (const QString &mac : waiting) {
+        for (Waiting &w : waiting) {
+            if (w.finished)
+                continue;
+            const QString &mac = w.awaited->device.mac;
             WriteReport &report = reports[mac];
-            if (const int row = searched ? CompleteRow(engine, mac) : 0) {
+            const int row = searched ? CompleteRow(engine, mac) : 0;
+            w.answered = searched && engine.listedDevices().contains(mac);
+            if (row) {
                 engine.listDevice(row);
-                report.differences = DifferencesBetween(wanted.at(mac), ListedTexts(engine));
+                report.differences = w.awaited->wanted
+                                         ? DifferencesFrom(*w.awaited->wanted, ListedTexts(engine),
+                                                           FoundEntry(engine, row).DeviceRecord)
+                                         : std::vector<SlotDifference>();
                 if (report.differences.empty()) {
                     report.result = WriteResult::Verified;
                     report.milliseconds = now;
-                    finished.insert(mac);
+                    w.finished = true;
                     continue;
                 }
-                firstAnswer.try_emplace(mac, now);
+                if (w.firstAnswer < 0)
+                    w.firstAnswer = now;
             }
-            const bool settled = firstAnswer.count(mac) && now - firstAnswer[mac] >= kSettleMs;
+            const bool settled = w.firstAnswer >= 0 && now - w.firstAnswer >= kSettleMs;
             if (!searched || settled || now >= waitMs) {
                 report.message = error;
-                Conclude(report, mac, now);
-                finished.insert(mac);
+                Conclude(report, mac, now, waitMs);
+                w.finished = true;
             }
         }
-        if (!pending().isEmpty())
+        if (pending() > 0)
             engine.wait(kBetweenLooksSeconds);
     }
     EndProgress();

@@ -14,17 +14,44 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace netvora::cli {
 
-// One parameter that the device holds otherwise than it was sent.
+// One parameter that the device holds otherwise than it was sent; or (slot -1) a stretch of the
+// record bytes the write carried that differs where no parameter shows it: key "record bytes
+// FIRST..LAST", wanted and got in hexadecimal.
 struct SlotDifference
 {
     int slot = 0;
     QString key;
     QString wanted;
     QString got;
+};
+
+// What a device should report once it took a write: the texts it lists and, for a record write,
+// every record byte the write carried, as it carried them (the port stamps included).
+struct Expectation
+{
+    ParameterTexts texts;
+    std::optional<DeviceRecord> record; // none: an adapter update, compared on what it carries
+};
+
+Expectation ExpectationOf(const WritePlan &plan);
+
+// The differences between what was sent and what the device reports (its listed texts and its
+// record): every slot that lists otherwise (an adapter update: of the slots it carries), then
+// every stretch of the carried bytes (record 8..1007 and 1016..1989) that differs where no slot
+// shows it.
+std::vector<SlotDifference> DifferencesFrom(const Expectation &wanted, const ParameterTexts &got,
+                                            const DeviceRecord &gotRecord);
+
+// A device waited for after its write or reset.
+struct AwaitedDevice
+{
+    DeviceSummary device;              // as it was found before: its address and its interface
+    std::optional<Expectation> wanted; // none: only its answer is waited for (a reset)
 };
 
 enum class WriteResult
@@ -51,10 +78,6 @@ struct WriteReport
 // How long the verification waits for a device that does not answer after its restart.
 inline constexpr int kDefaultRestartWaitSeconds = 30;
 
-// The differences between what was sent and what the device lists now (the same slots).
-std::vector<SlotDifference> DifferencesBetween(const ParameterTexts &wanted,
-                                               const ParameterTexts &got);
-
 // Sends the planned write, then finds the device again by its MAC address and compares what it
 // lists with what the plan wants. waitMs bounds the wait for a device that stays silent; a device
 // that answers with other values is given a few more seconds (it may have answered before its
@@ -68,7 +91,7 @@ WriteReport WriteAndVerify(Engine &engine, const WritePlan &plan, const DeviceSu
 // wanted, until that record lists as wanted; a device that answers otherwise is given a few more
 // seconds. Verified when it did; the times count from the clock's start.
 WriteReport WaitUntilBack(Engine &engine, const DeviceSummary &device,
-                          const SearchSettings &settings, int waitMs, const ParameterTexts *wanted,
+                          const SearchSettings &settings, int waitMs, const Expectation *wanted,
                           const QElapsedTimer &clock);
 
 // "--dry-run": the datagrams the write would send, one block per datagram (what, where, size,
@@ -90,11 +113,14 @@ QJsonObject WriteJson(const DeviceSummary &device, const std::vector<SlotChange>
 
 namespace netvora::cli {
 
-// Several devices written at once: looks for all of them (by the search's broadcast) until each
-// lists as wanted, answered otherwise for a few seconds, or waitMs passed. One report per MAC
-// text of wanted.
+// Devices written (or reset) at once: looks for all of them together until each lists as wanted,
+// answered otherwise for a few seconds, or waitMs passed. A look asks each device by unicast at
+// the address it should have now and at its old one; a broadcast (as the search went) only
+// while some device answers at neither, and at most every third look. Where the search went to
+// a target that is not the device's own address (a relay, the loopback test mode), every look
+// goes there. One report per device's MAC text.
 std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &settings,
-                                         const std::map<QString, ParameterTexts> &wanted,
-                                         int waitMs, const QElapsedTimer &clock);
+                                         const std::vector<AwaitedDevice> &awaited, int waitMs,
+                                         const QElapsedTimer &clock);
 
 } // namespace netvora::cli

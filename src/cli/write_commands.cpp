@@ -37,11 +37,14 @@ struct WriteOptions
                             "Seconds to wait for the device to answer again after its restart "
                             "(default 30).",
                             "seconds", "30"};
+    QCommandLineOption allowPortReset{kAllowPortResetOption, kAllowPortResetHelp};
 
     explicit WriteOptions(Invocation &invocation, bool withDryRun = true)
     {
-        if (withDryRun)
+        if (withDryRun) {
             invocation.addOption(dryRun);
+            invocation.addOption(allowPortReset);
+        }
         invocation.addOption(wait);
     }
 
@@ -102,6 +105,11 @@ int WriteChanges(CliSession &session, const WriteOptions &options, const DeviceS
     const bool json = invocation.json();
     if (const QString clash = AddressClash(engine, device, plan); !clash.isEmpty()) {
         PrintMessage(clash);
+        return kExitUsage;
+    }
+    if (const QString reset = PortResetRefusal(plan);
+        !reset.isEmpty() && !invocation.parser().isSet(options.allowPortReset)) {
+        PrintMessage(reset);
         return kExitUsage;
     }
     if (changes.empty()) {
@@ -277,6 +285,10 @@ int RunSet(const QStringList &arguments)
                          .arg(assignment.slot)
                          .arg(assignment.value,
                               Latin1(plan->wanted[static_cast<std::size_t>(assignment.slot)])));
+        return kExitUsage;
+    }
+    if (const QString problem = AddressSettingsProblem(plan->wanted); !problem.isEmpty()) {
+        PrintMessage(problem + "; nothing was sent");
         return kExitUsage;
     }
     return WriteChanges(session, options, *device, *plan, *waitMs);
@@ -475,7 +487,7 @@ int RunCommand(const QStringList &arguments, CommandKind kind)
         if (journaled)
             session.journalOutcome(*journaled, "not_sent");
         PrintMessage(!sent.refusal.isEmpty() ? sent.refusal
-                     : !failure.isEmpty()    ? failure
+                     : !failure.isEmpty()    ? EndpointFailure(failure)
                                              : QString("nothing could be sent"));
         return kExitEnvironment;
     }

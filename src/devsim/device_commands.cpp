@@ -259,6 +259,16 @@ void DeviceCommands::BeginRestart(std::size_t index, const QString &why)
         connect(timer.get(), &QTimer::timeout, this, [this, index] { FinishRestart(index); });
     }
     timer->start(delayMs);
+    // The devices switched on by this device's reset (SilentUntilResetOf) answer from now on.
+    for (SimulatedDevice &other : m_devices) {
+        if (other.State() == DeviceState::Off &&
+            other.Settings().silentUntilResetOf == device.Settings().name) {
+            other.SwitchOn();
+            Note(other, "switched on (SilentUntilResetOf=" +
+                            QString::fromStdString(device.Settings().name) + "), answering as " +
+                            RecordSummary(other.Record()));
+        }
+    }
 }
 
 void DeviceCommands::FinishRestart(std::size_t index)

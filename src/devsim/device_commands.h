@@ -7,7 +7,8 @@
 // command port) whose identifier (SimulatedDevice::Identifier, record bytes 70..75) equals the
 // one it carries: the tool sends commands to the broadcast address after a broadcast search,
 // where every device receives them, so the identifier is what picks the device. An adapter update
-// is for the adapter whose MAC address it carries. Restarting or silent devices ignore everything.
+// is for the adapter whose MAC address it carries. Restarting, silent or not yet switched-on
+// devices ignore everything; a reset or an adapter update switches on the devices waiting for it.
 
 #include "devsim/simulated_device.h"
 

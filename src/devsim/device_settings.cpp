@@ -73,6 +73,18 @@ std::optional<std::array<std::uint8_t, N>> ParseDotted(const std::string &text)
     return out;
 }
 
+// The device number of a section named "Device<number>" (any letter case), or nothing.
+std::optional<int> DeviceNumber(const std::string &section)
+{
+    const std::string lower = Lower(section);
+    if (lower.rfind("device", 0) != 0 || lower.size() == 6)
+        return std::nullopt;
+    const auto n = ParseNumber(lower.substr(6), 1, kMaxSimulatedDevices);
+    if (!n || lower[6] == '0')
+        return std::nullopt;
+    return static_cast<int>(*n);
+}
+
 // --- Key rules -----------------------------------------------------------------------------------
 
 // Applies one key's value to a device; returns a description of the problem, or nothing.
@@ -221,6 +233,13 @@ const std::vector<KeyRule> &DeviceKeyRules()
          }},
         {"SilentAfterReset", Number(FIELD(silentAfterReset), 0, 1)},
         {"KeepsOldRecord", Number(FIELD(keepsOldRecord), 0, 1)},
+        {"SilentUntilResetOf",
+         [](DeviceSettings &d, const std::string &v) -> std::optional<std::string> {
+             if (!DeviceNumber(v))
+                 return std::string("expects the section of another device, such as Device1");
+             d.silentUntilResetOf = v;
+             return std::nullopt;
+         }},
     };
     return rules;
 }
@@ -277,18 +296,6 @@ std::optional<std::vector<SectionOutline>> Outline(const std::string &content, s
         sections.back().keys.emplace_back(Lower(Trim(line.substr(0, eq))), lineNumber);
     }
     return sections;
-}
-
-// The device number of a section named "Device<number>" (any letter case), or nothing.
-std::optional<int> DeviceNumber(const std::string &section)
-{
-    const std::string lower = Lower(section);
-    if (lower.rfind("device", 0) != 0 || lower.size() == 6)
-        return std::nullopt;
-    const auto n = ParseNumber(lower.substr(6), 1, kMaxSimulatedDevices);
-    if (!n || lower[6] == '0')
-        return std::nullopt;
-    return static_cast<int>(*n);
 }
 
 bool CheckKeys(const SectionOutline &section, const std::vector<std::string> &known,
@@ -455,6 +462,19 @@ std::optional<SimulatorConfig> ParseSimulatorConfig(const std::string &content, 
         if (!device)
             return std::nullopt;
         config.devices.push_back(std::move(*device));
+    }
+    // A device waiting for another's reset names it as its section is written.
+    for (DeviceSettings &device : config.devices) {
+        if (device.silentUntilResetOf.empty())
+            continue;
+        const auto other = deviceSections.find(*DeviceNumber(device.silentUntilResetOf));
+        if (other == deviceSections.end() || other->second->name == device.name) {
+            error = "[" + device.name + "] SilentUntilResetOf=" + device.silentUntilResetOf +
+                    (other == deviceSections.end() ? ": no such device section"
+                                                   : ": names the device's own section");
+            return std::nullopt;
+        }
+        device.silentUntilResetOf = other->second->name;
     }
     return config;
 }

@@ -99,6 +99,10 @@ struct DeviceSettings
     // A faulty device that acknowledges record writes and adapter updates but restarts with the
     // record it had before.
     bool keepsOldRecord = false;
+    // The section of another device (as its [DeviceN] section is named): this one stays silent,
+    // as if powered off, until that device is reset or takes an adapter update, like a second
+    // module switched on by the same plant step. Empty: answers from the start.
+    std::string silentUntilResetOf;
 };
 
 // Options that the [Simulator] section may set; the command line overrides each of them.

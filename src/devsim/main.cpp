@@ -88,7 +88,8 @@ Options:
                         Notes name the device ("Device1 00:1A:2B:3C:4D:01: ...") and tell what a
                         command did: configuration buffer cleared, record write kept, accepted
                         or rejected, reset and restart, adapter update accepted or rejected,
-                        and datagrams ignored because a device is restarting.
+                        a device switched on by another's reset, and datagrams ignored because
+                        a device is restarting or not switched on yet.
                         Lines are flushed as written; TX is written just before the send.
   --ready FILE          Once the ports are bound, write FILE (pid=, discovery-port=,
                         command-port=, adapter-port= (0: not bound), baud-port= (0: not
@@ -106,7 +107,7 @@ Who answers:
   matches and the destination is a loopback address (or unknown), every device answers.
   Port 8880: the second-generation adapters chosen as on port 8890.
   Answers go to the request's sender address and port. Other datagrams are only logged.
-  A device that is restarting answers nothing and ignores every command.
+  A device that is restarting or not switched on yet answers nothing and ignores every command.
 
 Commands (port 8890): a command is for the devices chosen as for discovery on port 8890 whose
 identifier (see Identifier below) equals the one it carries, so commands sent to a broadcast
@@ -168,6 +169,10 @@ Configuration file:
     SilentAfterReset=0  1: a faulty device that never answers again after a reset
     KeepsOldRecord=0    1: a faulty device that acknowledges a record write or adapter update
                         but restarts with the record it had before
+    SilentUntilResetOf  the section of another device (e.g. Device1): this one answers
+                        nothing, as if switched off, until that device is reset or takes an
+                        adapter update; then it answers as configured (a second module switched
+                        on by the same step, for example a clone with the same MAC address)
   Numbers are decimal or 0x-hexadecimal; one-byte values are stored as given (0..255),
   two-byte values low byte first (0..65535).
 

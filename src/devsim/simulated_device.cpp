@@ -116,6 +116,8 @@ const char *StateText(DeviceState state)
         return "running";
     case DeviceState::Restarting:
         return "restarting";
+    case DeviceState::Off:
+        return "not switched on yet";
     case DeviceState::Silent:
         break;
     }
@@ -150,6 +152,8 @@ SimulatedDevice::SimulatedDevice(DeviceSettings settings) : m_settings(std::move
     BuildRecord();
     m_saved = m_record;
     BuildShortReply();
+    if (!m_settings.silentUntilResetOf.empty())
+        m_state = DeviceState::Off;
 }
 
 Ipv4Bytes SimulatedDevice::Ip() const
@@ -323,6 +327,12 @@ bool SimulatedDevice::FinishRestart()
     m_cleared = false;
     m_state = DeviceState::Running;
     return true;
+}
+
+void SimulatedDevice::SwitchOn()
+{
+    if (m_state == DeviceState::Off)
+        m_state = DeviceState::Running;
 }
 
 AdapterRecord SimulatedDevice::AdapterRecordOf(const DeviceRecord &record, std::uint8_t tag) const

@@ -26,6 +26,7 @@ enum class DeviceState
     Running,    // answers
     Restarting, // silent until its restart delay is over
     Silent,     // restarted with SilentAfterReset: never answers again
+    Off,        // SilentUntilResetOf: not switched on until the device it names is reset
 };
 
 enum class WriteOutcome
@@ -46,7 +47,7 @@ enum class AdapterUpdateOutcome
 // How the log names a device: its section and MAC address ("Device1 00:1A:2B:3C:4D:01").
 class SimulatedDevice;
 std::string DeviceLabel(const SimulatedDevice &device);
-// "running", "restarting" or "silent after reset".
+// "running", "restarting", "silent after reset" or "not switched on yet".
 const char *StateText(DeviceState state);
 
 // The tool's 173-byte adapter query: the access tag, every other byte zero.
@@ -109,6 +110,9 @@ public:
     // The restart delay is over: the saved record becomes the running one, unless the device is
     // set to stay silent. Returns whether the device answers again.
     bool FinishRestart();
+
+    // A device that was off (SilentUntilResetOf) answers from now on, with its configured record.
+    void SwitchOn();
 
     // --- Second-generation adapter exchange ------------------------------------------------------
 

@@ -103,6 +103,9 @@ public:
     // Starts a search of the connection's target: the tables are reset, the discovery request
     // leaves and the cycle ticks. False when nothing could be sent; the cycle has then ended.
     bool startSearch() { return m_cycle.startSearch(); }
+    // Sends the running search's request to one more host (a device's own address): a look for
+    // several devices at once. False when nothing was sent (no search runs).
+    bool askAt(const QString &host) { return m_transport.askAt(host); }
     // Starts the 1 s watch of the cycle for a front end that follows it (the simple view).
     void startWatch() { m_cycle.startWatch(); }
     void setCycleMode(CycleMode mode) { m_cycle.setMode(mode); }

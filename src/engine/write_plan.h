@@ -6,6 +6,7 @@
 
 #include "core/protocol/adapter.h"
 #include "core/protocol/found_devices.h"
+#include "core/protocol/packets.h"
 #include "core/record/device_record.h"
 #include "core/record/record_decoder.h"
 #include "engine/device_view.h"
@@ -67,6 +68,9 @@ struct WritePlan
     // Slots that the write itself sets to another text than edited (a record write sends port 1
     // as 4000 and copies the second port block where the record says so).
     std::vector<int> stamped;
+    // The record bytes that a record write changes by itself, beyond the edits (empty for an
+    // adapter update).
+    std::vector<RecordRange> stampedBytes;
     std::vector<SlotChange> changes; // before -> wanted
     DeviceRecord record{};           // the record the table holds once the write is sent
     AdapterRecord adapterRecord{};

@@ -108,6 +108,8 @@ PlannedWrite PlanWrite(const DeviceTable &devices, const DeviceHandle &device,
         if (plan.wanted[k] != plan.edited[k])
             plan.stamped.push_back(slot);
     }
+    if (!plan.adapter)
+        plan.stampedBytes = StampedRanges(plan.record);
     plan.changes = ChangesBetween(plan.before, plan.wanted, plan.compact);
     plan.datagrams = PlanDatagrams(scratch.found, scratch.adapters, row, destination);
     return plan;

@@ -222,6 +222,17 @@ bool DeviceTransport::askDeviceAgain(int index)
                             {device, device.isLoopback() ? 0 : entry->interfaceIndex});
 }
 
+bool DeviceTransport::askAt(const QString &host)
+{
+    if (m_udp8888.state() != kEndpointOpen || m_discoveryRequest.empty())
+        return false;
+    bool sent = false;
+    for (const Destination &destination : discoveryDestinations(host))
+        sent = m_udp8888.sendTo(m_discoveryRequest, destination) || sent;
+    repeatAdapterQuery(host);
+    return sent;
+}
+
 bool DeviceTransport::repeatAdapterQuery(const QString &host)
 {
     if (m_udpSck.state() != kEndpointOpen)

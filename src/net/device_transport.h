@@ -85,6 +85,9 @@ public:
     // Asks the device of row index again, by unicast to the address its reply came from, out of
     // its interface, with the request of the running search. False when nothing was sent.
     bool askDeviceAgain(int index);
+    // Sends the running search's request, and the adapter query while its endpoint is open, to
+    // host too (where discoveryDestinations sends them). False when nothing was sent.
+    bool askAt(const QString &host);
     // Sends the adapter query once more, on the adapter endpoint while it is open.
     bool repeatAdapterQuery(const QString &host);
 

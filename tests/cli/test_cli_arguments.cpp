@@ -74,8 +74,10 @@ void TestCliArguments::settings_data()
     QTest::newRow("a network's broadcast address")
         << QStringList{"--target", "192.168.1.255"} << QByteArray() << "192.168.1.255"
         << "8888" << true << 2 << 300 << 10000;
+    // No device answers at a network's own address: its broadcast address is searched (no
+    // interface of the test is on that network, so the one ending in 255).
     QTest::newRow("a network address ending in 0")
-        << QStringList{"--target", "10.1.2.0"} << QByteArray() << "10.1.2.0"
+        << QStringList{"--target", "10.1.2.0"} << QByteArray() << "10.1.2.255"
         << "8888" << true << 2 << 300 << 10000;
     QTest::newRow("one device's address")
         << QStringList{"--target", "192.0.2.20"} << QByteArray() << "192.0.2.20"

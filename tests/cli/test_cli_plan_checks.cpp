@@ -48,6 +48,8 @@ class TestCliPlanChecks : public QObject
 private slots:
     void table_data();
     void table();
+    void cellValue_data();
+    void cellValue();
     void editProblem_data();
     void editProblem();
     void planCell_data();
@@ -89,7 +91,10 @@ void TestCliPlanChecks::table_data()
     QTest::newRow("a slot number")
         << QByteArray("mac,0\n") << QList<int>{-1} << QStringList{unknown("0")};
     QTest::newRow("a key in other letters")
-        << QByteArray("MAC,Netmask\n") << QList<int>{-1} << QStringList{first, unknown("Netmask")};
+        << QByteArray("mac,Netmask\n") << QList<int>{-1} << QStringList{unknown("Netmask")};
+    QTest::newRow("the MAC column in any case, as spreadsheets write it")
+        << QByteArray("MAC,netmask\n02:00:5E:00:00:01,\nnone,\n") << QList<int>{kNetmaskSlot}
+        << QStringList{"2/3 mac \"none\": no MAC address"};
     QTest::newRow("one column twice") << QByteArray("mac,netmask,gateway,netmask\n")
                                       << QList<int>{kNetmaskSlot, kGatewaySlot, kNetmaskSlot}
                                       << QStringList{"0/1  \"\": column \"netmask\" appears twice"};
@@ -122,6 +127,51 @@ void TestCliPlanChecks::table()
     std::vector<int> columnSlots;
     QCOMPARE(CellTexts(CheckPlanTable(*read.table, &columnSlots)), bad);
     QCOMPARE(QList<int>(columnSlots.begin(), columnSlots.end()), expectedSlots);
+}
+
+void TestCliPlanChecks::cellValue_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("current"); // what the device lists; "-": no such parameter
+    QTest::addColumn<QString>("written"); // "-": left as it is
+
+    QTest::newRow("an empty cell leaves a text") << ""
+                                                 << "Hall"
+                                                 << "-";
+    QTest::newRow("an empty cell leaves an empty text") << ""
+                                                        << ""
+                                                        << "-";
+    QTest::newRow("the listed value leaves it") << "Hall"
+                                                << "Hall"
+                                                << "-";
+    QTest::newRow("another value is written") << "Dock"
+                                              << "Hall"
+                                              << "Dock";
+    QTest::newRow("the empty-text cell empties a text") << "<empty>"
+                                                        << "Hall"
+                                                        << "";
+    QTest::newRow("the empty-text cell leaves an empty text") << "<empty>"
+                                                              << ""
+                                                              << "-";
+    QTest::newRow("a device named as the empty-text cell is left") << "<empty>"
+                                                                   << "<empty>"
+                                                                   << "-";
+    QTest::newRow("the empty-text cell for a parameter the device lacks") << "<empty>"
+                                                                          << "-"
+                                                                          << "";
+    QTest::newRow("only the exact cell") << "<EMPTY>"
+                                         << "Hall"
+                                         << "<EMPTY>";
+}
+
+void TestCliPlanChecks::cellValue()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, current);
+    QFETCH(QString, written);
+    const auto listed = current == "-" ? std::nullopt : std::optional<QString>(current);
+    const std::optional<QString> value = PlanCellValue(cell, listed);
+    QCOMPARE(value.value_or("-"), written);
 }
 
 void TestCliPlanChecks::editProblem_data()

@@ -18,6 +18,14 @@ namespace {
 using Run = netvora::clitest::CliRun;
 using netvora::clitest::RunCli;
 
+// A snapshot of one device, its record given as hexadecimal digits.
+QByteArray SnapshotWithRecord(const QByteArray &hex)
+{
+    return "{\"format\": \"netvora-snapshot\", \"devices\": [{\"mac\": \"02:00:5E:00:00:01\", "
+           "\"complete\": true, \"parameters\": [], \"record\": \"" +
+           hex + "\"}]}";
+}
+
 } // namespace
 
 class TestCliUsage : public QObject
@@ -32,7 +40,26 @@ private slots:
     void missingProgramFolder_data();
     void missingProgramFolder();
     void perUserFolderIsPrivate();
+    void planFileRefused_data();
+    void planFileRefused();
+    void programFolderBeforeTheSubcommand_data();
+    void programFolderBeforeTheSubcommand();
+
+private:
+    // A file of the given bytes in the test's folder.
+    QString File(const QString &name, const QByteArray &content);
+
+    QTemporaryDir m_dir;
 };
+
+QString TestCliUsage::File(const QString &name, const QByteArray &content)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return path;
+}
 
 void TestCliUsage::refused_data()
 {
@@ -59,6 +86,10 @@ void TestCliUsage::refused_data()
         << QStringList{"discover", "--target", "192.168.1"} << "192.168.1";
     QTest::newRow("target part beyond 255")
         << QStringList{"show", "Rack-07", "--target", "192.168.1.256"} << "192.168.1.256";
+    QTest::newRow("target the any-address")
+        << QStringList{"discover", "--target", "0.0.0.0"} << "--target \"0.0.0.0\" is this PC's";
+    QTest::newRow("target a multicast group")
+        << QStringList{"show", "x", "--target", "224.0.0.251"} << "multicast";
     QTest::newRow("unknown interface")
         << QStringList{"discover", "--interface", "nope0"} << "nope0";
     QTest::newRow("loopback interface")
@@ -93,6 +124,16 @@ void TestCliUsage::refused_data()
     QTest::newRow("ping scan backwards") << QStringList{"ping", "--scan", "10.0.0.9-3"} << "--scan";
     QTest::newRow("ping timeout zero")
         << QStringList{"ping", "127.0.0.1", "--timeout", "0"} << "--timeout";
+    QTest::newRow("journal of a device by name")
+        << QStringList{"journal", "--program-folder", m_dir.path(), "--device", "Rack-07"}
+        << "\"Rack-07\" is neither a MAC address nor an IP address";
+    // A snapshot is read whole before the search.
+    QTest::newRow("drift of a snapshot whose record is cut short")
+        << QStringList{"drift", File("cut.json", SnapshotWithRecord(QByteArray(2 * 1000, '0')))}
+        << "record of device 1 (02:00:5E:00:00:01) is cut short";
+    QTest::newRow("drift of a snapshot whose record is no hexadecimal")
+        << QStringList{"drift", File("nohex.json", SnapshotWithRecord(QByteArray(2 * 3001, 'z')))}
+        << "cut short or damaged";
 }
 
 void TestCliUsage::refused()
@@ -125,6 +166,13 @@ void TestCliUsage::answers_data()
                                 << QStringList{"KEY=VALUE", "--yes", "--dry-run", "--wait"};
     QTest::newRow("restore --help")
         << QStringList{"restore", "--help"} << QStringList{"--to", "--yes", "--dry-run"};
+    // The table's limit, which a script must know of.
+    QTest::newRow("--help names the table's limit")
+        << QStringList{"--help"} << QStringList{"more than 255 devices answered"};
+    QTest::newRow("discover --help names the table's limit")
+        << QStringList{"discover", "--help"} << QStringList{"255 devices"};
+    QTest::newRow("plan apply --help names the empty-text cell")
+        << QStringList{"plan", "apply", "--help"} << QStringList{"<empty>"};
     QTest::newRow("help after refused values")
         << QStringList{"discover", "--timeout", "x", "--help"} << QStringList{"discover"};
 }
@@ -138,6 +186,59 @@ void TestCliUsage::answers()
     for (const QString &text : shown)
         QVERIFY2(run.out.contains(text.toUtf8()), qPrintable(text + " not in:\n" + run.out));
     QCOMPARE(run.err, QString());
+}
+
+void TestCliUsage::planFileRefused_data()
+{
+    QTest::addColumn<QByteArray>("plan");
+    QTest::addColumn<QString>("named");  // what the messages must name
+    QTest::addColumn<QString>("absent"); // what they must not say
+
+    // A plan is read and its table checked before the search.
+    QTest::newRow("not UTF-8, told at the first line, no cell")
+        << QByteArray("mac,server_name\r\n02:00:5E:00:00:01,Hall\xE9\r\n")
+        << "line 1: not UTF-8 text"
+        << "bad cell";
+    QTest::newRow("a header problem is no cell")
+        << QByteArray("mac,colour\r\n02:00:5E:00:00:01,red\r\n") << "line 1: unknown column"
+        << "bad cell";
+    QTest::newRow("the MAC column in capitals is read")
+        << QByteArray("MAC,server_name\r\nnobody,Hall\r\n")
+        << "row 1 (line 2), mac \"nobody\": no MAC address"
+        << "first column";
+}
+
+void TestCliUsage::planFileRefused()
+{
+    QFETCH(QByteArray, plan);
+    QFETCH(QString, named);
+    QFETCH(QString, absent);
+    const QString path = File(QString("plan-%1.csv").arg(QTest::currentDataTag()), plan);
+    const Run run = RunCli({"plan", "apply", path, "--yes"});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(named) && run.err.contains("nothing was sent") &&
+                 !run.err.contains(absent),
+             qPrintable(run.err));
+    QCOMPARE(run.out, QByteArray());
+}
+
+void TestCliUsage::programFolderBeforeTheSubcommand_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after --program-folder DIR
+    QTest::addColumn<int>("exitCode");
+
+    // An echo to this PC: answered, or not sendable here (no ICMP permission).
+    QTest::newRow("ping") << QStringList{"ping", "127.0.0.1", "--timeout", "500"} << -1;
+    QTest::newRow("plan template") << QStringList{"plan", "template", "--help"} << 0;
+}
+
+void TestCliUsage::programFolderBeforeTheSubcommand()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    const Run run = RunCli(QStringList{"--program-folder", m_dir.path()} + arguments);
+    QVERIFY2(run.exitCode == exitCode || (exitCode < 0 && (run.exitCode == 0 || run.exitCode == 3)),
+             qPrintable(QString("exit status %1: %2").arg(run.exitCode).arg(run.err)));
 }
 
 void TestCliUsage::missingProgramFolder_data()

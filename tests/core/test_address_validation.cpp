@@ -17,6 +17,8 @@ private slots:
     void addressChecks();
     void parseDottedQuad_data();
     void parseDottedQuad();
+    void addressSettings_data();
+    void addressSettings();
 };
 
 // The three checks on the same texts: the search panel's network and device modes, and the
@@ -101,6 +103,64 @@ void TestAddressValidation::parseDottedQuad()
     if (octets) {
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(octets->data()), 4), expected);
     }
+}
+
+// What a device's address settings can sensibly hold: a netmask of contiguous ones, an address
+// that is one device's (not 0.0.0.0, a broadcast or a multicast address), a gateway that may be
+// 0.0.0.0 (none), and an address that is not its network's broadcast address.
+void TestAddressValidation::addressSettings_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("mask");
+    QTest::addColumn<bool>("contiguous");
+    QTest::addColumn<bool>("deviceAddress"); // as the device's own address
+    QTest::addColumn<bool>("gateway");
+    QTest::addColumn<bool>("broadcast"); // of its network under the mask
+
+    QTest::newRow("a host of a /24") << QByteArray("192.168.1.20") << QByteArray("255.255.255.0")
+                                     << true << true << true << false;
+    QTest::newRow("the /24's broadcast")
+        << QByteArray("192.168.1.255") << QByteArray("255.255.255.0") << true << true << true
+        << true;
+    QTest::newRow(".255 inside a /23") << QByteArray("192.168.0.255") << QByteArray("255.255.254.0")
+                                       << true << true << true << false;
+    QTest::newRow("the /30's broadcast")
+        << QByteArray("10.0.0.3") << QByteArray("255.255.255.252") << true << true << true << true;
+    QTest::newRow("a /31 has no broadcast")
+        << QByteArray("10.0.0.1") << QByteArray("255.255.255.254") << true << true << true << false;
+    QTest::newRow("holes in the mask")
+        << QByteArray("10.0.0.255") << QByteArray("255.0.255.0") << false << true << true << false;
+    QTest::newRow("ones after a zero")
+        << QByteArray("10.0.0.1") << QByteArray("0.255.255.255") << false << true << true << false;
+    QTest::newRow("no mask at all")
+        << QByteArray("10.0.0.1") << QByteArray("0.0.0.0") << true << true << true << false;
+    QTest::newRow("zero address") << QByteArray("0.0.0.0") << QByteArray("255.255.255.0") << true
+                                  << false << true << false;
+    QTest::newRow("limited broadcast")
+        << QByteArray("255.255.255.255") << QByteArray("255.255.255.255") << true << false << false
+        << false;
+    QTest::newRow("first multicast") << QByteArray("224.0.0.1") << QByteArray("255.255.255.0")
+                                     << true << false << false << false;
+    QTest::newRow("last multicast") << QByteArray("239.255.255.250") << QByteArray("255.255.255.0")
+                                    << true << false << false << false;
+    QTest::newRow("just past multicast")
+        << QByteArray("240.0.0.1") << QByteArray("255.0.0.0") << true << true << true << false;
+}
+
+void TestAddressValidation::addressSettings()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, mask);
+    QFETCH(bool, contiguous);
+    QFETCH(bool, deviceAddress);
+    QFETCH(bool, gateway);
+    QFETCH(bool, broadcast);
+    const DottedQuad a = *ParseDottedQuad(address.toStdString());
+    const DottedQuad m = *ParseDottedQuad(mask.toStdString());
+    QCOMPARE(IsContiguousNetmask(m), contiguous);
+    QCOMPARE(!UnicastAddressProblem(a, false).has_value(), deviceAddress);
+    QCOMPARE(!UnicastAddressProblem(a, true).has_value(), gateway || a == DottedQuad{});
+    QCOMPARE(IsNetworkBroadcast(a, m), broadcast);
 }
 
 QTEST_APPLESS_MAIN(TestAddressValidation)

@@ -128,6 +128,8 @@ private slots:
     void recordWriteChecksum();
     void recordWriteRoundTrip_data();
     void recordWriteRoundTrip();
+    void stampedRanges_data();
+    void stampedRanges();
     void parseRecordWriteRejects_data();
     void parseRecordWriteRejects();
     void entryCommand_data();
@@ -449,6 +451,42 @@ void TestPackets::recordWriteChecksum()
     const RecordWriteDatagrams write = BuildRecordWrite(record);
     QCOMPARE(int(write.second.at(1005)), expected);
     QCOMPARE(int(RecordWriteChecksum(write.first, write.second)), expected);
+}
+
+// The bytes a record write changes by itself: port 1 when it is not 4000, the second port block
+// of a device of several ports when it is not the copy; nothing in a record as a write left it.
+void TestPackets::stampedRanges_data()
+{
+    QTest::addColumn<int>("serialPorts");
+    QTest::addColumn<int>("port1");         // -1: the pattern's bytes
+    QTest::addColumn<bool>("asWritten");    // the record as an earlier write left it
+    QTest::addColumn<QList<int>>("ranges"); // first, last, first, last, ...
+
+    QTest::newRow("port 1 is 4000") << 1 << 4000 << false << QList<int>{};
+    QTest::newRow("port 1 is 5000") << 1 << 5000 << false << QList<int>{174, 175};
+    QTest::newRow("port 1 is 4001: only its low byte")
+        << 1 << 4001 << false << QList<int>{174, 174};
+    QTest::newRow("one port, as written") << 1 << -1 << true << QList<int>{};
+    QTest::newRow("two ports, as written") << 2 << -1 << true << QList<int>{};
+}
+
+void TestPackets::stampedRanges()
+{
+    QFETCH(int, serialPorts);
+    QFETCH(int, port1);
+    QFETCH(bool, asWritten);
+    QFETCH(QList<int>, ranges);
+    DeviceRecord record = PatternRecord(static_cast<std::uint8_t>(serialPorts));
+    if (port1 >= 0) {
+        record[kTcpUdpPortOffset] = static_cast<std::uint8_t>(port1 & 0xFF);
+        record[kTcpUdpPortOffset + 1] = static_cast<std::uint8_t>(port1 >> 8);
+    }
+    if (asWritten)
+        record = RecordAsWritten(record);
+    QList<int> found;
+    for (const RecordRange &range : StampedRanges(record))
+        found << range.first << range.last;
+    QCOMPARE(found, ranges);
 }
 
 // Encode a record write, take it apart as a device would: the device ends up with exactly the

@@ -24,8 +24,10 @@ inline QList<QByteArray> Notes(const QString &logPath)
 }
 
 // The commands the simulator received so far (clears, record writes, resets, adapter updates),
-// by its log in NETVORA_DEVSIM_LOG; -1 when there is no log.
-inline int CommandsReceived()
+// by its log in NETVORA_DEVSIM_LOG; -1 when there is no log. With `carrying` (for example a MAC
+// address, which commands carry as the identifier of the device they are for) only the commands
+// whose datagram holds those bytes.
+inline int CommandsReceived(const QByteArray &carrying = {})
 {
     QFile log(qEnvironmentVariable("NETVORA_DEVSIM_LOG"));
     if (!log.open(QIODevice::ReadOnly))
@@ -34,8 +36,12 @@ inline int CommandsReceived()
         "^RX \\d+ \\d+ \\S+ \\S+ (1031|1007|\\d+ .*(636C7243666742756600|726573657400|"
         "5570646174654C4D))");
     int count = 0;
-    for (const QByteArray &line : log.readAll().split('\n'))
-        count += command.match(QString::fromLatin1(line)).hasMatch() ? 1 : 0;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        if (!command.match(QString::fromLatin1(line)).hasMatch())
+            continue;
+        const QByteArray bytes = QByteArray::fromHex(line.mid(line.lastIndexOf(' ') + 1));
+        count += carrying.isEmpty() || bytes.contains(carrying) ? 1 : 0;
+    }
     return count;
 }
 

@@ -759,6 +759,15 @@ void TestDevsimCommandsLoopback::rejectsBadSettings_data()
     QTest::newRow("silent 2") << device + "SilentAfterReset=2\n"
                               << QStringList()
                               << QByteArray("SilentAfterReset=2: expects a number 0..1");
+    QTest::newRow("switched on by no such device")
+        << device + "SilentUntilResetOf=Device7\n"
+        << QStringList() << QByteArray("SilentUntilResetOf=Device7: no such device section");
+    QTest::newRow("switched on by itself")
+        << device + "SilentUntilResetOf=device1\n"
+        << QStringList() << QByteArray("SilentUntilResetOf=device1: names the device's own");
+    QTest::newRow("switched on by a section that is no device")
+        << device + "SilentUntilResetOf=Simulator\n"
+        << QStringList() << QByteArray("expects the section of another device");
     QTest::newRow("[Simulator] delay") << "[Simulator]\nRestartDelay=soon\n" + device
                                        << QStringList() << QByteArray("[Simulator] RestartDelay");
     QTest::newRow("[Simulator] adapter port")

@@ -287,6 +287,22 @@ DeviceRecord RecordAsWritten(const DeviceRecord &record)
     return written;
 }
 
+std::vector<RecordRange> StampedRanges(const DeviceRecord &record)
+{
+    const DeviceRecord written = RecordAsWritten(record);
+    std::vector<RecordRange> ranges;
+    for (int i = 0; i < static_cast<int>(record.size()); ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (written[at] == record[at])
+            continue;
+        if (!ranges.empty() && ranges.back().last == i - 1)
+            ranges.back().last = i;
+        else
+            ranges.push_back({i, i});
+    }
+    return ranges;
+}
+
 std::optional<DeviceIdentifier> ParseRecordWrite(std::span<const std::uint8_t> first,
                                                  std::span<const std::uint8_t> second,
                                                  DeviceRecord &record)

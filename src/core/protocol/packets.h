@@ -177,6 +177,18 @@ std::optional<int> RecordWriteDatagramNumber(std::span<const std::uint8_t> bytes
 // the rest as it was.
 DeviceRecord RecordAsWritten(const DeviceRecord &record);
 
+// A stretch of record bytes, both ends included.
+struct RecordRange
+{
+    int first = 0;
+    int last = 0;
+    bool operator==(const RecordRange &) const = default;
+};
+
+// The bytes that a record write changes by itself: where RecordAsWritten differs from the
+// record (port 1 not 4000, a second port block that is not the copy of the first).
+std::vector<RecordRange> StampedRanges(const DeviceRecord &record);
+
 std::optional<DeviceIdentifier> ParseRecordWrite(std::span<const std::uint8_t> first,
                                                  std::span<const std::uint8_t> second,
                                                  DeviceRecord &record);

@@ -91,4 +91,49 @@ std::optional<DottedQuad> ParseDottedQuad(std::string_view text)
     return octets;
 }
 
+namespace {
+
+std::uint32_t AddressBits(const DottedQuad &quad)
+{
+    return (std::uint32_t{quad[0]} << 24) | (std::uint32_t{quad[1]} << 16) |
+           (std::uint32_t{quad[2]} << 8) | std::uint32_t{quad[3]};
+}
+
+constexpr std::uint8_t kFirstMulticast = 224;
+constexpr std::uint8_t kLastMulticast = 239;
+constexpr std::uint32_t kLongestPrefixWithBroadcast = 30;
+
+} // namespace
+
+bool IsContiguousNetmask(const DottedQuad &mask)
+{
+    const std::uint32_t bits = AddressBits(mask);
+    // The inverted mask is a run of ones from the right: adding one makes it a power of two.
+    const std::uint32_t host = ~bits;
+    return (host & (host + 1)) == 0;
+}
+
+std::optional<std::string_view> UnicastAddressProblem(const DottedQuad &address, bool allowZero)
+{
+    const std::uint32_t bits = AddressBits(address);
+    if (bits == 0 && !allowZero)
+        return "0.0.0.0 is no device's address";
+    if (bits == 0xFFFFFFFFu)
+        return "255.255.255.255 is the broadcast address of every network";
+    if (address[0] >= kFirstMulticast && address[0] <= kLastMulticast)
+        return "a multicast address (224.0.0.0 to 239.255.255.255)";
+    return std::nullopt;
+}
+
+bool IsNetworkBroadcast(const DottedQuad &address, const DottedQuad &mask)
+{
+    if (!IsContiguousNetmask(mask))
+        return false;
+    const std::uint32_t host = ~AddressBits(mask);
+    // A /31 or /32 network has no broadcast address: its addresses are all hosts.
+    if (host < (1u << (32 - kLongestPrefixWithBroadcast)) - 1)
+        return false;
+    return (AddressBits(address) & host) == host;
+}
+
 } // namespace netvora
