@@ -35,11 +35,29 @@ Engine &CliSession::engine()
     return m_engine->engine;
 }
 
-void CliSession::journal(const JournalEntry &entry)
+QString CliSession::journal(const JournalEntry &entry)
 {
     // The engine's one journal writer, as the window's writes are journaled.
-    if (const QString error = engine().journal(entry); !error.isEmpty())
+    const QString error = engine().journal(entry);
+    if (!error.isEmpty())
         PrintMessage(error);
+    return error;
+}
+
+CliSession::JournaledWrite CliSession::journalSent(JournalEntry entry)
+{
+    entry.writeId = NewWriteId();
+    entry.result = "sent";
+    const QString error = journal(entry);
+    return {std::move(entry), error.isEmpty() ? QString("written") : error};
+}
+
+void CliSession::journalOutcome(JournaledWrite &write, const QString &result)
+{
+    write.entry.result = result;
+    const QString error = journal(write.entry);
+    if (!error.isEmpty() && write.status == "written")
+        write.status = error;
 }
 
 } // namespace netvora::cli

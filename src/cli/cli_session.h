@@ -44,11 +44,24 @@ public:
     // The exit code of the last refusal or failed search (kExitDone when there was none).
     int exitCode() const { return m_code; }
 
-    // Appends the entry (source "cli") to the program folder's journal; a journal that cannot
-    // be written is told on stderr and changes nothing else.
-    void journal(const JournalEntry &entry);
+    // A write's two journal lines, sharing its write_id: "sent" right before its first datagram
+    // leaves (so a write that left is journaled whatever happens next), then its outcome once it
+    // is known. A journal that cannot be written is told on stderr and changes nothing else;
+    // status keeps "written", or why a line was not.
+    struct JournaledWrite
+    {
+        JournalEntry entry;
+        QString status;
+    };
+    // Journals the entry as sent, with a new write_id.
+    JournaledWrite journalSent(JournalEntry entry);
+    // Journals the outcome ("verified", "not_verified", "not_sent") of the write.
+    void journalOutcome(JournaledWrite &write, const QString &result);
 
 private:
+    // Appends the entry (source "cli"); empty, or why it was not written (told).
+    QString journal(const JournalEntry &entry);
+
     struct EngineRun
     {
         RunState run;

@@ -8,6 +8,7 @@
 #include "net/lan_interfaces.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -218,7 +219,7 @@ std::optional<SearchSettings> SearchOptions::read(const QCommandLineParser &pars
 
 Invocation::Invocation(const char *name, const QString &usage, const QString &description,
                        int features)
-    : m_name(name), m_usage(usage), m_description(description)
+    : m_name(name), m_usage(usage), m_description(description), m_features(features)
 {
     m_parser.addOption(m_common.help);
     if (features & Json)
@@ -250,6 +251,19 @@ std::optional<int> Invocation::parse(const QStringList &arguments, int minPositi
         return usageError(QString("unexpected argument \"%1\"").arg(given[maxPositional]));
     if (given.size() < minPositional)
         return usageError(missing.isEmpty() ? QString("missing arguments") : missing);
+    if (m_features & (Searches | Folder)) {
+        // A folder the user named must be there: a mistyped path would otherwise send writes
+        // whose journal has nowhere to go.
+        const bool option = m_parser.isSet(m_common.programFolder);
+        const QString named = option ? m_parser.value(m_common.programFolder)
+                                     : qEnvironmentVariable(kProgramFolderEnv);
+        if (!named.isEmpty() && !QFileInfo(named).isDir()) {
+            PrintMessage(
+                QString("the program folder \"%1\" (%2) is no folder; nothing was sent")
+                    .arg(named, option ? QString("--program-folder") : QString(kProgramFolderEnv)));
+            return kExitEnvironment;
+        }
+    }
     return std::nullopt;
 }
 

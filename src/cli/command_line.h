@@ -98,7 +98,9 @@ public:
     // Parses the arguments (the subcommand's own, after its name). Nothing when the subcommand
     // goes on; else the exit code to end with: after --help kExitDone, after a usage error (an
     // unknown option, fewer than minPositional or more than maxPositional arguments, -1 for no
-    // limit) kExitUsage. missing: what to say when arguments are missing.
+    // limit) kExitUsage, after a program folder named by --program-folder or
+    // NETVORA_PROGRAM_FOLDER that is no folder kExitEnvironment. missing: what to say when
+    // arguments are missing.
     std::optional<int> parse(const QStringList &arguments, int minPositional, int maxPositional,
                              const QString &missing = {});
 
@@ -118,6 +120,7 @@ private:
     const char *m_name;
     QString m_usage;
     QString m_description;
+    int m_features;
     QCommandLineParser m_parser;
     CommonOptions m_common;
     QCommandLineOption m_yes{"yes", "Write without asking (for scripts)."};

@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <map>
+#include <vector>
 
 namespace netvora::cli {
 namespace {
@@ -64,7 +66,10 @@ int RunJournal(const QStringList &arguments)
         "journal", "journal [--json] [--device DEVICE] [--since TIME]",
         "Prints the change journal (journal.jsonl in the program folder): one line per write "
         "that the window or the command line sent, oldest first: time (UTC), source, command, "
-        "device, address, result and the changes. A damaged line is told on standard error and "
+        "device, address, result and the changes. The command line journals a write as sent "
+        "before it leaves and again with its outcome, both lines with one write_id: such a "
+        "write is one entry, with the time it left and its last result (\"sent\" when the tool "
+        "was interrupted before it knew). A damaged line is told on standard error and "
         "skipped.",
         Invocation::Json | Invocation::Folder);
     const QCommandLineOption device(
@@ -101,8 +106,10 @@ int RunJournal(const QStringList &arguments)
     }
     if (lines.lines.empty() && !QFile::exists(journal.path()))
         PrintMessage(QString("no journal yet: %1").arg(journal.path()));
-    QJsonArray entries;
-    QString text;
+    // One entry per write: the lines of one write_id (its "sent" line, then its outcome) are
+    // the first line with the last result. Lines without a write_id are entries as they are.
+    std::vector<QJsonObject> writes;
+    std::map<QString, std::size_t> byWriteId;
     for (std::size_t k = 0; k < lines.lines.size(); ++k) {
         const QJsonDocument document =
             QJsonDocument::fromJson(QByteArray::fromStdString(lines.lines[k]));
@@ -115,6 +122,21 @@ int RunJournal(const QStringList &arguments)
                              .arg(lines.numbers[k]));
             continue;
         }
+        const QString writeId = entry.value("write_id").toString();
+        if (const auto known = byWriteId.find(writeId);
+            !writeId.isEmpty() && known != byWriteId.end()) {
+            writes[known->second].insert("result", entry.value("result"));
+            continue;
+        }
+        if (!writeId.isEmpty())
+            byWriteId[writeId] = writes.size();
+        writes.push_back(entry);
+    }
+    QJsonArray entries;
+    QString text;
+    for (const QJsonObject &entry : writes) {
+        const QDateTime time =
+            QDateTime::fromString(entry.value("time").toString(), Qt::ISODateWithMs);
         if (only && !NamesEntry(*only, entry))
             continue;
         if (from && time < *from)

@@ -7,6 +7,7 @@
 #include "cli/device_report.h"
 #include "cli/device_search.h"
 #include "cli/engine_reads.h"
+#include "cli/interruption.h"
 #include "cli/parameter_edits.h"
 #include "cli/plan_apply.h"
 #include "cli/plan_checks.h"
@@ -222,25 +223,60 @@ void PrintPlannedChanges(const Invocation &invocation, const std::vector<DeviceP
 
 // The write: several devices at a time, the clears, half a second, the writes and resets; then
 // all of a group are looked for together until each lists as wanted. Later groups are searched
-// for again first (the looks replaced the table). One report per device's MAC text; nothing
-// when a search could not run (*code says how to end).
-std::optional<std::map<QString, WriteReport>> WritePlans(CliSession &session,
-                                                         const std::vector<DevicePlan> &plans,
-                                                         const PlanOptions &options, int *code)
+// for again first (the looks replaced the table). Each write is journaled as sent right before
+// its first datagram leaves (*journaled). After an interruption no further device is started
+// (those get NotSent), while the devices already cleared get their writes. One report per
+// device's MAC text; when a search between two groups could not run, the devices not written
+// get NotSent and *code says how to end.
+std::map<QString, WriteReport> WritePlans(CliSession &session, const std::vector<DevicePlan> &plans,
+                                          const PlanOptions &options,
+                                          std::map<QString, CliSession::JournaledWrite> *journaled,
+                                          int *code)
 {
     Engine &engine = session.engine();
     std::map<QString, WriteReport> reports;
+    const auto notStarted = [&reports](const QString &mac) {
+        reports[mac].result = WriteResult::NotSent;
+        reports[mac].message = QString("%1 not written: interrupted before its turn").arg(mac);
+    };
+    const auto journalLeaving = [&session, journaled](const DevicePlan &plan) {
+        return [&session, journaled, &plan] {
+            if (!journaled->count(plan.device.mac))
+                journaled->emplace(plan.device.mac, session.journalSent({{},
+                                                                         "write",
+                                                                         plan.device.mac,
+                                                                         plan.device.interfaceName,
+                                                                         plan.device.ip,
+                                                                         plan.changes,
+                                                                         {},
+                                                                         {}}));
+        };
+    };
     for (std::size_t first = 0; first < plans.size();
          first += static_cast<std::size_t>(options.parallel)) {
         const std::size_t end =
             std::min(plans.size(), first + static_cast<std::size_t>(options.parallel));
         std::vector<DevicePlan> group(plans.begin() + static_cast<std::ptrdiff_t>(first),
                                       plans.begin() + static_cast<std::ptrdiff_t>(end));
+        if (Interrupted()) {
+            for (const DevicePlan &plan : group)
+                notStarted(plan.device.mac);
+            continue;
+        }
         if (first > 0) {
             const auto again = session.searchAll();
             if (!again) {
                 *code = session.exitCode();
-                return std::nullopt;
+                for (auto plan = plans.begin() + static_cast<std::ptrdiff_t>(first);
+                     plan != plans.end(); ++plan)
+                    reports[plan->device.mac] = {WriteResult::NotSent,
+                                                 {},
+                                                 0,
+                                                 QString("%1 not written: the search before its "
+                                                         "write failed")
+                                                     .arg(plan->device.mac),
+                                                 {}};
+                break;
             }
             for (DevicePlan &plan : group) {
                 const auto found =
@@ -286,9 +322,14 @@ std::optional<std::map<QString, WriteReport>> WritePlans(CliSession &session,
             }
             if (!writes.count(plan.device.mac))
                 continue;
+            if (Interrupted()) {
+                notStarted(plan.device.mac);
+                writes.erase(plan.device.mac);
+                continue;
+            }
             engine.listDevice(plan.device.row);
             if (plan.device.generation == 1)
-                engine.sendCommand(CommandKind::ClearConfigBuffer);
+                engine.sendCommand(CommandKind::ClearConfigBuffer, journalLeaving(plan));
             groupWanted[plan.device.mac] = {plan.device, ExpectationOf(writes.at(plan.device.mac))};
         }
         ShowProgress(QString("writing %1 device%2...")
@@ -300,7 +341,14 @@ std::optional<std::map<QString, WriteReport>> WritePlans(CliSession &session,
             if (write == writes.end())
                 continue;
             const QString &mac = plan.device.mac;
-            const WriteSent sent = engine.send(write->second, false);
+            // A device that was cleared gets its write whatever happened meanwhile; one that
+            // was not (an adapter update has no clear) is not started after an interruption.
+            if (Interrupted() && !journaled->count(mac)) {
+                notStarted(mac);
+                groupWanted.erase(mac);
+                continue;
+            }
+            const WriteSent sent = engine.send(write->second, false, journalLeaving(plan));
             if (!sent.sent) {
                 reports[mac].message = sent.refusal.isEmpty()
                                            ? QString("%1: the write could not be sent").arg(mac)
@@ -320,28 +368,29 @@ std::optional<std::map<QString, WriteReport>> WritePlans(CliSession &session,
     return reports;
 }
 
-// The report: a line per device (or its JSON object), every write journaled, and the exit
-// status: 1 naming the devices that did not verify. milliseconds: since the first write.
+// The report: a line per device (or its JSON object), each write's outcome journaled, and the
+// exit status: 1 naming the devices that did not verify. milliseconds: since the first write.
 int ReportPlan(CliSession &session, const std::vector<DevicePlan> &plans,
-               const std::map<QString, WriteReport> &reports, qint64 milliseconds)
+               std::map<QString, WriteReport> reports,
+               std::map<QString, CliSession::JournaledWrite> &journaled, qint64 milliseconds)
 {
     QStringList failed;
+    QStringList interrupted; // written, not verified
     QJsonArray array;
     QString text;
     for (const DevicePlan &plan : plans) {
-        const auto found = reports.find(plan.device.mac);
-        const WriteReport report = found != reports.end() ? found->second : WriteReport();
+        WriteReport &report = reports[plan.device.mac];
         const bool verified = report.result == WriteResult::Verified;
-        if (report.result != WriteResult::NotSent)
-            session.journal({{},
-                             "write",
-                             plan.device.mac,
-                             plan.device.interfaceName,
-                             plan.device.ip,
-                             plan.changes,
-                             verified ? "verified" : "not_verified"});
+        if (const auto line = journaled.find(plan.device.mac); line != journaled.end()) {
+            // An interrupted write keeps "sent" as its last line.
+            if (report.result != WriteResult::Interrupted)
+                session.journalOutcome(line->second, ResultName(report.result));
+            report.journal = line->second.status;
+        }
         if (!verified)
             failed << plan.device.mac;
+        if (report.result == WriteResult::Interrupted)
+            interrupted << plan.device.mac;
         QJsonObject object = WriteJson(plan.device, plan.changes, &report);
         if (!plan.refused.isEmpty()) {
             object.insert("refused", plan.refused);
@@ -365,6 +414,9 @@ int ReportPlan(CliSession &session, const std::vector<DevicePlan> &plans,
                                .arg(plans.size() - static_cast<std::size_t>(failed.size()))
                                .arg(plans.size())
                                .arg(double(milliseconds) / 1000.0, 0, 'f', 1));
+    if (Interrupted())
+        PrintMessage(QString("interrupted; written but not verified: %1")
+                         .arg(interrupted.isEmpty() ? QString("none") : interrupted.join(", ")));
     if (!failed.isEmpty()) {
         PrintMessage(QString("not verified: %1").arg(failed.join(", ")));
         return kExitNotFound;
@@ -381,7 +433,10 @@ int ApplyPlan(CliSession &session, const CsvTable &table, const PlanOptions &opt
     if (!plans)
         return code;
     if (plans->empty()) {
-        PrintResult("every device already holds the plan's values: nothing to write\n");
+        if (session.invocation().json())
+            PrintJson(QJsonDocument(QJsonArray()));
+        else
+            PrintResult("every device already holds the plan's values: nothing to write\n");
         return kExitDone;
     }
     PrintPlannedChanges(session.invocation(), *plans, options.dryRun);
@@ -396,12 +451,13 @@ int ApplyPlan(CliSession &session, const CsvTable &table, const PlanOptions &opt
                         QString("Write %1 device%2?").arg(writable).arg(writable == 1 ? "" : "s")))
             return *declined;
     }
+    CatchInterruptions();
     QElapsedTimer clock;
     clock.start();
-    const auto reports = WritePlans(session, *plans, options, &code);
-    if (!reports)
-        return code;
-    return ReportPlan(session, *plans, *reports, clock.elapsed());
+    std::map<QString, CliSession::JournaledWrite> journaled;
+    const auto reports = WritePlans(session, *plans, options, &journaled, &code);
+    const int reported = ReportPlan(session, *plans, reports, journaled, clock.elapsed());
+    return code != kExitDone ? code : reported;
 }
 
 PlanOptionSet::PlanOptionSet(Invocation &invocation)
@@ -525,7 +581,9 @@ int RunPlan(const QStringList &given)
         "a time (default 255, so all at once; their restart waits overlap), each verified as set "
         "verifies it: "
         "exit status 0 when every device verified, 1 otherwise (naming them; the others stay "
-        "written). Every write is journaled.",
+        "written). Every write is journaled as sent before it leaves, and again with its "
+        "outcome. Interrupted (SIGINT, SIGTERM, SIGHUP), the tool starts no further device, "
+        "finishes the writes it began, names the devices written and ends with exit status 1.",
         Invocation::Json | Invocation::Searches | Invocation::Confirmed);
     invocation.addPositional("FILE", "The plan (CSV).");
     const PlanOptionSet optionSet(invocation);

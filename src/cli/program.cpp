@@ -2,6 +2,7 @@
 
 #include "cli/command_line.h"
 #include "cli/device_search.h"
+#include "cli/interruption.h"
 #include "cli/subcommands.h"
 #include "cli/version.h"
 
@@ -29,9 +30,12 @@ QString ProgramHelp(const QCommandLineParser &parser)
                    "  1  a device was not found, did not answer, did not come back or did\n"
                    "     not take the change (set and restore read every write back); also\n"
                    "     when more than 255 devices answered a search: the table holds 255,\n"
-                   "     the others are not listed (said on standard error)\n"
+                   "     the others are not listed (said on standard error); or when the\n"
+                   "     tool was interrupted (SIGINT, SIGTERM, SIGHUP) while writing: the\n"
+                   "     devices whose writes had begun are finished and named\n"
                    "  2  bad usage or a refused value; nothing was sent\n"
-                   "  3  the environment: a port in use, no usable interface, no permission\n")
+                   "  3  the environment: a port in use, no usable interface, no permission,\n"
+                   "     a program folder named that does not exist\n")
         .arg(kProgramName, subcommands, options, about);
 }
 
@@ -88,6 +92,9 @@ int RunCommandLine(QStringList arguments)
 
 int RunProgram(QCoreApplication &app)
 {
+    // A reader that went away (a closed pipe, a hung-up terminal) never ends the tool in the
+    // middle of a write.
+    IgnoreBrokenPipes();
     app.setApplicationName(kProgramName);
     app.setApplicationVersion(netvora::kVersionString);
     QStringList arguments = app.arguments();

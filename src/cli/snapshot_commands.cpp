@@ -373,7 +373,10 @@ int RunRollback(const QStringList &arguments)
         });
     const int skipped = skippedOne ? kExitNotFound : kExitDone;
     if (rows.empty()) {
-        PrintResult("nothing drifted: nothing to write\n");
+        if (invocation.json())
+            PrintJson(QJsonDocument(QJsonArray()));
+        else
+            PrintResult("nothing drifted: nothing to write\n");
         return skipped;
     }
     int line = 1;

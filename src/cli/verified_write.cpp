@@ -3,6 +3,7 @@
 #include "cli/cli_session.h"
 #include "cli/device_search.h"
 #include "cli/engine_reads.h"
+#include "cli/interruption.h"
 #include "core/devices/simple_setup.h"
 #include "core/protocol/packets.h"
 #include "core/protocol/parameter_apply.h"
@@ -43,6 +44,11 @@ int CompleteRow(Engine &engine, const QString &mac)
 void Conclude(WriteReport &report, const QString &mac, qint64 milliseconds, int waitMs)
 {
     report.milliseconds = milliseconds;
+    if (Interrupted()) {
+        report.result = WriteResult::Interrupted;
+        report.message = QString("%1 was written; interrupted before it was verified").arg(mac);
+        return;
+    }
     if (!report.differences.empty()) {
         report.result = WriteResult::NotTaken;
         report.message = QString("%1 answered, but does not hold what was written").arg(mac);
@@ -121,7 +127,8 @@ std::vector<SlotDifference> DifferencesFrom(const Expectation &wanted, const Par
 }
 
 WriteReport WriteAndVerify(Engine &engine, const WritePlan &plan, const DeviceSummary &device,
-                           const SearchSettings &settings, int waitMs)
+                           const SearchSettings &settings, int waitMs,
+                           const std::function<void()> &leaving)
 {
     QString failure;
     const auto connection = QObject::connect(&engine, &Engine::preparationFailed,
@@ -129,7 +136,7 @@ WriteReport WriteAndVerify(Engine &engine, const WritePlan &plan, const DeviceSu
     QElapsedTimer clock;
     clock.start();
     ShowProgress(QString("writing %1...").arg(device.mac));
-    const WriteSent sent = engine.send(plan);
+    const WriteSent sent = engine.send(plan, true, leaving);
     QObject::disconnect(connection);
     if (!sent.sent) {
         WriteReport report;
@@ -196,6 +203,20 @@ QString DifferencesText(const std::vector<SlotDifference> &differences)
     return out;
 }
 
+QString ResultName(WriteResult result)
+{
+    switch (result) {
+    case WriteResult::Verified:
+        return "verified";
+    case WriteResult::Interrupted:
+        return "sent";
+    case WriteResult::NotSent:
+        return "not_sent";
+    default:
+        return "not_verified";
+    }
+}
+
 QJsonObject WriteJson(const DeviceSummary &device, const std::vector<SlotChange> &changes,
                       const WriteReport *report)
 {
@@ -205,24 +226,29 @@ QJsonObject WriteJson(const DeviceSummary &device, const std::vector<SlotChange>
                                        {"key", change.key},
                                        {"old", change.before},
                                        {"new", change.after}});
-    QJsonObject object{{"mac", device.mac}, {"changes", changeArray}};
-    if (!report) {
-        object.insert("result", "dry_run");
-        return object;
-    }
     QJsonArray differenceArray;
-    for (const SlotDifference &difference : report->differences)
-        differenceArray.append(
-            QJsonObject{{"slot", difference.slot < 0 ? QJsonValue() : QJsonValue(difference.slot)},
-                        {"key", difference.key},
-                        {"wanted", difference.wanted},
-                        {"got", difference.got}});
-    object.insert("result", report->result == WriteResult::Verified ? "verified" : "not_verified");
-    object.insert("differences", differenceArray);
-    object.insert("seconds", double(report->milliseconds) / 1000.0);
-    if (!report->message.isEmpty())
-        object.insert("message", report->message);
-    return object;
+    if (report) {
+        for (const SlotDifference &difference : report->differences)
+            differenceArray.append(QJsonObject{
+                {"slot", difference.slot < 0 ? QJsonValue() : QJsonValue(difference.slot)},
+                {"key", difference.key},
+                {"wanted", difference.wanted},
+                {"got", difference.got}});
+    }
+    const auto textOrNull = [](const QString &text) {
+        return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+    };
+    return QJsonObject{
+        {"mac", device.mac},
+        {"changes", changeArray},
+        {"result", report ? ResultName(report->result) : QString("dry_run")},
+        {"differences", differenceArray},
+        {"seconds", report && report->result != WriteResult::NotSent
+                        ? QJsonValue(double(report->milliseconds) / 1000.0)
+                        : QJsonValue(QJsonValue::Null)},
+        {"message", textOrNull(report ? report->message : QString())},
+        {"journal", textOrNull(report ? report->journal : QString())},
+    };
 }
 
 std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &settings,
@@ -280,6 +306,14 @@ std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &s
     };
     engine.wait(kFirstLookSeconds);
     for (int looks = 0; pending() > 0; ++looks) {
+        if (Interrupted()) {
+            for (Waiting &w : waiting) {
+                if (!w.finished)
+                    Conclude(reports[w.awaited->device.mac], w.awaited->device.mac, clock.elapsed(),
+                             waitMs);
+            }
+            break;
+        }
         const auto count = pending();
         ShowProgress(count == 1 ? QString("waiting for %1 to restart... %2 s")
                                       .arg(awaited.front().device.mac)

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -59,6 +60,9 @@ enum class WriteResult
     NotTaken, // it answered, with other values (see the differences)
     NotBack,  // it did not answer again in time
     NotSent,  // nothing could be sent (see the message)
+    // The tool was interrupted (SIGINT, SIGTERM, SIGHUP) after the write left, before the
+    // device was verified.
+    Interrupted,
 };
 
 struct WriteReport
@@ -67,6 +71,7 @@ struct WriteReport
     std::vector<SlotDifference> differences;
     qint64 milliseconds = 0; // from the first datagram sent to the result
     QString message;
+    QString journal; // "written", why a journal line was not written, or empty: none written
     int exitCode() const;
 };
 
@@ -76,9 +81,11 @@ inline constexpr int kDefaultRestartWaitSeconds = 30;
 // Sends the planned write, then finds the device again by its MAC address and compares what it
 // lists with what the plan wants. waitMs bounds the wait for a device that stays silent; a device
 // that answers with other values is given a few more seconds (it may have answered before its
-// restart).
+// restart). leaving runs right before the first datagram leaves. An interruption ends the wait
+// (Interrupted).
 WriteReport WriteAndVerify(Engine &engine, const WritePlan &plan, const DeviceSummary &device,
-                           const SearchSettings &settings, int waitMs);
+                           const SearchSettings &settings, int waitMs,
+                           const std::function<void()> &leaving = {});
 
 // Looks for the device (by its MAC address) until it answers with a whole record, and with
 // wanted, until that record lists as wanted; a device that answers otherwise is given a few more
@@ -94,8 +101,11 @@ QString PlannedDatagramsText(const std::vector<PlannedDatagram> &planned);
 // The changes as a person reads them: "key (slot N): "old" -> "new"".
 QString ChangesText(const std::vector<SlotChange> &changes, const QString &indent = {});
 QString DifferencesText(const std::vector<SlotDifference> &differences);
-// The JSON of a write: mac, changes, result ("verified", "not_verified", "dry_run"), differences,
-// seconds, message.
+// The JSON of a write, every key always there: mac, changes, result ("verified",
+// "not_verified", "sent", "not_sent"; "dry_run" without a report), differences, seconds
+// (null without a report or when nothing was sent), message (null when there is none) and
+// journal ("written", why not, or null when nothing was journaled).
+QString ResultName(WriteResult result);
 QJsonObject WriteJson(const DeviceSummary &device, const std::vector<SlotChange> &changes,
                       const WriteReport *report);
 

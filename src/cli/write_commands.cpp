@@ -5,6 +5,7 @@
 #include "cli/device_report.h"
 #include "cli/device_search.h"
 #include "cli/engine_reads.h"
+#include "cli/interruption.h"
 #include "cli/parameter_edits.h"
 #include "cli/subcommands.h"
 #include "cli/verified_write.h"
@@ -143,15 +144,18 @@ int WriteChanges(CliSession &session, const WriteOptions &options, const DeviceS
                                                       .arg(device.mac, name)))
         return *declined;
 
-    const WriteReport report = WriteAndVerify(engine, plan, device, session.settings(), waitMs);
-    if (report.result != WriteResult::NotSent)
-        session.journal({{},
-                         "write",
-                         device.mac,
-                         device.interfaceName,
-                         device.ip,
-                         changes,
-                         report.result == WriteResult::Verified ? "verified" : "not_verified"});
+    CatchInterruptions();
+    std::optional<CliSession::JournaledWrite> journaled;
+    WriteReport report = WriteAndVerify(engine, plan, device, session.settings(), waitMs, [&] {
+        journaled = session.journalSent(
+            {{}, "write", device.mac, device.interfaceName, device.ip, changes, {}, {}});
+    });
+    if (journaled) {
+        // An interrupted write keeps "sent" as its last line: what became of it is not known.
+        if (report.result != WriteResult::Interrupted)
+            session.journalOutcome(*journaled, ResultName(report.result));
+        report.journal = journaled->status;
+    }
     if (json) {
         PrintJson(QJsonDocument(WriteJson(device, changes, &report)));
     } else if (report.result == WriteResult::Verified) {
@@ -205,7 +209,9 @@ const QString kWriteHelp =
     "writes it (a second-generation adapter by its adapter update), the device restarts, and it "
     "is searched for again until it answers: exit status 0 when it holds every new value and "
     "nothing else changed, 1 with the differences when it does not, or when it did not answer "
-    "again within --wait seconds.";
+    "again within --wait seconds. The write is journaled as sent before it leaves, and again "
+    "with its outcome. Interrupted (SIGINT, SIGTERM, SIGHUP), the tool still finishes the write "
+    "it began, names the device and ends with exit status 1.";
 
 } // namespace
 
@@ -465,14 +471,28 @@ int RunCommand(const QStringList &arguments, CommandKind kind)
     QString failure;
     QObject::connect(&engine, &Engine::preparationFailed,
                      [&failure](const QString &text) { failure = text; });
-    if (const WriteSent sent = engine.sendCommand(kind); !sent.sent) {
+    CatchInterruptions();
+    std::optional<CliSession::JournaledWrite> journaled;
+    const WriteSent sent = engine.sendCommand(kind, [&] {
+        journaled = session.journalSent({{},
+                                         reset ? "reset" : "clear",
+                                         device->mac,
+                                         device->interfaceName,
+                                         device->ip,
+                                         {},
+                                         {},
+                                         {}});
+    });
+    if (!sent.sent) {
+        if (journaled)
+            session.journalOutcome(*journaled, "not_sent");
         PrintMessage(!sent.refusal.isEmpty() ? sent.refusal
                      : !failure.isEmpty()    ? EndpointFailure(failure)
                                              : QString("nothing could be sent"));
         return kExitEnvironment;
     }
     if (!reset) {
-        session.journal({{}, "clear", device->mac, device->interfaceName, device->ip, {}, "sent"});
+        // The device does not answer a clear: "sent" is all there is to know.
         PrintResult(QString("%1: configuration buffer cleared\n").arg(device->mac));
         return kExitDone;
     }
@@ -480,13 +500,8 @@ int RunCommand(const QStringList &arguments, CommandKind kind)
     clock.start();
     const WriteReport report =
         WaitUntilBack(engine, *device, session.settings(), *waitMs, nullptr, clock);
-    session.journal({{},
-                     "reset",
-                     device->mac,
-                     device->interfaceName,
-                     device->ip,
-                     {},
-                     report.result == WriteResult::Verified ? "verified" : "not_verified"});
+    if (journaled && report.result != WriteResult::Interrupted)
+        session.journalOutcome(*journaled, ResultName(report.result));
     if (report.result != WriteResult::Verified) {
         PrintMessage(report.message);
         return kExitNotFound;

@@ -194,7 +194,7 @@ void CommandSequence::update()
     emit updateFinished();
 }
 
-WriteSent CommandSequence::writeSelected(bool withClear)
+WriteSent CommandSequence::writeSelected(bool withClear, const std::function<void()> &leaving)
 {
     const auto held = hold(kSequence);
     if (!held)
@@ -204,6 +204,8 @@ WriteSent CommandSequence::writeSelected(bool withClear)
             refusal(adapter ? CommandKind::AdapterUpdate : CommandKind::WriteRecord);
         !text.isEmpty())
         return {false, text};
+    if (leaving)
+        leaving();
     if (adapter)
         return {send(CommandKind::AdapterUpdate, false), {}};
     if (withClear && (!send(CommandKind::ClearConfigBuffer, false) || !wait(kCommandPause)))
@@ -212,12 +214,14 @@ WriteSent CommandSequence::writeSelected(bool withClear)
     return {send(CommandKind::ResetDevice, false) && written, {}};
 }
 
-WriteSent CommandSequence::sendCommand(CommandKind kind)
+WriteSent CommandSequence::sendCommand(CommandKind kind, const std::function<void()> &leaving)
 {
     if (m_busy & kSequence)
         return {false, "another command is still running; nothing was sent"};
     if (const QString text = refusal(kind); !text.isEmpty())
         return {false, text};
+    if (leaving)
+        leaving();
     return {send(kind, false), {}};
 }
 

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,8 +55,10 @@ public:
     void reset();
     void clear();
 
-    WriteSent writeSelected(bool withClear);
-    WriteSent sendCommand(CommandKind kind);
+    // leaving (when given) runs once the checks passed, right before the first datagram leaves:
+    // a front end journals there what is about to be sent.
+    WriteSent writeSelected(bool withClear, const std::function<void()> &leaving = {});
+    WriteSent sendCommand(CommandKind kind, const std::function<void()> &leaving = {});
     QString refusal(CommandKind kind) const;
     QString writeRefusal() const;
 

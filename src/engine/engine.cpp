@@ -86,12 +86,12 @@ PlannedWrite Engine::planRestore(const DeviceHandle &device, const DeviceRecord 
     return PlanWrite(m_devices, device, {}, &backup, destination);
 }
 
-WriteSent Engine::send(const WritePlan &plan, bool withClear)
+WriteSent Engine::send(const WritePlan &plan, bool withClear, const std::function<void()> &leaving)
 {
     if (!m_devices.commit(plan))
         return {false, Latin1(plan.device.mac) +
                            " is no longer where it was found; search again. Nothing was sent"};
-    return m_commands.writeSelected(withClear);
+    return m_commands.writeSelected(withClear, leaving);
 }
 
 SettingsUpdateResult Engine::updateNetworkSettings(const DeviceSettingsFields &fields)

@@ -156,12 +156,17 @@ public:
     // its adapter update). withClear false: without the clear and its half second (the caller
     // sent the clears of several devices and waited once). Not sent when refused (the refusal
     // says why), when the device is no longer where the plan found it, or when nothing could be
-    // sent.
-    WriteSent send(const WritePlan &plan, bool withClear = true);
+    // sent. leaving (when given) runs right before the first datagram leaves, once nothing
+    // refuses the write: where a front end journals it.
+    WriteSent send(const WritePlan &plan, bool withClear = true,
+                   const std::function<void()> &leaving = {});
 
     // Sends one reset or clear to the selected device at once, without the window's sequence.
-    // Not sent when refused (the refusal says why) or nothing could be sent.
-    WriteSent sendCommand(CommandKind kind) { return m_commands.sendCommand(kind); }
+    // Not sent when refused (the refusal says why) or nothing could be sent. leaving: as send's.
+    WriteSent sendCommand(CommandKind kind, const std::function<void()> &leaving = {})
+    {
+        return m_commands.sendCommand(kind, leaving);
+    }
 
     // --- The listed device ---------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUuid>
 
 namespace netvora {
 
@@ -33,7 +34,7 @@ QJsonObject Journal::line(const JournalEntry &entry, const QDateTime &time) cons
                                    {"key", change.key},
                                    {"old", change.before},
                                    {"new", change.after}});
-    return QJsonObject{{"time", time.toUTC().toString(Qt::ISODateWithMs)},
+    QJsonObject object{{"time", time.toUTC().toString(Qt::ISODateWithMs)},
                        {"source", entry.source},
                        {"command", entry.command},
                        {"mac", entry.mac},
@@ -42,6 +43,14 @@ QJsonObject Journal::line(const JournalEntry &entry, const QDateTime &time) cons
                        {"changes", changes},
                        {"result", entry.result},
                        {"version", m_version}};
+    if (!entry.writeId.isEmpty())
+        object.insert("write_id", entry.writeId);
+    return object;
+}
+
+QString NewWriteId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 QString Journal::append(const JournalEntry &entry) const

@@ -35,8 +35,14 @@ struct JournalEntry
     QString interfaceName;
     QString ip;
     std::vector<SlotChange> changes;
-    QString result; // "verified", "not_verified", "sent"
+    QString result; // "verified", "not_verified", "sent", "not_sent"
+    // The command line journals a write twice, both lines with this id: "sent" before its first
+    // datagram leaves, then what became of it. Empty: one line (the window's).
+    QString writeId;
 };
+
+// A new write_id: a random UUID without braces.
+QString NewWriteId();
 
 class Journal
 {
@@ -48,7 +54,7 @@ public:
     // it records is not affected).
     QString append(const JournalEntry &entry) const;
     // The line of an entry: time, source, command, mac, interface, ip, changes
-    // ([{slot, key, old, new}]), result, version.
+    // ([{slot, key, old, new}]), result, version, and write_id when the entry has one.
     QJsonObject line(const JournalEntry &entry, const QDateTime &time) const;
 
 private:

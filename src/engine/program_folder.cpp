@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace netvora {
@@ -36,8 +37,12 @@ QString ResolveProgramFolder(const QString &commandLineFolder)
     sources.home = QDir::homePath();
     const QString folder = ChooseProgramFolder(sources);
     if (sources.commandLine.isEmpty() && sources.environment.isEmpty() &&
-        (!sources.executableFolderWritable || sources.installed))
-        QDir().mkpath(folder); // the per-user folder, on the first start
+        (!sources.executableFolderWritable || sources.installed) && !QFileInfo(folder).isDir()) {
+        // The per-user folder, on the first start: private, as the journal and backups in it
+        // tell what was written where.
+        QDir().mkpath(QFileInfo(folder).path());
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    }
     return folder;
 }
 

@@ -1,11 +1,15 @@
 // netvora-cli's usage as a process: every refused command line ends with exit status 2, a
 // message on standard error naming what was wrong and nothing on standard output, before
-// anything is sent; --help and --version answer on standard output with status 0. Runs with
-// NETVORA_LOOPBACK_ONLY=1.
+// anything is sent; --help and --version answer on standard output with status 0; a program
+// folder named that does not exist ends with status 3 before anything is sent, and an installed
+// program makes its missing per-user folder private. Runs with NETVORA_LOOPBACK_ONLY=1.
 
 #include "support/cli_run.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +37,9 @@ private slots:
     void refused();
     void answers_data();
     void answers();
+    void missingProgramFolder_data();
+    void missingProgramFolder();
+    void perUserFolderIsPrivate();
     void planFileRefused_data();
     void planFileRefused();
     void programFolderBeforeTheSubcommand_data();
@@ -232,6 +239,65 @@ void TestCliUsage::programFolderBeforeTheSubcommand()
     const Run run = RunCli(QStringList{"--program-folder", m_dir.path()} + arguments);
     QVERIFY2(run.exitCode == exitCode || (exitCode < 0 && (run.exitCode == 0 || run.exitCode == 3)),
              qPrintable(QString("exit status %1: %2").arg(run.exitCode).arg(run.err)));
+}
+
+void TestCliUsage::missingProgramFolder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("fromEnvironment"); // the folder named by NETVORA_PROGRAM_FOLDER
+
+    const QString missing = "/nonexistent/netvora-folder";
+    QTest::newRow("set, --program-folder")
+        << QStringList{"set",      "02:00:5E:00:00:01", "server_name=A",    "--yes",
+                       "--target", "127.0.0.1",         "--program-folder", missing}
+        << false;
+    QTest::newRow("--program-folder before the subcommand")
+        << QStringList{"--program-folder", missing,    "reset", "02:00:5E:00:00:01", "--yes",
+                       "--target",         "127.0.0.1"}
+        << false;
+    QTest::newRow("plan apply, environment")
+        << QStringList{"plan", "apply", "/nonexistent/plan.csv", "--yes", "--target", "127.0.0.1"}
+        << true;
+    QTest::newRow("journal, environment") << QStringList{"journal", "--json"} << true;
+}
+
+void TestCliUsage::missingProgramFolder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, fromEnvironment);
+    const QString missing = "/nonexistent/netvora-folder";
+    if (fromEnvironment)
+        qputenv("NETVORA_PROGRAM_FOLDER", missing.toLocal8Bit());
+    const Run run = RunCli(arguments);
+    qunsetenv("NETVORA_PROGRAM_FOLDER");
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains("\"" + missing + "\"") && run.err.contains("nothing was sent"),
+             qPrintable(run.err));
+    QCOMPARE(run.out, QByteArray());
+}
+
+void TestCliUsage::perUserFolderIsPrivate()
+{
+    // An installed program (share/netvora beside its bin/ folder) keeps its journal in the
+    // per-user folder, made on its first start, readable by its user only.
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath("bin") && QDir(prefix.path()).mkpath("share/netvora"));
+    const QString program = prefix.filePath("bin/netvora-cli");
+    QVERIFY(QFile::copy(QStringLiteral(NETVORA_CLI_PATH), program));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("NETVORA_PROGRAM_FOLDER");
+    environment.insert("XDG_CONFIG_HOME", prefix.filePath("config"));
+    process.setProcessEnvironment(environment);
+    process.start(program, {"journal"});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    const QFileInfo folder(prefix.filePath("config/netvora"));
+    QVERIFY(folder.isDir());
+    QCOMPARE(folder.permissions() &
+                 (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+             QFileDevice::Permissions());
 }
 
 QTEST_GUILESS_MAIN(TestCliUsage)

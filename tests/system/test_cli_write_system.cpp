@@ -3,17 +3,22 @@
 // device that acknowledges a write but restarts with its old record ends with status 1 and the
 // difference, "restore" of a backup brings a device back to what it listed, and refused values
 // and --dry-run send no command at all (the simulator's log shows every datagram it received).
+// A write is journaled before it leaves and again with its outcome; one interrupted while it
+// waits for a slow device's restart still finishes what it started and says so.
 
 #include "support/cli_run.h"
 #include "system/devsim_log.h"
 #include "system/test_lan.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 
 using namespace netvora::systemtest;
 
@@ -24,6 +29,11 @@ constexpr const char *kGen2 = "02:00:5E:20:00:02";   // second-generation adapte
 constexpr const char *kShort = "02:00:5E:20:00:03";  // answers in short form
 constexpr const char *kStuck = "02:00:5E:20:00:04";  // keeps its old record
 constexpr int kWriteBoundMs = 60000;                 // a verified write takes a few seconds
+constexpr int kSentBoundMs = 20000; // the search and the journal's "sent" line of a write
+constexpr int kStopBoundMs = 15000; // an interrupted write ends its sequence within this
+// The keys every write's JSON object carries.
+const QStringList kWriteKeys = {"mac",     "changes", "result", "differences",
+                                "seconds", "message", "journal"};
 
 using Run = netvora::clitest::CliRun;
 using netvora::clitest::RunCli;
@@ -43,6 +53,20 @@ QStringList Values(const QString &device)
     return values;
 }
 
+// The journal's lines as they are in the file (a write's two lines apart).
+QList<QJsonObject> JournalLines(const QString &path)
+{
+    QList<QJsonObject> lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            lines << QJsonDocument::fromJson(line).object();
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestCliWriteSystem : public QObject
@@ -57,11 +81,15 @@ private slots:
     void setIsVerified_data();
     void setIsVerified();
     void writeNotTakenIsReported();
+    void journalFailureIsReported();
     void restoreBringsBackTheBackup();
     void badPlansSendNothing_data();
     void badPlansSendNothing();
     void planIsAppliedAndJournaled();
     void driftIsFoundAndRolledBack();
+    void interruptedWriteIsJournaled_data();
+    void interruptedWriteIsJournaled();
+    void interruptedPlanStartsNoNewDevice();
 
 private:
     QTemporaryDir m_folder; // the program folder: the journal
@@ -139,6 +167,9 @@ void TestCliWriteSystem::dryRunSendsNothing()
     const Run json = RunCli({"set", kTaking, "server_name=Dry", "--dry-run", "--json"});
     QCOMPARE(JsonOf(json).value("result").toString(), QString("dry_run"));
     QCOMPARE(JsonOf(json).value("datagrams").toArray().size(), 4);
+    for (const QString &key : kWriteKeys)
+        QVERIFY2(JsonOf(json).contains(key), qPrintable(key));
+    QVERIFY(JsonOf(json).value("journal").isNull()); // nothing was written, nothing journaled
     QCOMPARE(CommandsReceived(), before);
     QCOMPARE(Values(kTaking).value(0), QString("Puck-Door"));
 }
@@ -176,6 +207,27 @@ void TestCliWriteSystem::setIsVerified()
     QCOMPARE(result.value("result").toString(), QString("verified"));
     QCOMPARE(result.value("changes").toArray().size(), slotNumbers.size());
     QVERIFY(result.value("differences").toArray().isEmpty());
+    for (const QString &key : kWriteKeys)
+        QVERIFY2(result.contains(key), qPrintable(key));
+    QCOMPARE(result.value("journal").toString(), QString("written"));
+    // Two lines of one write: "sent" before it left, then what became of it.
+    const QList<QJsonObject> lines = JournalLines(m_folder.filePath("journal.jsonl"));
+    QVERIFY(lines.size() >= 2);
+    const QJsonObject sent = lines[lines.size() - 2];
+    const QJsonObject outcome = lines.last();
+    QCOMPARE(sent.value("result").toString(), QString("sent"));
+    QCOMPARE(outcome.value("result").toString(), QString("verified"));
+    QVERIFY(!sent.value("write_id").toString().isEmpty());
+    QCOMPARE(outcome.value("write_id"), sent.value("write_id"));
+    QCOMPARE(sent.value("changes"), result.value("changes"));
+    // The journal shows the write once, with its last result.
+    const Run journal = RunCli({"journal", "--json"});
+    const QJsonArray entries = QJsonDocument::fromJson(journal.out).array();
+    QVERIFY(!entries.isEmpty());
+    QCOMPARE(entries.last().toObject().value("write_id"), sent.value("write_id"));
+    QCOMPARE(entries.last().toObject().value("result").toString(), QString("verified"));
+    QVERIFY(entries.size() < 2 ||
+            entries[entries.size() - 2].toObject().value("write_id") != sent.value("write_id"));
     // Read once more, by MAC: the new values and nothing else changed.
     QStringList expected = before;
     for (qsizetype k = 0; k < slotNumbers.size(); ++k)
@@ -195,6 +247,23 @@ void TestCliWriteSystem::writeNotTakenIsReported()
     QCOMPARE(differences[0].toObject(),
              (QJsonObject{
                  {"slot", 0}, {"key", "server_name"}, {"wanted", "New"}, {"got", "Rack-Stuck"}}));
+}
+
+void TestCliWriteSystem::journalFailureIsReported()
+{
+    // A journal that cannot be written (here a folder in its place) is told to a script in the
+    // result, and the write goes ahead all the same.
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir("journal.jsonl"));
+    const Run run = RunCli({"set", kGen2, "server_name=Gen2-Unjournaled", "--yes", "--json",
+                            "--program-folder", folder.path()},
+                           kWriteBoundMs);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QJsonObject result = JsonOf(run);
+    QCOMPARE(result.value("result").toString(), QString("verified"));
+    const QString journal = result.value("journal").toString();
+    QVERIFY2(journal.contains("journal.jsonl not written"), qPrintable(journal));
+    QVERIFY2(run.err.contains("journal.jsonl not written"), qPrintable(run.err));
 }
 
 void TestCliWriteSystem::restoreBringsBackTheBackup()
@@ -290,6 +359,12 @@ void TestCliWriteSystem::planIsAppliedAndJournaled()
     const Run unchanged = RunCli({"plan", "apply", PlanFile(made.out), "--yes"});
     QCOMPARE(unchanged.exitCode, 0);
     QVERIFY2(unchanged.out.contains("nothing to write"), unchanged.out.constData());
+    // For a script: one JSON document, the empty array.
+    const Run unchangedJson = RunCli({"plan", "apply", PlanFile(made.out), "--yes", "--json"});
+    QCOMPARE(unchangedJson.exitCode, 0);
+    QJsonParseError parsed;
+    QCOMPARE(QJsonDocument::fromJson(unchangedJson.out, &parsed), QJsonDocument(QJsonArray()));
+    QCOMPARE(parsed.error, QJsonParseError::NoError);
 
     // As a spreadsheet saves it: a byte-order mark, LF line ends, a quoted cell with a comma and
     // quotes; two devices changed, the others left.
@@ -366,15 +441,131 @@ void TestCliWriteSystem::driftIsFoundAndRolledBack()
                                                      {"snapshot", "Rack 1, \"A\""},
                                                      {"current", "Behind"}}));
 
-    const Run rolledBack = RunCli({"rollback", snapshot, "--yes"}, kWriteBoundMs);
+    const Run rolledBack = RunCli({"rollback", snapshot, "--yes", "--json"}, kWriteBoundMs);
     QVERIFY2(rolledBack.exitCode == 0, qPrintable(rolledBack.err + rolledBack.out));
+    const QJsonArray written = QJsonDocument::fromJson(rolledBack.out).array();
+    QCOMPARE(written.size(), 1);
+    for (const QString &key : kWriteKeys)
+        QVERIFY2(written[0].toObject().contains(key), qPrintable(key));
+    QCOMPARE(written[0].toObject().value("result").toString(), QString("verified"));
+    QCOMPARE(written[0].toObject().value("journal").toString(), QString("written"));
     QCOMPARE(RunCli({"drift", snapshot}).exitCode, 0);
+    // Nothing drifted: one JSON document all the same.
+    const Run nothing = RunCli({"rollback", snapshot, "--yes", "--json"});
+    QCOMPARE(nothing.exitCode, 0);
+    QCOMPARE(QJsonDocument::fromJson(nothing.out), QJsonDocument(QJsonArray()));
 
     // A file that is no snapshot.
     const QString other = PlanFile("{\"format\": \"something else\", \"devices\": []}");
     const Run bad = RunCli({"drift", other});
     QCOMPARE(bad.exitCode, 2);
     QVERIFY2(bad.err.contains("not a snapshot"), qPrintable(bad.err));
+}
+
+void TestCliWriteSystem::interruptedWriteIsJournaled_data()
+{
+    QTest::addColumn<QString>("device"); // restarts slowly: the tool waits for it
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("outputGone"); // the reader of its output went away first
+
+    QTest::newRow("Ctrl-C") << "02:00:5E:20:00:06" << int(SIGINT) << false;
+    QTest::newRow("kill") << "02:00:5E:20:00:07" << int(SIGTERM) << false;
+    QTest::newRow("closed SSH session") << "02:00:5E:20:00:08" << int(SIGHUP) << true;
+}
+
+void TestCliWriteSystem::interruptedWriteIsJournaled()
+{
+    QFETCH(QString, device);
+    QFETCH(int, signal);
+    QFETCH(bool, outputGone);
+    const QString journalPath = m_folder.filePath("journal.jsonl");
+    const int before = CommandsReceived();
+    QProcess process;
+    process.start(QStringLiteral(NETVORA_CLI_PATH),
+                  {"set", device, "server_name=Cut-Short", "--yes", "--json"});
+    QVERIFY(process.waitForStarted());
+    // Once the write is journaled as sent, it is leaving: the signal comes while it is written
+    // or while the tool waits for the device's restart.
+    const auto sentLine = [&]() -> QJsonObject {
+        for (const QJsonObject &line : JournalLines(journalPath)) {
+            if (line.value("mac").toString() == device && line.value("result") == "sent")
+                return line;
+        }
+        return {};
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!sentLine().isEmpty(), kSentBoundMs);
+    if (outputGone) {
+        process.closeReadChannel(QProcess::StandardOutput);
+        process.closeReadChannel(QProcess::StandardError);
+    }
+    QCOMPARE(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+    QVERIFY(process.waitForFinished(kStopBoundMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    // The cleared device got its whole write: the clear, the record's two datagrams, the reset.
+    QCOMPARE(CommandsReceived(), before + 4);
+    // The write is in the journal once, as sent: nothing is known of it after that.
+    const QString writeId = sentLine().value("write_id").toString();
+    QVERIFY(!writeId.isEmpty());
+    int lines = 0;
+    for (const QJsonObject &line : JournalLines(journalPath))
+        lines += line.value("write_id").toString() == writeId ? 1 : 0;
+    QCOMPARE(lines, 1);
+    const Run journal = RunCli({"journal", "--json", "--device", device});
+    const QJsonArray entries = QJsonDocument::fromJson(journal.out).array();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].toObject().value("result").toString(), QString("sent"));
+    if (outputGone)
+        return;
+    // It tells which device was written, on standard error and in its one JSON document.
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(err.contains(device) && err.contains("written"), qPrintable(err));
+    const QJsonObject result = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    QCOMPARE(result.value("mac").toString(), device);
+    QCOMPARE(result.value("result").toString(), QString("sent"));
+    QCOMPARE(result.value("journal").toString(), QString("written"));
+}
+
+void TestCliWriteSystem::interruptedPlanStartsNoNewDevice()
+{
+    const QString first = "02:00:5E:20:00:09";
+    const QString second = "02:00:5E:20:00:0A";
+    const QString journalPath = m_folder.filePath("journal.jsonl");
+    const QString plan = PlanFile(QString("mac,server_name\r\n%1,Plan-Cut-1\r\n%2,Plan-Cut-2\r\n")
+                                      .arg(first, second)
+                                      .toUtf8());
+    QVERIFY(!plan.isEmpty());
+    const int before = CommandsReceived();
+    QProcess process;
+    process.start(QStringLiteral(NETVORA_CLI_PATH),
+                  {"plan", "apply", plan, "--yes", "--json", "--parallel", "1"});
+    QVERIFY(process.waitForStarted());
+    const auto journaled = [&](const QString &mac) {
+        int lines = 0;
+        for (const QJsonObject &line : JournalLines(journalPath))
+            lines += line.value("mac").toString() == mac ? 1 : 0;
+        return lines;
+    };
+    // One at a time: the first is being written (or waited for) when the signal comes.
+    QTRY_VERIFY_WITH_TIMEOUT(journaled(first) == 1, kSentBoundMs);
+    QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(kStopBoundMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    // The first got its whole write; the second was never started, nor journaled.
+    QCOMPARE(CommandsReceived(), before + 4);
+    QCOMPARE(journaled(first), 1);
+    QCOMPARE(journaled(second), 0);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(err.contains("interrupted; written but not verified: " + first), qPrintable(err));
+    const QJsonArray results = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(results[0].toObject().value("mac").toString(), first);
+    QCOMPARE(results[0].toObject().value("result").toString(), QString("sent"));
+    QCOMPARE(results[0].toObject().value("journal").toString(), QString("written"));
+    QCOMPARE(results[1].toObject().value("mac").toString(), second);
+    QCOMPARE(results[1].toObject().value("result").toString(), QString("not_sent"));
+    QVERIFY(results[1].toObject().value("journal").isNull());
 }
 
 QTEST_GUILESS_MAIN(TestCliWriteSystem)

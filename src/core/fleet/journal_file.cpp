@@ -5,30 +5,58 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace netvora {
 
 std::optional<std::string> AppendJournalLine(const std::string &path, std::string_view line)
 {
-    std::string text(line);
-    text += '\n';
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return std::string(std::strerror(errno));
-    // One write: appended as a whole (a regular file takes it whole, or reports an error).
+    const auto fail = [fd](std::string reason) {
+        ::close(fd); // and with it the lock
+        return std::optional<std::string>(std::move(reason));
+    };
+    // Every writer appends under the lock: the end of the file read here stays the end until
+    // this line is written.
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR)
+            return fail(std::strerror(errno));
+    }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0)
+        return fail(std::strerror(errno));
+    const off_t end = status.st_size;
+    std::string text;
+    text.reserve(line.size() + 2);
+    if (end > 0) {
+        // A line cut short before (a full disk, a crash) is ended first, so it stays one damaged
+        // line and this one stays whole.
+        char last = '\n';
+        if (::pread(fd, &last, 1, end - 1) != 1)
+            return fail(std::strerror(errno));
+        if (last != '\n')
+            text += '\n';
+    }
+    text += line;
+    text += '\n';
+    // One write: appended as a whole, or cut back to where the file ended.
     const ssize_t written = ::write(fd, text.data(), text.size());
     const int writeError = errno;
-    std::optional<std::string> error;
-    if (written < 0)
-        error = std::strerror(writeError);
-    else if (static_cast<std::size_t>(written) != text.size())
-        error = "the disk took only part of the line";
-    else if (::fdatasync(fd) != 0)
-        error = std::strerror(errno);
-    ::close(fd);
-    return error;
+    if (written >= 0 && static_cast<std::size_t>(written) == text.size()) {
+        if (::fdatasync(fd) != 0)
+            return fail(std::strerror(errno));
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (written > 0 && ::ftruncate(fd, end) != 0)
+        return fail(std::string("the disk took only part of the line, which could not be cut "
+                                "off again: ") +
+                    std::strerror(errno));
+    return fail(written < 0 ? std::strerror(writeError) : "the disk took only part of the line");
 }
 
 JournalLines ReadJournalLines(const std::string &path)

@@ -1,7 +1,10 @@
 #pragma once
-// The change journal's file: one line per write, appended. Each line reaches the file with one
-// write() on a descriptor opened for appending, and is flushed to the disk, so lines of two
-// programs writing at once never mix and a crash loses at most the line being written.
+// The change journal's file: JSON lines, appended. Every writer holds the file's advisory lock
+// (flock) while it appends; each line reaches the file with one write() on a descriptor opened
+// for appending and is flushed to the disk, so lines of two programs writing at once never mix
+// and a crash loses at most the line being written. A line the disk took only part of (a full
+// disk) is cut off again, and a file whose last line was cut before (a crash, another program)
+// gets a line break first, so a damaged tail never swallows the next line.
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +17,8 @@ namespace netvora {
 inline constexpr std::string_view kJournalFileName = "journal.jsonl";
 inline constexpr std::uint64_t kJournalMaxBytes = 64 * 1024 * 1024; // bytes read back
 
-// Appends the line (a line break is added). Nothing on success; else why not.
+// Appends the line (a line break is added) under the file's lock. Nothing on success; else why
+// not, and the file is as it was.
 std::optional<std::string> AppendJournalLine(const std::string &path, std::string_view line);
 
 struct JournalLines
