@@ -48,6 +48,7 @@ DeviceSelectWindow::DeviceSelectWindow(QWidget *parent) : QWidget(parent)
     Command11->setDefault(true);
 
     Label1 = new QLabel(VersionLine(), this);
+    Label1->setTextFormat(Qt::PlainText);
     Label1->setObjectName("Label1");
     PlaceTwips(Label1, 240, 2160, 3720, 300);
 

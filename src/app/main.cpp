@@ -5,6 +5,7 @@
 #include "core/settings/settings_file.h"
 #include "engine/program_folder.h"
 #include "net/lan_interfaces.h"
+#include "ui/controls.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -108,7 +109,7 @@ int main(int argc, char *argv[])
             // Started from the desktop's menu nobody reads the terminal: the settings file's
             // mistake is shown in a box too.
             if (!fromCommandLine)
-                QMessageBox::critical(nullptr, "Netvora utility", text);
+                netvora::ShowMessageBox(nullptr, QMessageBox::Critical, "Netvora utility", text);
             return 2;
         }
     }

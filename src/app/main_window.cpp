@@ -26,6 +26,7 @@
 #include "engine/program_folder.h"
 #include "engine/run_state.h"
 #include "ui/advanced_panel.h"
+#include "ui/controls.h"
 #include "ui/simple_panels.h"
 #include "ui/twips.h"
 #include "ui/window_canvas.h"
@@ -145,7 +146,7 @@ void MainWindow::Initialise()
 
 void MainWindow::ShowPreparationFailure(const QString &message)
 {
-    QMessageBox::warning(this, kMessageTitle, message, QMessageBox::Ok);
+    ShowMessageBox(this, QMessageBox::Warning, kMessageTitle, message);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

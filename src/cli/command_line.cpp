@@ -83,23 +83,63 @@ std::optional<Connection> TargetConnection(const QString &target, QString *why)
 
 } // namespace
 
+namespace {
+
+bool IsControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+}
+
+QString Hex(QChar c)
+{
+    return QString("\\x%1").arg(int(c.unicode()), 2, 16, QChar('0'));
+}
+
+// The last guard before a terminal: no control character but the line break passes.
+QByteArray TerminalBytes(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        out += IsControl(c) && c != QChar('\n') ? Hex(c) : QString(c);
+    return out.toLocal8Bit();
+}
+
+} // namespace
+
+QString EscapedText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QChar('\\'))
+            out += "\\\\";
+        else if (IsControl(c))
+            out += Hex(c);
+        else
+            out += c;
+    }
+    return out;
+}
+
 void PrintResult(const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fputs(TerminalBytes(text).constData(), stdout);
     std::fflush(stdout);
 }
 
 void PrintMessage(const QString &text)
 {
     EndProgress();
-    std::fprintf(stderr, "%s: %s\n", kProgramName, text.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: %s\n", kProgramName, TerminalBytes(text).constData());
 }
 
 void ShowProgress(const QString &text)
 {
     if (!StderrIsTerminal())
         return;
-    std::fprintf(stderr, "\r\033[K%s: %s", kProgramName, text.toLocal8Bit().constData());
+    std::fprintf(stderr, "\r\033[K%s: %s", kProgramName, TerminalBytes(text).constData());
     std::fflush(stderr);
     g_progressShown = true;
 }
@@ -301,7 +341,7 @@ std::optional<int> Confirm(const Invocation &invocation, const QString &question
         return kExitUsage;
     }
     EndProgress();
-    std::fprintf(stderr, "%s [y/N] ", question.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s [y/N] ", TerminalBytes(question).constData());
     std::fflush(stderr);
     std::array<char, 64> answer{};
     const bool read = std::fgets(answer.data(), static_cast<int>(answer.size()), stdin) != nullptr;

@@ -24,7 +24,13 @@ enum ExitCode : int
 
 inline constexpr const char *kProgramName = "netvora-cli";
 
-// Results go to stdout; messages and progress to stderr, prefixed with the program's name.
+// A device's text (or any text from outside) as text output shows it: every control character
+// (C0, DEL, C1) as \xHH and a backslash as \\, so that it can neither drive the terminal nor be
+// mistaken for the tool's own text. JSON output needs none of this: it escapes by itself.
+QString EscapedText(const QString &text);
+
+// Results go to stdout; messages and progress to stderr, prefixed with the program's name. A
+// control character other than a line break that reaches them anyway is shown as \xHH.
 void PrintResult(const QString &text);
 void PrintMessage(const QString &text);
 // Progress is shown only when stderr is a terminal; each line replaces the last one.

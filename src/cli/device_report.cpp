@@ -1,5 +1,6 @@
 #include "cli/device_report.h"
 
+#include "cli/command_line.h"
 #include "cli/engine_reads.h"
 #include "core/devices/device_families.h"
 #include "core/record/device_record.h"
@@ -188,8 +189,8 @@ QString SummaryTable(const std::vector<DeviceSummary> &devices)
             elsewhere << QString("%1 on %2").arg(ip, interfaceName.isEmpty() ? "?" : interfaceName);
         if (!elsewhere.isEmpty())
             generation += " (MAC also at " + elsewhere.join(", ") + ")";
-        rows.push_back({d.mac, d.ip, d.netmask, d.gateway, d.name, family, generation, d.hardwareId,
-                        d.model, d.firmware});
+        rows.push_back({d.mac, d.ip, d.netmask, d.gateway, EscapedText(d.name), family, generation,
+                        EscapedText(d.hardwareId), EscapedText(d.model), EscapedText(d.firmware)});
         if (interfaces)
             rows.back().push_back(d.interfaceName);
     }
@@ -240,7 +241,8 @@ QString ParametersText(const std::vector<ListedParameter> &parameters)
         width = std::max(width, p.name.size());
     QString out;
     for (const ListedParameter &p : parameters)
-        out += (p.value.isEmpty() ? p.name : Padded(p.name, width + 2) + p.value) + "\n";
+        out +=
+            (p.value.isEmpty() ? p.name : Padded(p.name, width + 2) + EscapedText(p.value)) + "\n";
     return out;
 }
 

@@ -43,8 +43,9 @@ QString EntryText(const QJsonObject &entry)
     for (const QJsonValue &value : entry.value("changes").toArray()) {
         const QJsonObject change = value.toObject();
         changes << QString("%1: \"%2\" -> \"%3\"")
-                       .arg(change.value("key").toString(), change.value("old").toString(),
-                            change.value("new").toString());
+                       .arg(change.value("key").toString(),
+                            EscapedText(change.value("old").toString()),
+                            EscapedText(change.value("new").toString()));
     }
     return QStringList{entry.value("time").toString(),
                        entry.value("source").toString(),

@@ -18,12 +18,31 @@ std::vector<int> PlanSlots()
     return planSlots;
 }
 
+namespace {
+
+// A spreadsheet takes a cell that begins with one of these for a formula; a leading quote marks a
+// cell as text (and is not shown there).
+bool FormulaStart(QChar c)
+{
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r' || c == '\'';
+}
+
+} // namespace
+
+QString TemplateCell(const QString &text)
+{
+    return !text.isEmpty() && FormulaStart(text.front()) ? "'" + text : text;
+}
+
 std::optional<QString> PlanCellValue(const QString &cell, const std::optional<QString> &current)
 {
-    if (cell.isEmpty() || (current && cell == *current))
+    // The quote the template put before a text that would read as a formula is not the text's.
+    const QString text =
+        cell.size() >= 2 && cell.front() == '\'' && FormulaStart(cell[1]) ? cell.mid(1) : cell;
+    if (text.isEmpty() || (current && text == *current))
         return std::nullopt;
-    if (cell != kEmptyTextCell)
-        return cell;
+    if (text != kEmptyTextCell)
+        return text;
     if (current && current->isEmpty())
         return std::nullopt;
     return QString();

@@ -47,9 +47,15 @@ struct DevicePlan
 // that is exactly this cannot be written by a plan (set writes it).
 inline constexpr const char *kEmptyTextCell = "<empty>";
 
+// The cell plan template writes for a device's text: a text that a spreadsheet would take for a
+// formula (it begins with =, +, -, @, a tab or a carriage return) or that begins with a quote
+// gets one leading quote, which PlanCellValue takes off again.
+QString TemplateCell(const QString &text);
+
 // What a cell asks of a parameter whose listed value is current (none when the device has no
 // such parameter): nothing when it leaves it as it is (an empty cell, or the value it lists),
-// else the value to write ("" for kEmptyTextCell).
+// else the value to write ("" for kEmptyTextCell). One leading quote before a character that
+// TemplateCell guards (or before a quote) is not part of the value.
 std::optional<QString> PlanCellValue(const QString &cell, const std::optional<QString> &current);
 
 // The columns a plan may have after "mac": the parameters the editor changes, in slot order.

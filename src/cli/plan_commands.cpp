@@ -537,7 +537,8 @@ int RunPlan(const QStringList &given)
                 const std::optional<QString> listed = ListedValue(engine, device, slot);
                 const QString value = listed.value_or(QString());
                 // An empty text the device lists is written so that it reads back as one.
-                const QString cell = listed && value.isEmpty() ? QString(kEmptyTextCell) : value;
+                const QString cell =
+                    listed && value.isEmpty() ? QString(kEmptyTextCell) : TemplateCell(value);
                 cells.push_back(cell.toUtf8().toStdString());
                 object.insert(KeyOf(slot), value);
             }

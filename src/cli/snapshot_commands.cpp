@@ -275,7 +275,7 @@ int RunDrift(const QStringList &arguments)
         QString text;
         for (const Difference &d : drift.differences)
             text += QString("%1  %2: snapshot \"%3\", now \"%4\"\n")
-                        .arg(d.mac, d.key, d.snapshot, d.current);
+                        .arg(d.mac, d.key, EscapedText(d.snapshot), EscapedText(d.current));
         for (const QString &mac : drift.missing)
             text += QString("%1  missing: did not answer\n").arg(mac);
         for (const QString &mac : drift.added)

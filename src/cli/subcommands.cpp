@@ -35,7 +35,18 @@ const std::array<Subcommand, 14> kSubcommands = {{
 
 void PrintJson(const QJsonDocument &document)
 {
-    PrintResult(QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
+    // JSON escapes the C0 controls itself; DEL and the C1 controls, which it may leave as they
+    // are, are escaped the JSON way too (they occur only inside strings).
+    QString text = QString::fromUtf8(document.toJson(QJsonDocument::Indented));
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x7F && c.unicode() <= 0x9F)
+            out += QString("\\u%1").arg(int(c.unicode()), 4, 16, QChar('0'));
+        else
+            out += c;
+    }
+    PrintResult(out);
 }
 
 std::span<const Subcommand> Subcommands()

@@ -186,7 +186,7 @@ QString ChangesText(const std::vector<SlotChange> &changes, const QString &inden
         out += indent + QString("%1 (slot %2): \"%3\" -> \"%4\"\n")
                             .arg(change.key)
                             .arg(change.slot)
-                            .arg(change.before, change.after);
+                            .arg(EscapedText(change.before), EscapedText(change.after));
     return out;
 }
 
@@ -194,12 +194,13 @@ QString DifferencesText(const std::vector<SlotDifference> &differences)
 {
     QString out;
     for (const SlotDifference &difference : differences)
-        out += difference.slot < 0 ? QString("%1: wanted %2, got %3\n")
-                                         .arg(difference.key, difference.wanted, difference.got)
-                                   : QString("%1 (slot %2): wanted \"%3\", got \"%4\"\n")
-                                         .arg(difference.key)
-                                         .arg(difference.slot)
-                                         .arg(difference.wanted, difference.got);
+        out += difference.slot < 0
+                   ? QString("%1: wanted %2, got %3\n")
+                         .arg(difference.key, difference.wanted, difference.got)
+                   : QString("%1 (slot %2): wanted \"%3\", got \"%4\"\n")
+                         .arg(difference.key)
+                         .arg(difference.slot)
+                         .arg(EscapedText(difference.wanted), EscapedText(difference.got));
     return out;
 }
 

@@ -137,7 +137,8 @@ int WriteChanges(CliSession &session, const WriteOptions &options, const DeviceS
     }
     if (!json)
         PrintResult(ChangesText(changes));
-    const QString name = device.name.isEmpty() ? QString() : QString(" (%1)").arg(device.name);
+    const QString name =
+        device.name.isEmpty() ? QString() : QString(" (%1)").arg(EscapedText(device.name));
     if (const auto declined = Confirm(invocation, QString("Write %1 change%2 to %3%4?")
                                                       .arg(changes.size())
                                                       .arg(changes.size() == 1 ? "" : "s")
@@ -460,7 +461,8 @@ int RunCommand(const QStringList &arguments, CommandKind kind)
     const auto device = session.find(invocation.positional().constFirst());
     if (!device)
         return session.exitCode();
-    const QString name = device->name.isEmpty() ? QString() : QString(" (%1)").arg(device->name);
+    const QString name =
+        device->name.isEmpty() ? QString() : QString(" (%1)").arg(EscapedText(device->name));
     if (const auto declined = Confirm(invocation, QString("%1 %2%3?")
                                                       .arg(reset ? "Restart"
                                                                  : "Clear the configuration "

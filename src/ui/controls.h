@@ -4,6 +4,7 @@
 
 #include "ui/twips.h"
 
+#include <QMessageBox>
 #include <QString>
 #include <QStyle>
 
@@ -46,6 +47,17 @@ QString ArrayName(const char *name, int index);
 constexpr int kColourRed = 255;
 constexpr int kColourBlack = 0;
 void SetForeColour(QLabel *label, int colour);
+
+// A message box that shows its text as it is, never as rich text (the text may hold what a
+// device or a person typed); the button pressed.
+QMessageBox::StandardButton
+ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+               QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+// A tool tip that shows the text as it is: Qt takes a tool tip that looks like markup for rich
+// text, so the text goes escaped into a paragraph that keeps its line breaks.
+QString PlainToolTip(const QString &text);
 int ForeColour(const QLabel *label);
 
 } // namespace netvora

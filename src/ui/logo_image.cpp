@@ -7,7 +7,10 @@
 
 namespace netvora {
 
-LogoImage::LogoImage(QWidget *parent) : QLabel(parent) {}
+LogoImage::LogoImage(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
 
 bool LogoImage::LoadLogo(const QString &path)
 {

@@ -50,6 +50,8 @@ private slots:
     void table();
     void cellValue_data();
     void cellValue();
+    void formulaGuard_data();
+    void formulaGuard();
     void editProblem_data();
     void editProblem();
     void planCell_data();
@@ -172,6 +174,46 @@ void TestCliPlanChecks::cellValue()
     const auto listed = current == "-" ? std::nullopt : std::optional<QString>(current);
     const std::optional<QString> value = PlanCellValue(cell, listed);
     QCOMPARE(value.value_or("-"), written);
+}
+
+// A device's text that a spreadsheet would take for a formula is written to the template behind
+// a quote; the unchanged template then changes nothing, and an edited cell writes its text.
+void TestCliPlanChecks::formulaGuard_data()
+{
+    QTest::addColumn<QString>("text"); // what the device lists
+    QTest::addColumn<QString>("cell"); // what the template writes
+
+    QTest::newRow("plain text") << "Hall"
+                                << "Hall";
+    QTest::newRow("equals sign") << "=HYPERLINK(\"http://x\")"
+                                 << "'=HYPERLINK(\"http://x\")";
+    QTest::newRow("plus") << "+1"
+                          << "'+1";
+    QTest::newRow("minus") << "-2+3"
+                           << "'-2+3";
+    QTest::newRow("at sign") << "@SUM(A1)"
+                             << "'@SUM(A1)";
+    QTest::newRow("tab") << "\t=1"
+                         << "'\t=1";
+    QTest::newRow("carriage return") << "\r=1"
+                                     << "'\r=1";
+    QTest::newRow("a leading quote") << "'quoted"
+                                     << "''quoted";
+    QTest::newRow("a sign later on") << "a=b"
+                                     << "a=b";
+}
+
+void TestCliPlanChecks::formulaGuard()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    QCOMPARE(TemplateCell(text), cell);
+    // Unchanged, the template leaves the device as it is.
+    QCOMPARE(PlanCellValue(cell, text), std::nullopt);
+    // The same cell for a device that lists something else writes exactly the text.
+    QCOMPARE(PlanCellValue(cell, QString("other")).value_or("-"), text);
+    // A quote the user typed before an ordinary character is the text's own.
+    QCOMPARE(PlanCellValue("'x", QString("other")).value_or("-"), QString("'x"));
 }
 
 void TestCliPlanChecks::editProblem_data()

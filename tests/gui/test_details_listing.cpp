@@ -36,6 +36,8 @@ private slots:
     void fragmentZeroOnly();
     void compactDeviceClearsLeftovers();
     void receptionErrorsShowInStatusLine();
+    void deviceTextIsPlain_data();
+    void deviceTextIsPlain();
 
 private:
     void Arrive(const QByteArray &datagram) { m_tool.Deliver(datagram); }
@@ -172,6 +174,36 @@ void TestDetailsListing::receptionErrorsShowInStatusLine()
     QCOMPARE(List("List1")->count(), 0);
     Arrive(Fragment(kMacA, 1, 500)); // a fragment too short for its bytes takes no row
     QCOMPARE(List("List1")->count(), 0);
+}
+
+// A device's text that looks like markup is shown as it is, in every view: every label of the
+// window is plain text, and the labels that show the device's name show the tags themselves.
+void TestDetailsListing::deviceTextIsPlain_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::newRow("advanced view") << QByteArray("[RunMode]\nAdvancedMode=1\n");
+    QTest::newRow("Simple 1 view") << QByteArray("[RunMode]\nAdvancedMode=2\n");
+    QTest::newRow("Simple 2 view") << QByteArray();
+}
+
+void TestDetailsListing::deviceTextIsPlain()
+{
+    QFETCH(QByteArray, settings);
+    m_tool.Close();
+    m_tool.Open(kFamilyKyraBox, settings);
+    m_tool.ResetTables();
+    const QByteArray name = "<b>X</b><img s>";
+    QByteArray f0 = Fragment(kMacA, 0, 1008);
+    Put(f0, kServerNameOffset, name);
+    Put(f0, kHardwareIdOffset, "PCB-5502-K1");
+    Arrive(f0);
+    Arrive(Fragment(kMacA, 1, 982));
+    Arrive(Fragment(kMacA, 2, 845));
+    m_tool.Window().DeviceEngine().listDevice(1);
+    Click(0);
+    for (QLabel *label : m_tool.Window().findChildren<QLabel *>())
+        QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+    QCOMPARE(Text("Label17"), QString::fromLatin1(name));
 }
 
 QTEST_MAIN(TestDetailsListing)

@@ -21,6 +21,7 @@ constexpr const char *kFirst = "02:00:5E:40:00:01";     // written first; its re
 constexpr const char *kCloned = "02:00:5E:40:00:02";    // a second device with this MAC address
 constexpr const char *kOtherPort = "02:00:5E:40:00:04"; // port 1 is 5000, 192.168.1.5
 constexpr const char *kPlain = "02:00:5E:40:00:05";     // port 1 is 4000, 192.168.1.6
+constexpr const char *kEscaping = "02:00:5E:40:00:06";  // named with escape sequences
 constexpr int kWriteBoundMs = 90000;                    // a verified write takes a few seconds
 
 using Run = netvora::clitest::CliRun;
@@ -44,6 +45,8 @@ private slots:
     void portResetRefusedPerDevice();
     void addressValueRefused_data();
     void addressValueRefused();
+    void deviceTextEscaped_data();
+    void deviceTextEscaped();
 
 private:
     QTemporaryDir m_folder; // the program folder (the journal) and the plan
@@ -150,6 +153,33 @@ void TestCliPlanSystem::addressValueRefused()
     QVERIFY2(run.exitCode == 2, qPrintable(run.err));
     QVERIFY2(run.err.contains(reason) && run.err.contains("nothing was sent"), qPrintable(run.err));
     QCOMPARE(CommandsReceived(MacBytes(kPlain)), before);
+}
+
+// A device's name with terminal escape sequences is shown escaped by every text output, and as
+// JSON escapes it by --json.
+void TestCliPlanSystem::deviceTextEscaped_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("shown");
+    const QByteArray escaped = "\\x1b]0;T\\x07\\\\\\x1b[2J";
+    QTest::newRow("discover") << QStringList{"discover"} << escaped;
+    QTest::newRow("show") << QStringList{"show", kEscaping} << escaped;
+    QTest::newRow("set --dry-run") << QStringList{"set", kEscaping, "server_name=Calm", "--dry-run"}
+                                   << "server_name (slot 0): \"" + escaped + "\" -> \"Calm\"";
+    QTest::newRow("show --json") << QStringList{"show", kEscaping, "--json"}
+                                 << QByteArray("\\u001b]0;T\\u0007\\\\\\u001b[2J");
+}
+
+void TestCliPlanSystem::deviceTextEscaped()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, shown);
+    const Run run = RunCli(arguments, kWriteBoundMs);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(!run.out.contains('\x1b') && !run.out.contains('\x07') &&
+                 !run.err.contains(QChar(0x1b)),
+             run.out.constData());
+    QVERIFY2(run.out.contains(shown), run.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCliPlanSystem)

@@ -44,7 +44,8 @@ Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simp
                 auto *item = new QListWidgetItem(mac, m_advanced.Frame7->List1);
                 // The details of where the device is, without changing the list's layout.
                 if (!interfaceName.isEmpty())
-                    item->setToolTip(QStringLiteral("Interface: %1").arg(interfaceName));
+                    item->setToolTip(
+                        PlainToolTip(QStringLiteral("Interface: %1").arg(interfaceName)));
             });
     // The same MAC answering from another place: told in the device's tool tip (commands to it
     // are refused).
@@ -62,8 +63,8 @@ Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simp
         if (!view->interfaceName.isEmpty())
             tip = QStringLiteral("Interface: %1\n").arg(view->interfaceName);
         items.front()->setToolTip(
-            tip + QString("Also answers from %1: two devices share this MAC address.")
-                      .arg(places.join(", ")));
+            PlainToolTip(tip + QString("Also answers from %1: two devices share this MAC address.")
+                                   .arg(places.join(", "))));
     });
     connect(&engine, &Engine::shortReplyCounted, this, [this](const QString &count) {
         // A device heard again (a second copy of the request, a later round) repaints nothing.

@@ -54,9 +54,7 @@ std::variant<SimpleFields, int> ReadSimpleFields(const Simple2Panel &panel,
 
 void ShowPlainMessage(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, parent);
-    box.exec();
+    ShowMessageBox(parent, QMessageBox::NoIcon, QApplication::applicationDisplayName(), text);
 }
 
 SaveWorkflow::SaveWorkflow(RunState &run, const RunModeSettings &runMode, SimpleContainer &simple,
@@ -71,10 +69,9 @@ SaveWorkflow::SaveWorkflow(RunState &run, const RunModeSettings &runMode, Simple
 bool SaveWorkflow::confirm(const QString &text, const QString &title)
 {
     // A plain OK/Cancel box: the icons belong to the input errors.
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel,
-                    m_simple.window());
-    box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok;
+    return ShowMessageBox(m_simple.window(), QMessageBox::NoIcon, title, text,
+                          QMessageBox::Ok | QMessageBox::Cancel,
+                          QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 void SaveWorkflow::show(const Rejection &rejection)
@@ -83,8 +80,8 @@ void SaveWorkflow::show(const Rejection &rejection)
     switch (rejection.display) {
     case RejectionDisplay::StatusAndErrorBox:
         status->setText(Latin1(rejection.message));
-        QMessageBox::critical(m_simple.window(), Latin1(rejection.title),
-                              Latin1(rejection.message));
+        ShowMessageBox(m_simple.window(), QMessageBox::Critical, Latin1(rejection.title),
+                       Latin1(rejection.message));
         break;
     case RejectionDisplay::PlainBox:
         ShowPlainMessage(m_simple.window(), Latin1(rejection.message));

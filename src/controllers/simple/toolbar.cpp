@@ -41,7 +41,7 @@ bool Toolbar::refuseWhileBusy(const QString &title)
     if (!m_engine.cycleRunning())
         return false;
     m_simple.Frame20->Label54[1]->setText(kBusyText);
-    QMessageBox::critical(m_simple.window(), title, kBusyText);
+    ShowMessageBox(m_simple.window(), QMessageBox::Critical, title, kBusyText);
     return true;
 }
 
