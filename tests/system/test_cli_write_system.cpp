@@ -133,6 +133,9 @@ void TestCliWriteSystem::refusedValuesSendNothing_data()
         << "at most 16 characters";
     QTest::newRow("read-only slot") << QStringList{"set", kTaking, "7=00:00:00:00:00:00", "--yes"}
                                     << "mac_address (slot 7) \"00:00:00:00:00:00\": read-only";
+    QTest::newRow("a password too long, named without it")
+        << QStringList{"set", kTaking, "password=ABCDEFGHIJKLMNOPQ", "--yes"}
+        << "password (slot 2) \"(hidden)\": at most 16 characters";
     QTest::newRow("not Latin-1") << QStringList{"set", kTaking, "server_name=Hall\u20AC", "--yes"}
                                  << "not Latin-1";
     QTest::newRow("beyond a second-generation adapter's update")
