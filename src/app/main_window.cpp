@@ -54,12 +54,13 @@ MainWindow::MainWindow(RunState &runState, ProgramFiles files, QWidget *parent)
 {
     setObjectName("MainWindow");
     // Every write the window sends is journaled in the program folder; a journal that cannot be
-    // written is told on the status line and never stops the write.
+    // written, or that others may read, is told on the status line and never stops the write.
     m_engine->setJournal(
         Journal(ProgramFile(m_files.folder,
                             QString::fromLatin1(kJournalFileName.data(), kJournalFileName.size())),
                 kVersionString));
     connect(m_engine, &Engine::journalFailed, m_engine, &Engine::statusChanged);
+    connect(m_engine, &Engine::journalExposed, m_engine, &Engine::statusChanged);
     Frame14 = new AdvancedPanel(m_canvas->Canvas());
     Frame12 = new SimpleContainer(m_canvas->Canvas());
     BuildControllers();
@@ -128,6 +129,7 @@ void MainWindow::BuildServiceTools()
         TestData::Parts{tool, *Frame14, *Frame12->Frame20, *m_editor, m_files});
     m_settingsBackup = std::make_unique<SettingsBackup>(
         SettingsBackup::Parts{tool, *Frame14, Frame17, *this, m_files.folder});
+    connect(m_settingsBackup.get(), &SettingsBackup::exposed, m_engine, &Engine::statusChanged);
     m_serialComposer = std::make_unique<SerialComposer>(*Frame12->Frame19);
 }
 

@@ -39,8 +39,15 @@ QString CliSession::journal(const JournalEntry &entry)
 {
     // The engine's one journal writer, as the window's writes are journaled.
     const QString error = engine().journal(entry);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         PrintMessage(error);
+    } else if (!m_exposureTold) {
+        // Told once a run: its older lines may hold passwords, and its mode is the user's.
+        const QString exposed = CliJournal(m_invocation.programFolder()).exposure();
+        m_exposureTold = !exposed.isEmpty();
+        if (m_exposureTold)
+            PrintMessage(exposed);
+    }
     return error;
 }
 

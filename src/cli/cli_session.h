@@ -72,6 +72,7 @@ private:
     std::optional<SearchSettings> m_settings;
     std::optional<EngineRun> m_engine;
     int m_code = kExitDone;
+    bool m_exposureTold = false; // a journal others may read was told
 };
 
 } // namespace netvora::cli

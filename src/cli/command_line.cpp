@@ -2,8 +2,10 @@
 
 #include "cli/version.h"
 #include "core/fleet/journal_file.h"
+#include "core/record/record_decoder.h"
 #include "core/settings/settings_file.h"
 #include "core/validation/address.h"
+#include "engine/latin1.h"
 #include "engine/program_folder.h"
 #include "net/lan_interfaces.h"
 
@@ -30,6 +32,8 @@ bool StderrIsTerminal()
 }
 
 bool g_progressShown = false;
+// --show-secrets of the one subcommand this process runs.
+bool g_secretsShown = false;
 
 std::optional<int> WholeNumber(const QString &text, int low, int high)
 {
@@ -257,6 +261,16 @@ std::optional<SearchSettings> SearchOptions::read(const QCommandLineParser &pars
     return settings;
 }
 
+bool SecretsShown()
+{
+    return g_secretsShown;
+}
+
+QString Printed(const QString &key, const QString &value)
+{
+    return SecretsShown() || !IsSecretKey(key.toStdString()) ? value : Latin1(kHiddenText);
+}
+
 Invocation::Invocation(const char *name, const QString &usage, const QString &description,
                        int features)
     : m_name(name), m_usage(usage), m_description(description), m_features(features)
@@ -270,6 +284,8 @@ Invocation::Invocation(const char *name, const QString &usage, const QString &de
         m_search.emplace(m_parser);
     if (features & Confirmed)
         m_parser.addOption(m_yes);
+    if (features & Secrets)
+        m_parser.addOption(m_showSecrets);
 }
 
 void Invocation::addPositional(const QString &name, const QString &description)
@@ -286,6 +302,7 @@ std::optional<int> Invocation::parse(const QStringList &arguments, int minPositi
         PrintResult(SubcommandHelp(m_parser, m_usage, m_description));
         return kExitDone;
     }
+    g_secretsShown = (m_features & Secrets) && m_parser.isSet(m_showSecrets);
     const QStringList given = m_parser.positionalArguments();
     if (maxPositional >= 0 && given.size() > maxPositional)
         return usageError(QString("unexpected argument \"%1\"").arg(given[maxPositional]));

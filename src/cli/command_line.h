@@ -37,6 +37,12 @@ void PrintMessage(const QString &text);
 void ShowProgress(const QString &text);
 void EndProgress();
 
+// Whether --show-secrets was given: a device's password is printed as it is; without it every
+// value of a password slot prints as "(hidden)" (the journal never holds one).
+bool SecretsShown();
+// The value of the slot key as printed: "(hidden)" for a password unless secrets are shown.
+QString Printed(const QString &key, const QString &value);
+
 // A usage error of the subcommand (empty: the program itself): the message, a pointer to the
 // help, and kExitUsage.
 int UsageError(const QString &subcommand, const QString &message);
@@ -93,6 +99,7 @@ public:
         Searches = 2,  // the search options and --program-folder
         Confirmed = 4, // --yes (a write asks on a terminal, and refuses without one)
         Folder = 8,    // --program-folder (implied by Searches)
+        Secrets = 16,  // --show-secrets (it prints a device's parameters or changes)
     };
     Invocation(const char *name, const QString &usage, const QString &description, int features);
 
@@ -130,6 +137,8 @@ private:
     QCommandLineParser m_parser;
     CommonOptions m_common;
     QCommandLineOption m_yes{"yes", "Write without asking (for scripts)."};
+    QCommandLineOption m_showSecrets{
+        "show-secrets", "Print the devices' passwords as they are (without it: \"(hidden)\")."};
     std::optional<SearchOptions> m_search;
 };
 

@@ -37,6 +37,25 @@ bool NamesEntry(const DeviceSelector &selector, const QJsonObject &entry)
     return selector.value == DottedQuad(entry.value("ip").toString());
 }
 
+// The entry with a password's old and new values hidden (lines of older versions hold them)
+// unless --show-secrets was given.
+QJsonObject PrintedEntry(QJsonObject entry)
+{
+    QJsonArray changes;
+    for (const QJsonValue &value : entry.value("changes").toArray()) {
+        QJsonObject change = value.toObject();
+        const QString key = change.value("key").toString();
+        for (const char *side : {"old", "new"}) {
+            if (change.value(side).isString())
+                change.insert(side, Printed(key, change.value(side).toString()));
+        }
+        changes.append(change);
+    }
+    if (entry.contains("changes"))
+        entry.insert("changes", changes);
+    return entry;
+}
+
 QString EntryText(const QJsonObject &entry)
 {
     QStringList changes;
@@ -64,15 +83,16 @@ QString EntryText(const QJsonObject &entry)
 int RunJournal(const QStringList &arguments)
 {
     Invocation invocation(
-        "journal", "journal [--json] [--device DEVICE] [--since TIME]",
+        "journal", "journal [--json] [--device DEVICE] [--since TIME] [--show-secrets]",
         "Prints the change journal (journal.jsonl in the program folder): one line per write "
         "that the window or the command line sent, oldest first: time (UTC), source, command, "
         "device, address, result and the changes. The command line journals a write as sent "
         "before it leaves and again with its outcome, both lines with one write_id: such a "
         "write is one entry, with the time it left and its last result (\"sent\" when the tool "
         "was interrupted before it knew). A damaged line is told on standard error and "
-        "skipped.",
-        Invocation::Json | Invocation::Folder);
+        "skipped. The journal holds no password (a password's change shows as \"(hidden)\"); "
+        "lines written by older versions may, and print it only with --show-secrets.",
+        Invocation::Json | Invocation::Folder | Invocation::Secrets);
     const QCommandLineOption device(
         "device", "Only this device (its MAC address or its IP address).", "device");
     const QCommandLineOption since(
@@ -142,8 +162,9 @@ int RunJournal(const QStringList &arguments)
             continue;
         if (from && time < *from)
             continue;
-        entries.append(entry);
-        text += EntryText(entry);
+        const QJsonObject printed = PrintedEntry(entry);
+        entries.append(printed);
+        text += EntryText(printed);
     }
     if (invocation.json())
         PrintJson(QJsonDocument(entries));

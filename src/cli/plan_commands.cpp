@@ -55,7 +55,7 @@ int RefuseBadCells(const std::vector<BadCell> &bad)
             PrintMessage(QString("row %1 (line %2), %3 \"%4\": %5")
                              .arg(cell.row)
                              .arg(cell.line)
-                             .arg(cell.column, cell.value, cell.reason));
+                             .arg(cell.column, Printed(cell.column, cell.value), cell.reason));
     }
     // The header's and the file's problems are no cells.
     const auto cells =
@@ -506,14 +506,16 @@ int RunPlan(const QStringList &given)
         arguments.move(at, 0);
     if (action == "template") {
         Invocation invocation(
-            "plan template", "plan template [--json] [search options]",
+            "plan template", "plan template [--json] [--show-secrets] [search options]",
             "Searches as discover does and prints a plan: a CSV table (UTF-8, a header row) "
             "with one row per device, sorted by MAC address: the column mac, then one column "
             "per parameter the editor changes, named by the keys of show --json, holding the "
             "values the device lists now (<empty> where it lists an empty text; empty where a "
             "device in short form has no such parameter). Edit it in a spreadsheet and give it "
-            "to plan apply; cells left as they are change nothing.",
-            Invocation::Json | Invocation::Searches);
+            "to plan apply; cells left as they are change nothing. The password column is left "
+            "empty (which leaves each password as it is; --json: \"(hidden)\") unless "
+            "--show-secrets is given; a password written into it is set.",
+            Invocation::Json | Invocation::Searches | Invocation::Secrets);
         if (const auto done = invocation.parse(arguments.mid(1), 0, 0))
             return *done;
         CliSession session(invocation);
@@ -537,10 +539,13 @@ int RunPlan(const QStringList &given)
                 const std::optional<QString> listed = ListedValue(engine, device, slot);
                 const QString value = listed.value_or(QString());
                 // An empty text the device lists is written so that it reads back as one.
-                const QString cell =
+                QString cell =
                     listed && value.isEmpty() ? QString(kEmptyTextCell) : TemplateCell(value);
+                // A hidden password's cell stays empty: it leaves the password as it is.
+                if (!SecretsShown() && IsSecretKey(KeyOf(slot).toStdString()))
+                    cell.clear();
                 cells.push_back(cell.toUtf8().toStdString());
-                object.insert(KeyOf(slot), value);
+                object.insert(KeyOf(slot), Printed(KeyOf(slot), value));
             }
             csv += CsvRow(cells);
             array.append(object);
@@ -570,7 +575,8 @@ int RunPlan(const QStringList &given)
 
     Invocation invocation(
         "plan apply",
-        "plan apply FILE [--yes] [--dry-run] [--parallel N] [--json] [--wait S] [search options]",
+        "plan apply FILE [--yes] [--dry-run] [--parallel N] [--json] [--wait S] [--show-secrets] "
+        "[search options]",
         "Reads a plan (see plan template: a CSV table with the column mac and parameter "
         "columns; an empty cell leaves the parameter as it is, the cell <empty> asks for an "
         "empty text) and checks every cell before "
@@ -584,8 +590,9 @@ int RunPlan(const QStringList &given)
         "exit status 0 when every device verified, 1 otherwise (naming them; the others stay "
         "written). Every write is journaled as sent before it leaves, and again with its "
         "outcome. Interrupted (SIGINT, SIGTERM, SIGHUP), the tool starts no further device, "
-        "finishes the writes it began, names the devices written and ends with exit status 1.",
-        Invocation::Json | Invocation::Searches | Invocation::Confirmed);
+        "finishes the writes it began, names the devices written and ends with exit status 1. "
+        "Passwords print as (hidden) unless --show-secrets is given.",
+        Invocation::Json | Invocation::Searches | Invocation::Confirmed | Invocation::Secrets);
     invocation.addPositional("FILE", "The plan (CSV).");
     const PlanOptionSet optionSet(invocation);
     if (const auto done = invocation.parse(arguments.mid(1), 1, 1, "missing FILE (a plan)"))

@@ -11,6 +11,7 @@
 #include "cli/subcommands.h"
 #include "cli/version.h"
 #include "core/record/parameter_encoder.h"
+#include "core/record/record_decoder.h"
 #include "core/settings/safe_file.h"
 
 #include <QDateTime>
@@ -226,6 +227,10 @@ int RunSnapshot(const QStringList &arguments)
         PrintMessage(QString("%1 not written: %2").arg(path, QString::fromLocal8Bit(*error)));
         return kExitEnvironment;
     }
+    // A new snapshot is private; one replaced keeps its mode, which may let others read the
+    // passwords that rollback needs.
+    if (const auto exposed = OthersMayRead(QFile::encodeName(path).toStdString()))
+        PrintMessage(QString::fromLocal8Bit(*exposed));
     PrintResult(QString("%1: %2 device%3\n")
                     .arg(path)
                     .arg(devices->size())
@@ -240,14 +245,15 @@ int RunSnapshot(const QStringList &arguments)
 int RunDrift(const QStringList &arguments)
 {
     Invocation invocation(
-        "drift", "drift FILE [--json] [search options]",
+        "drift", "drift FILE [--json] [--show-secrets] [search options]",
         "Searches and compares the devices found with the snapshot FILE: every parameter whose "
         "value differs (the devices' reported status, version and MAC address aside), the "
         "devices of the snapshot that did not answer and the devices that are not in it. A "
         "device whose record is incomplete (in the snapshot or now) is skipped and told. Exit "
         "status 0 when nothing differs, 1 when something does or a device was skipped, 2 for a "
-        "file that is no snapshot.",
-        Invocation::Json | Invocation::Searches);
+        "file that is no snapshot. A password that differs is told as \"password: differs\" "
+        "(--json: both values \"(hidden)\"), without its values unless --show-secrets is given.",
+        Invocation::Json | Invocation::Searches | Invocation::Secrets);
     invocation.addPositional("FILE", "The snapshot file (JSON).");
     if (const auto done = invocation.parse(arguments, 1, 1, "missing FILE"))
         return *done;
@@ -264,8 +270,10 @@ int RunDrift(const QStringList &arguments)
     if (invocation.json()) {
         QJsonArray differences;
         for (const Difference &d : drift.differences)
-            differences.append(QJsonObject{
-                {"mac", d.mac}, {"key", d.key}, {"snapshot", d.snapshot}, {"current", d.current}});
+            differences.append(QJsonObject{{"mac", d.mac},
+                                           {"key", d.key},
+                                           {"snapshot", Printed(d.key, d.snapshot)},
+                                           {"current", Printed(d.key, d.current)}});
         PrintJson(
             QJsonDocument(QJsonObject{{"differences", differences},
                                       {"missing", QJsonArray::fromStringList(drift.missing)},
@@ -274,8 +282,10 @@ int RunDrift(const QStringList &arguments)
     } else {
         QString text;
         for (const Difference &d : drift.differences)
-            text += QString("%1  %2: snapshot \"%3\", now \"%4\"\n")
-                        .arg(d.mac, d.key, EscapedText(d.snapshot), EscapedText(d.current));
+            text += !SecretsShown() && IsSecretKey(d.key.toStdString())
+                        ? QString("%1  %2: differs\n").arg(d.mac, d.key)
+                        : QString("%1  %2: snapshot \"%3\", now \"%4\"\n")
+                              .arg(d.mac, d.key, EscapedText(d.snapshot), EscapedText(d.current));
         for (const QString &mac : drift.missing)
             text += QString("%1  missing: did not answer\n").arg(mac);
         for (const QString &mac : drift.added)
@@ -295,14 +305,15 @@ int RunRollback(const QStringList &arguments)
     Invocation invocation(
         "rollback",
         "rollback FILE [DEVICE...] [--yes] [--dry-run] [--parallel N] [--json] [--wait S] "
-        "[search options]",
+        "[--show-secrets] [search options]",
         "Writes the snapshot FILE's values back to the devices that drifted from it (all, or "
         "the DEVICEs named), as plan apply writes a plan: every value checked first (one that "
         "cannot be written refuses the whole rollback with exit status 2, nothing sent), then "
         "the devices written several at a time and verified, each write journaled. Empty "
         "values are written back as empty texts. A device whose record is incomplete (in the "
-        "snapshot or now) is skipped and told, never written: exit status 1.",
-        Invocation::Json | Invocation::Searches | Invocation::Confirmed);
+        "snapshot or now) is skipped and told, never written: exit status 1. Passwords print as "
+        "(hidden) unless --show-secrets is given.",
+        Invocation::Json | Invocation::Searches | Invocation::Confirmed | Invocation::Secrets);
     invocation.addPositional("FILE", "The snapshot file (JSON).");
     invocation.addPositional("DEVICE", "Only these devices (MAC, IP or name); default all.");
     const PlanOptionSet optionSet(invocation);

@@ -120,13 +120,14 @@ int RunShow(const QStringList &arguments)
 {
     Invocation invocation(
         "show",
-        "show DEVICE [--json] [--target ADDR] [--interface NAME]... [--rounds N] "
-        "[--until-quiet MS] [--timeout S]",
-        "Searches as discover does and lists the device's parameters as the window lists them. "
-        "The search ends as soon as the device's record is complete and the network was quiet "
+        "show DEVICE [--json] [--show-secrets] [--target ADDR] [--interface NAME]... "
+        "[--rounds N] [--until-quiet MS] [--timeout S]",
+        "Searches as discover does and lists the device's parameters as the window lists them, "
+        "its password as (hidden) unless --show-secrets is given. The search ends as soon as the "
+        "device's record is complete and the network was quiet "
         "for --until-quiet milliseconds. Exit status 1 when the device did not answer or its "
         "record stayed incomplete.",
-        Invocation::Json | Invocation::Searches);
+        Invocation::Json | Invocation::Searches | Invocation::Secrets);
     invocation.addPositional("DEVICE", kDeviceArgumentHelp);
     if (const auto done = invocation.parse(arguments, 1, 1, kMissingDevice))
         return *done;
@@ -134,7 +135,9 @@ int RunShow(const QStringList &arguments)
     const auto device = session.find(invocation.positional().constFirst(), {.needComplete = false});
     if (!device)
         return session.exitCode();
-    const std::vector<ListedParameter> parameters = ListedParameters(session.engine());
+    std::vector<ListedParameter> parameters = ListedParameters(session.engine());
+    for (ListedParameter &parameter : parameters)
+        parameter.value = Printed(parameter.key, parameter.value);
     if (invocation.json()) {
         QJsonObject object = SummaryJson(*device);
         object.insert("parameters", ParametersJson(parameters));

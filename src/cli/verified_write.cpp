@@ -5,6 +5,7 @@
 #include "cli/engine_reads.h"
 #include "cli/interruption.h"
 #include "core/devices/simple_setup.h"
+#include "core/protocol/adapter.h"
 #include "core/protocol/packets.h"
 #include "core/protocol/parameter_apply.h"
 #include "core/record/record_decoder.h"
@@ -158,6 +159,21 @@ WriteReport WaitUntilBack(Engine &engine, const DeviceSummary &device,
     return VerifyAll(engine, settings, {awaited}, waitMs, clock).at(device.mac);
 }
 
+QStringList PrintedBytes(const std::vector<std::uint8_t> &datagram)
+{
+    QStringList bytes;
+    bytes.reserve(static_cast<qsizetype>(datagram.size()));
+    for (const std::uint8_t byte : datagram)
+        bytes << QString("%1").arg(byte, 2, 16, QChar('0'));
+    if (!SecretsShown()) {
+        for (const auto &[first, last] : PasswordBytes(datagram)) {
+            for (int at = first; at <= last && at < bytes.size(); ++at)
+                bytes[at] = QStringLiteral("**");
+        }
+    }
+    return bytes;
+}
+
 QString PlannedDatagramsText(const std::vector<PlannedDatagram> &planned)
 {
     QString out;
@@ -171,10 +187,9 @@ QString PlannedDatagramsText(const std::vector<PlannedDatagram> &planned)
                    .arg(datagram.port)
                    .arg(via)
                    .arg(datagram.bytes.size());
-        const QByteArray bytes(reinterpret_cast<const char *>(datagram.bytes.data()),
-                               static_cast<qsizetype>(datagram.bytes.size()));
+        const QStringList bytes = PrintedBytes(datagram.bytes);
         for (qsizetype at = 0; at < bytes.size(); at += 32)
-            out += "  " + QString::fromLatin1(bytes.mid(at, 32).toHex(' ')) + "\n";
+            out += "  " + bytes.mid(at, 32).join(' ') + "\n";
     }
     return out;
 }
@@ -186,7 +201,8 @@ QString ChangesText(const std::vector<SlotChange> &changes, const QString &inden
         out += indent + QString("%1 (slot %2): \"%3\" -> \"%4\"\n")
                             .arg(change.key)
                             .arg(change.slot)
-                            .arg(EscapedText(change.before), EscapedText(change.after));
+                            .arg(EscapedText(Printed(change.key, change.before)),
+                                 EscapedText(Printed(change.key, change.after)));
     return out;
 }
 
@@ -200,7 +216,8 @@ QString DifferencesText(const std::vector<SlotDifference> &differences)
                    : QString("%1 (slot %2): wanted \"%3\", got \"%4\"\n")
                          .arg(difference.key)
                          .arg(difference.slot)
-                         .arg(EscapedText(difference.wanted), EscapedText(difference.got));
+                         .arg(EscapedText(Printed(difference.key, difference.wanted)),
+                              EscapedText(Printed(difference.key, difference.got)));
     return out;
 }
 
@@ -225,16 +242,16 @@ QJsonObject WriteJson(const DeviceSummary &device, const std::vector<SlotChange>
     for (const SlotChange &change : changes)
         changeArray.append(QJsonObject{{"slot", change.slot},
                                        {"key", change.key},
-                                       {"old", change.before},
-                                       {"new", change.after}});
+                                       {"old", Printed(change.key, change.before)},
+                                       {"new", Printed(change.key, change.after)}});
     QJsonArray differenceArray;
     if (report) {
         for (const SlotDifference &difference : report->differences)
             differenceArray.append(QJsonObject{
                 {"slot", difference.slot < 0 ? QJsonValue() : QJsonValue(difference.slot)},
                 {"key", difference.key},
-                {"wanted", difference.wanted},
-                {"got", difference.got}});
+                {"wanted", Printed(difference.key, difference.wanted)},
+                {"got", Printed(difference.key, difference.got)}});
     }
     const auto textOrNull = [](const QString &text) {
         return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);

@@ -94,8 +94,11 @@ WriteReport WaitUntilBack(Engine &engine, const DeviceSummary &device,
                           const SearchSettings &settings, int waitMs, const Expectation *wanted,
                           const QElapsedTimer &clock);
 
+// A datagram's bytes in hexadecimal, one text per byte; "**" for the bytes that carry a password
+// (see PasswordBytes) unless --show-secrets was given.
+QStringList PrintedBytes(const std::vector<std::uint8_t> &datagram);
 // "--dry-run": the datagrams the write would send, one block per datagram (what, where, size,
-// then its bytes in hexadecimal, 32 per line).
+// then its bytes as PrintedBytes, 32 per line).
 QString PlannedDatagramsText(const std::vector<PlannedDatagram> &planned);
 
 // The changes as a person reads them: "key (slot N): "old" -> "new"".

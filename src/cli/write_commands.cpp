@@ -12,6 +12,7 @@
 #include "core/protocol/parameter_apply.h"
 #include "core/record/parameter_encoder.h"
 #include "core/service/backup.h"
+#include "core/settings/safe_file.h"
 #include "engine/latin1.h"
 
 #include <QFile>
@@ -68,13 +69,11 @@ QJsonArray DatagramsJson(const std::vector<PlannedDatagram> &planned)
 {
     QJsonArray array;
     for (const PlannedDatagram &datagram : planned) {
-        const QByteArray bytes(reinterpret_cast<const char *>(datagram.bytes.data()),
-                               static_cast<qsizetype>(datagram.bytes.size()));
         array.append(QJsonObject{{"what", datagram.what},
                                  {"address", datagram.destination.address.toString()},
                                  {"port", datagram.port},
                                  {"interface_index", datagram.destination.interfaceIndex},
-                                 {"hex", QString::fromLatin1(bytes.toHex())}});
+                                 {"hex", PrintedBytes(datagram.bytes).join(QString())}});
     }
     return array;
 }
@@ -212,7 +211,9 @@ const QString kWriteHelp =
     "nothing else changed, 1 with the differences when it does not, or when it did not answer "
     "again within --wait seconds. The write is journaled as sent before it leaves, and again "
     "with its outcome. Interrupted (SIGINT, SIGTERM, SIGHUP), the tool still finishes the write "
-    "it began, names the device and ends with exit status 1.";
+    "it began, names the device and ends with exit status 1. A password is printed as (hidden), "
+    "and the datagram bytes that carry it as **, unless --show-secrets is given; the journal "
+    "never holds it.";
 
 } // namespace
 
@@ -220,12 +221,13 @@ int RunSet(const QStringList &arguments)
 {
     Invocation invocation("set",
                           "set DEVICE KEY=VALUE... [--yes] [--dry-run] [--json] [--wait S] "
-                          "[search options]",
+                          "[--show-secrets] [search options]",
                           "Changes parameters of a device: KEY is a slot number (0..32) or the "
                           "key that show --json lists (server_name, ip_address, netmask, "
                           "baud_rate, ...), VALUE the text the window would list. " +
                               kWriteHelp,
-                          Invocation::Json | Invocation::Searches | Invocation::Confirmed);
+                          Invocation::Json | Invocation::Searches | Invocation::Confirmed |
+                              Invocation::Secrets);
     invocation.addPositional("DEVICE", kDeviceArgumentHelp);
     invocation.addPositional("KEY=VALUE", "A parameter and its new value; several may follow.");
     const WriteOptions options(invocation);
@@ -262,7 +264,7 @@ int RunSet(const QStringList &arguments)
             refusals << QString("%1 (slot %2) \"%3\": %4")
                             .arg(KeyOf(assignment.slot))
                             .arg(assignment.slot)
-                            .arg(assignment.value, problem);
+                            .arg(Printed(KeyOf(assignment.slot), assignment.value), problem);
         edits.push_back({assignment.slot, bytes});
     }
     if (!refusals.isEmpty()) {
@@ -331,6 +333,8 @@ int RunBackup(const QStringList &arguments)
         PrintMessage(QString::fromLocal8Bit(result.message));
         return kExitEnvironment;
     }
+    if (const auto exposed = OthersMayRead(result.path))
+        PrintMessage(QString::fromLocal8Bit(*exposed));
     PrintResult(
         QString("%1: record of %2 saved\n").arg(QString::fromLocal8Bit(result.path), device->mac));
     return kExitDone;
@@ -341,7 +345,7 @@ int RunRestore(const QStringList &arguments)
     Invocation invocation(
         "restore",
         "restore FILE [--device MAC] [--to DEVICE] [--yes] [--dry-run] [--json] [--wait S] "
-        "[search options]",
+        "[--show-secrets] [search options]",
         "Writes the record of a backup file (see backup) back to the device whose MAC address "
         "the file names (--device picks one when the file holds several), or with --to the "
         "settings the editor changes to another device of the same family, which keeps its "
@@ -349,7 +353,7 @@ int RunRestore(const QStringList &arguments)
         "adapter takes the parameters its adapter update carries (name, serial number, "
         "password, addresses, model, company). " +
             kWriteHelp,
-        Invocation::Json | Invocation::Searches | Invocation::Confirmed);
+        Invocation::Json | Invocation::Searches | Invocation::Confirmed | Invocation::Secrets);
     invocation.addPositional("FILE", "The backup file.");
     const QCommandLineOption to("to", "Write the backup to this device instead (MAC, IP or name).",
                                 "device");

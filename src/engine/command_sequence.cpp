@@ -128,6 +128,9 @@ void CommandSequence::journalSent(CommandKind kind, const std::vector<SlotChange
     if (const QString error = journal(entry); !error.isEmpty()) {
         qWarning("%s", qPrintable(error));
         emit journalFailed(error);
+    } else if (const QString exposed = m_journal->exposure(); !exposed.isEmpty()) {
+        qWarning("%s", qPrintable(exposed));
+        emit journalExposed(exposed);
     }
 }
 

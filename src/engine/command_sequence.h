@@ -71,6 +71,7 @@ signals:
     void statusChanged(const QString &text);
     void updateFinished();
     void journalFailed(const QString &message);
+    void journalExposed(const QString &message);
 
 private:
     // What waits while events keep being handled: a command sequence, the baud command's

@@ -61,6 +61,7 @@ Engine::Engine(RunState &run, QObject *parent)
     connect(&m_commands, &CommandSequence::statusChanged, this, &Engine::statusChanged);
     connect(&m_commands, &CommandSequence::updateFinished, this, &Engine::updateFinished);
     connect(&m_commands, &CommandSequence::journalFailed, this, &Engine::journalFailed);
+    connect(&m_commands, &CommandSequence::journalExposed, this, &Engine::journalExposed);
 
     connect(&m_tools, &DeviceTools::statusChanged, this, &Engine::statusChanged);
     connect(&m_tools, &DeviceTools::scanResult, this, &Engine::scanResult);

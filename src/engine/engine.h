@@ -254,6 +254,8 @@ signals:
     void recordChanged(int row);                // record bytes changed by hand
     void settingsUpdateStarting();              // a network-settings update begins
     void journalFailed(const QString &message); // a write was not journaled (see setJournal)
+    // A write was journaled in a journal others than its owner may read (its mode is left).
+    void journalExposed(const QString &message);
 
 private:
     RunState &m_run;

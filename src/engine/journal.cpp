@@ -2,6 +2,7 @@
 
 #include "core/fleet/journal_file.h"
 #include "core/record/stored_value.h"
+#include "core/settings/safe_file.h"
 #include "engine/latin1.h"
 
 #include <QFile>
@@ -29,11 +30,15 @@ std::vector<SlotChange> ChangesBetween(const ParameterTexts &before, const Param
 QJsonObject Journal::line(const JournalEntry &entry, const QDateTime &time) const
 {
     QJsonArray changes;
-    for (const SlotChange &change : entry.changes)
+    for (const SlotChange &change : entry.changes) {
+        // The change of a password is journaled, never the password.
+        const bool secret = IsSecretKey(change.key.toStdString());
+        const QString hidden = Latin1(kHiddenText);
         changes.append(QJsonObject{{"slot", change.slot},
                                    {"key", change.key},
-                                   {"old", change.before},
-                                   {"new", change.after}});
+                                   {"old", secret ? hidden : change.before},
+                                   {"new", secret ? hidden : change.after}});
+    }
     QJsonObject object{{"time", time.toUTC().toString(Qt::ISODateWithMs)},
                        {"source", entry.source},
                        {"command", entry.command},
@@ -51,6 +56,12 @@ QJsonObject Journal::line(const JournalEntry &entry, const QDateTime &time) cons
 QString NewWriteId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString Journal::exposure() const
+{
+    const auto text = OthersMayRead(QFile::encodeName(m_path).toStdString());
+    return text ? QString::fromLocal8Bit(*text) : QString();
 }
 
 QString Journal::append(const JournalEntry &entry) const

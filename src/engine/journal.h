@@ -54,8 +54,12 @@ public:
     // it records is not affected).
     QString append(const JournalEntry &entry) const;
     // The line of an entry: time, source, command, mac, interface, ip, changes
-    // ([{slot, key, old, new}]), result, version, and write_id when the entry has one.
+    // ([{slot, key, old, new}]; a password's old and new are "(hidden)"), result, version, and
+    // write_id when the entry has one.
     QJsonObject line(const JournalEntry &entry, const QDateTime &time) const;
+    // Empty, or what to tell when others than its owner may read the journal (see
+    // OthersMayRead): its mode is the user's to change.
+    QString exposure() const;
 
 private:
     QString m_path;

@@ -35,6 +35,11 @@ QString ResolveProgramFolder(const QString &commandLineFolder)
     sources.installed = !InstalledDataFolder().isEmpty();
     sources.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     sources.home = QDir::homePath();
+    return PrepareProgramFolder(sources);
+}
+
+QString PrepareProgramFolder(const ProgramFolderSources &sources)
+{
     const QString folder = ChooseProgramFolder(sources);
     if (sources.commandLine.isEmpty() && sources.environment.isEmpty() &&
         (!sources.executableFolderWritable || sources.installed) && !QFileInfo(folder).isDir()) {

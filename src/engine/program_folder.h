@@ -28,7 +28,12 @@ struct ProgramFolderSources
 // backups into bin/. The result is an absolute path without a trailing separator.
 QString ChooseProgramFolder(const ProgramFolderSources &sources);
 
-// ChooseProgramFolder for this process; a per-user folder is created when it is missing.
+// ChooseProgramFolder, and the per-user folder made when it is chosen and missing: private
+// (mode 0700, whatever the umask), as its journal, snapshots and backups tell which device was
+// given which address and password. A folder that exists keeps its mode.
+QString PrepareProgramFolder(const ProgramFolderSources &sources);
+
+// PrepareProgramFolder for this process: the window and the command line start with it.
 QString ResolveProgramFolder(const QString &commandLineFolder);
 
 // A file of the program folder, e.g. ProgramFile(folder, "Setting.ini").

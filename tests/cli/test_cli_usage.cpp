@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -173,6 +174,13 @@ void TestCliUsage::answers_data()
         << QStringList{"discover", "--help"} << QStringList{"255 devices"};
     QTest::newRow("plan apply --help names the empty-text cell")
         << QStringList{"plan", "apply", "--help"} << QStringList{"<empty>"};
+    // A password is printed only when asked for, wherever a subcommand prints one.
+    for (const QStringList &subcommand :
+         {QStringList{"show"}, QStringList{"set"}, QStringList{"restore"},
+          QStringList{"plan", "template"}, QStringList{"plan", "apply"}, QStringList{"drift"},
+          QStringList{"rollback"}, QStringList{"journal"}})
+        QTest::newRow(qPrintable(subcommand.join(' ') + " --help names --show-secrets"))
+            << subcommand + QStringList{"--help"} << QStringList{"--show-secrets", "(hidden)"};
     QTest::newRow("help after refused values")
         << QStringList{"discover", "--timeout", "x", "--help"} << QStringList{"discover"};
 }
@@ -289,7 +297,9 @@ void TestCliUsage::perUserFolderIsPrivate()
     environment.remove("NETVORA_PROGRAM_FOLDER");
     environment.insert("XDG_CONFIG_HOME", prefix.filePath("config"));
     process.setProcessEnvironment(environment);
+    const mode_t previousUmask = ::umask(0022); // Debian's default, inherited by the program
     process.start(program, {"journal"});
+    ::umask(previousUmask);
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitCode(), 0);
     const QFileInfo folder(prefix.filePath("config/netvora"));

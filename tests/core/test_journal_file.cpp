@@ -10,6 +10,7 @@
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,8 @@ private slots:
     void damagedTailKeepsTheNextLine_data();
     void damagedTailKeepsTheNextLine();
     void shortWriteIsCutBack();
+    void modeUnderUmask_data();
+    void modeUnderUmask();
 };
 
 void TestJournalFile::damagedTailKeepsTheNextLine_data()
@@ -104,6 +107,35 @@ void TestJournalFile::shortWriteIsCutBack()
     // With room again the next line is whole, on its own line.
     QCOMPARE(AppendInChild(path.toStdString(), "{\"b\":2}", RLIM_INFINITY), 0);
     QCOMPARE(Content(path), before + "{\"b\":2}\n");
+}
+
+void TestJournalFile::modeUnderUmask_data()
+{
+    QTest::addColumn<int>("oldMode"); // -1: no journal yet
+    QTest::addColumn<int>("expected");
+    // The journal tells which device was given which address (and, in lines of older versions,
+    // password): a new one is its owner's alone under Debian's umask 022.
+    QTest::newRow("new journal") << -1 << 0600;
+    QTest::newRow("a journal kept as it was made") << 0644 << 0644;
+}
+
+void TestJournalFile::modeUnderUmask()
+{
+    QFETCH(int, oldMode);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("journal.jsonl");
+    if (oldMode >= 0) {
+        QVERIFY(Write(path, "{\"a\":1}\n"));
+        QVERIFY(::chmod(path.toLocal8Bit().constData(), static_cast<mode_t>(oldMode)) == 0);
+    }
+    const mode_t previous = ::umask(0022);
+    const auto error = AppendJournalLine(path.toStdString(), "{\"b\":2}");
+    ::umask(previous);
+    QCOMPARE(error, std::nullopt);
+    struct stat info = {};
+    QCOMPARE(::stat(path.toLocal8Bit().constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), expected);
 }
 
 QTEST_GUILESS_MAIN(TestJournalFile)

@@ -152,6 +152,8 @@ private slots:
     void replaceKeepsPermissions_data();
     void replaceKeepsPermissions();
     void replaceWritesThroughLink();
+    void othersMayRead_data();
+    void othersMayRead();
     void replaceRefused_data();
     void replaceRefused();
 };
@@ -230,8 +232,9 @@ void TestSafeFile::replaceKeepsPermissions_data()
     QTest::addColumn<int>("expected");
     QTest::newRow("existing 0640") << 0640 << 0022 << 0640;
     QTest::newRow("existing 0604, the umask does not apply") << 0604 << 0077 << 0604;
-    QTest::newRow("new file, umask 027") << -1 << 0027 << 0640;
-    QTest::newRow("new file, umask 022") << -1 << 0022 << 0644;
+    // A new file may hold a device's password: its owner's alone, whatever the umask.
+    QTest::newRow("new file, umask 027") << -1 << 0027 << 0600;
+    QTest::newRow("new file, umask 022") << -1 << 0022 << 0600;
 }
 
 void TestSafeFile::replaceKeepsPermissions()
@@ -250,6 +253,33 @@ void TestSafeFile::replaceKeepsPermissions()
     QCOMPARE(ReadFile(path), std::string("new"));
     QCOMPARE(int(Mode(path)), expected);
     QCOMPARE(Snapshot(dir.path().toStdString()).size(), std::size_t(1)); // no temporary file left
+}
+
+void TestSafeFile::othersMayRead_data()
+{
+    QTest::addColumn<int>("mode"); // -1: no file
+    QTest::addColumn<QByteArray>("told");
+    QTest::newRow("private") << 0600 << QByteArray();
+    QTest::newRow("missing") << -1 << QByteArray();
+    QTest::newRow("the group may read") << 0640 << QByteArray("(mode 0640;");
+    QTest::newRow("anyone may read") << 0604 << QByteArray("(mode 0604;");
+}
+
+void TestSafeFile::othersMayRead()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, told);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("journal.jsonl").toStdString();
+    if (mode >= 0)
+        WriteFile(path, "{}\n", static_cast<mode_t>(mode));
+    const auto text = OthersMayRead(path);
+    QCOMPARE(text.has_value(), !told.isEmpty());
+    if (text) {
+        QVERIFY2(text->starts_with(path + " can be read by other users"), text->c_str());
+        QVERIFY2(text->find(told.toStdString()) != std::string::npos, text->c_str());
+        QCOMPARE(int(Mode(path)), mode); // told, not changed
+    }
 }
 
 void TestSafeFile::replaceWritesThroughLink()

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace netvora;
 
@@ -19,6 +20,8 @@ private slots:
     void choose();
     void findFile_data();
     void findFile();
+    void perUserFolderIsPrivate_data();
+    void perUserFolderIsPrivate();
 };
 
 void TestProgramFolder::choose_data()
@@ -95,6 +98,38 @@ void TestProgramFolder::findFile()
     QVERIFY(!inShared || touch(shared));
     const ProgramFiles files(own.path(), hasShared ? shared.path() : QString());
     QCOMPARE(files.find("OEMLogo.bmp"), (found == "own" ? own : shared).filePath("OEMLogo.bmp"));
+}
+
+void TestProgramFolder::perUserFolderIsPrivate_data()
+{
+    QTest::addColumn<bool>("existing"); // made before, mode 0755
+    QTest::addColumn<int>("expected");
+    QTest::newRow("made on the first start") << false << 0700;
+    QTest::newRow("one that exists keeps its mode") << true << 0755;
+}
+
+void TestProgramFolder::perUserFolderIsPrivate()
+{
+    // What the window and the command line start with, for an installed program, under
+    // Debian's default umask.
+    QFETCH(bool, existing);
+    QFETCH(int, expected);
+    QTemporaryDir home;
+    const QString folder = home.filePath("cfg/netvora");
+    if (existing) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+    }
+    const ProgramFolderSources sources{{},          {},  "/usr/bin", false, home.filePath("cfg"),
+                                       home.path(), true};
+    const mode_t previous = ::umask(0022);
+    const QString prepared = PrepareProgramFolder(sources);
+    ::umask(previous);
+    QCOMPARE(prepared, folder);
+    struct stat info = {};
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    QVERIFY(S_ISDIR(info.st_mode));
+    QCOMPARE(int(info.st_mode & 07777), expected);
 }
 
 QTEST_GUILESS_MAIN(TestProgramFolder)

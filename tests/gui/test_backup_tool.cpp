@@ -20,11 +20,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace netvora;
 using namespace netvora::test;
 
 namespace {
+
+// What others than the file's owner may do with it.
+constexpr QFileDevice::Permissions kOthersMay = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther;
 
 constexpr Mac kMac = {0x02, 0x00, 0x5E, 0x12, 0x34, 0x56};
 constexpr const char *kMacText = "02:00:5E:12:34:56";
@@ -156,6 +161,7 @@ private:
 
 void TestBackupTool::init()
 {
+    ::umask(0022); // Debian's default: a backup holds the device's password all the same
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(QDir(m_dir->path()).mkdir("program"));
     QFile settings(QDir(Folder()).filePath("Setting.ini"));
@@ -215,6 +221,7 @@ void TestBackupTool::goldenLayout()
     QCOMPARE(sections[1].keys.last().first, QString("188) Hx00000BB0"));
     QCOMPARE(sections[1].keys.last().second, QString("A0A1A2A3A4A5A6A7A8"));
     QCOMPARE(Entries(Folder()), (QStringList{"Setting.ini", "box1.ini"}));
+    QCOMPARE(QFile::permissions(path) & kOthersMay, QFileDevice::Permissions());
     QVERIFY(boxes.boxes.isEmpty()); // a saved backup is quiet
 }
 
@@ -226,6 +233,9 @@ void TestBackupTool::secondRunKeepsOtherSections()
     old.write("[NDX]\nMAC=AA:BB:CC:00:11:22\nBytes=3000\nNote=kept\n"
               "[AA:BB:CC:00:11:22]\n001) Hx00000000  =FFFF\n");
     old.close();
+    // Kept from before, readable by others: told on the status line, its mode left.
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther));
 
     ModalAnswerer boxes;
     Backup(QString("box1"));
@@ -243,6 +253,11 @@ void TestBackupTool::secondRunKeepsOtherSections()
     QCOMPARE(sections[2].keys.size(), 188); // replaced, not added twice
     QCOMPARE(sections[2].keys[6].second.mid(8, 2), QString("5A"));
     QVERIFY(boxes.boxes.isEmpty());
+    const QString status = m_window->findChild<QLabel *>("Label1")->text();
+    QVERIFY2(status.startsWith(path + " can be read by other users (mode 0644"),
+             qPrintable(status));
+    QCOMPARE(QFile::permissions(path) & kOthersMay,
+             QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
 void TestBackupTool::nothingWritten_data()

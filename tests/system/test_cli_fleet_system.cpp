@@ -40,10 +40,10 @@ bool WriteBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The value a device lists for the key, as "show --json" gives it.
+// The value a device lists for the key, as "show --json --show-secrets" gives it.
 QString Listed(const QString &device, const QString &key)
 {
-    const Run run = RunCli({"show", device, "--json"});
+    const Run run = RunCli({"show", device, "--json", "--show-secrets"});
     for (const QJsonValue &p : QJsonDocument::fromJson(run.out).object()["parameters"].toArray()) {
         if (p.toObject()["key"].toString() == key)
             return p.toObject()["value"].toString();

@@ -185,7 +185,8 @@ void TestCliSystem::showListsAsTheWindow()
     QFETCH(int, generation);
     QFETCH(QStringList, keys);
 
-    const Run run = RunCli({"show", device, "--json"});
+    // The password as the window lists it, too.
+    const Run run = RunCli({"show", device, "--json", "--show-secrets"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QJsonObject shown = QJsonDocument::fromJson(run.out).object();
     QCOMPARE(shown.value("mac").toString(), mac);

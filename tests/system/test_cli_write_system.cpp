@@ -17,8 +17,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace netvora::systemtest;
 
@@ -43,10 +45,10 @@ QJsonObject JsonOf(const Run &run)
     return QJsonDocument::fromJson(run.out).object();
 }
 
-// The listed values of a device, slot by slot, as "show --json" gives them.
+// The listed values of a device, slot by slot, as "show --json --show-secrets" gives them.
 QStringList Values(const QString &device)
 {
-    const Run run = RunCli({"show", device, "--json"});
+    const Run run = RunCli({"show", device, "--json", "--show-secrets"});
     QStringList values;
     for (const QJsonValue &parameter : JsonOf(run).value("parameters").toArray())
         values << parameter.toObject().value("value").toString();
@@ -82,6 +84,7 @@ private slots:
     void setIsVerified();
     void writeNotTakenIsReported();
     void journalFailureIsReported();
+    void passwordsStayPrivate();
     void restoreBringsBackTheBackup();
     void badPlansSendNothing_data();
     void badPlansSendNothing();
@@ -130,6 +133,9 @@ void TestCliWriteSystem::refusedValuesSendNothing_data()
         << "at most 16 characters";
     QTest::newRow("read-only slot") << QStringList{"set", kTaking, "7=00:00:00:00:00:00", "--yes"}
                                     << "mac_address (slot 7) \"00:00:00:00:00:00\": read-only";
+    QTest::newRow("a password too long, named without it")
+        << QStringList{"set", kTaking, "password=ABCDEFGHIJKLMNOPQ", "--yes"}
+        << "password (slot 2) \"(hidden)\": at most 16 characters";
     QTest::newRow("not Latin-1") << QStringList{"set", kTaking, "server_name=Hall\u20AC", "--yes"}
                                  << "not Latin-1";
     QTest::newRow("beyond a second-generation adapter's update")
@@ -566,6 +572,151 @@ void TestCliWriteSystem::interruptedPlanStartsNoNewDevice()
     QCOMPARE(results[1].toObject().value("mac").toString(), second);
     QCOMPARE(results[1].toObject().value("result").toString(), QString("not_sent"));
     QVERIFY(results[1].toObject().value("journal").isNull());
+}
+
+namespace {
+
+// The mode bits of a file.
+int ModeOf(const QString &path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+void TestCliWriteSystem::passwordsStayPrivate()
+{
+    // Debian's default umask lets every local user read what a program creates; the files the
+    // tool makes hold passwords (the journal once did, snapshots and backups do).
+    const mode_t previousUmask = ::umask(0022);
+    const auto restoreUmask = qScopeGuard([previousUmask] { ::umask(previousUmask); });
+    QTemporaryDir folder;
+    const QStringList inFolder{"--program-folder", folder.path()};
+    const QByteArray password = "door-pass1";
+    const QByteArray passwordHex = password.toHex(' ');
+
+    // show: hidden unless asked for.
+    const Run shown = RunCli({"show", kTaking});
+    QVERIFY2(shown.exitCode == 0, qPrintable(shown.err));
+    QVERIFY2(!shown.out.contains(password) && shown.out.contains("(hidden)"),
+             shown.out.constData());
+    QCOMPARE(JsonOf(RunCli({"show", kTaking, "--json"}))
+                 .value("parameters")[2]
+                 .toObject()
+                 .value("value")
+                 .toString(),
+             QString("(hidden)"));
+    QVERIFY(RunCli({"show", kTaking, "--show-secrets"}).out.contains(password));
+
+    // set --dry-run: neither the values nor the bytes that carry them.
+    const Run dry = RunCli({"set", kTaking, "password=Sesame-12", "--dry-run"});
+    QCOMPARE(dry.exitCode, 0);
+    for (const QByteArray &secret :
+         {QByteArray("Sesame-12"), QByteArray("Sesame-12").toHex(' '), password, passwordHex})
+        QVERIFY2(!dry.out.contains(secret), dry.out.constData());
+    QVERIFY2(dry.out.contains("password (slot 2): \"(hidden)\" -> \"(hidden)\""),
+             dry.out.constData());
+    QVERIFY2(dry.out.contains("** ** **"), dry.out.constData());
+    const Run dryJson = RunCli({"set", kTaking, "password=Sesame-12", "--dry-run", "--json"});
+    QVERIFY2(!dryJson.out.contains("Sesame-12") &&
+                 !dryJson.out.contains(QByteArray("Sesame-12").toHex()),
+             dryJson.out.constData());
+    const Run dryShown =
+        RunCli({"set", kTaking, "password=Sesame-12", "--dry-run", "--show-secrets"});
+    QVERIFY2(dryShown.out.contains("\"door-pass1\" -> \"Sesame-12\"") &&
+                 dryShown.out.contains(QByteArray("Sesame-12").toHex(' ')),
+             dryShown.out.constData());
+
+    // plan template: the password column left empty (which leaves it), unless asked for.
+    const Run plan = RunCli({"plan", "template"});
+    QCOMPARE(plan.exitCode, 0);
+    QVERIFY2(!plan.out.contains(password), plan.out.constData());
+    const QList<QByteArray> rows = plan.out.split('\n');
+    const QList<QByteArray> header = rows.first().trimmed().split(',');
+    QCOMPARE(header.value(2), QByteArray("password"));
+    for (const QByteArray &row : rows.mid(1)) {
+        if (row.startsWith(kTaking)) // its name (set above) holds no comma
+            QCOMPARE(row.trimmed().split(',').value(2, "missing"), QByteArray());
+    }
+    QVERIFY(RunCli({"plan", "template", "--show-secrets"}).out.contains(password));
+    QCOMPARE(JsonOf(RunCli({"show", kTaking, "--json"}))
+                 .value("parameters")[2]
+                 .toObject()
+                 .value("key")
+                 .toString(),
+             QString("password"));
+
+    // A snapshot and a backup hold the password, for their owner alone.
+    const QString snapshot = folder.filePath("before.json");
+    const QString backup = folder.filePath("door.ini");
+    QCOMPARE(RunCli({"snapshot", snapshot}).exitCode, 0);
+    QCOMPARE(RunCli({"backup", kTaking, backup}).exitCode, 0);
+    QCOMPARE(ModeOf(snapshot), 0600);
+    QCOMPARE(ModeOf(backup), 0600);
+    QFile snapshotFile(snapshot);
+    QVERIFY(snapshotFile.open(QIODevice::ReadOnly));
+    QVERIFY(snapshotFile.readAll().contains(password));
+
+    // The change is journaled, the password never; the journal is its owner's alone.
+    const Run set =
+        RunCli(QStringList{"set", kTaking, "password=Sesame-12", "--yes", "--json"} + inFolder,
+               kWriteBoundMs);
+    QVERIFY2(set.exitCode == 0, qPrintable(set.err));
+    QVERIFY2(!set.out.contains("Sesame-12") && !set.out.contains(password), set.out.constData());
+    const QString journal = folder.filePath("journal.jsonl");
+    QCOMPARE(ModeOf(journal), 0600);
+    const QList<QJsonObject> lines = JournalLines(journal);
+    QCOMPARE(lines.size(), 2);
+    for (const QJsonObject &line : lines)
+        QCOMPARE(line.value("changes").toArray(),
+                 (QJsonArray{QJsonObject{
+                     {"slot", 2}, {"key", "password"}, {"old", "(hidden)"}, {"new", "(hidden)"}}}));
+    QVERIFY(RunCli({"show", kTaking, "--show-secrets"}).out.contains("Sesame-12"));
+
+    // drift: the password differs, its values untold unless asked for.
+    const Run drift = RunCli({"drift", snapshot});
+    QCOMPARE(drift.exitCode, 1);
+    QVERIFY2(drift.out.contains(QByteArray(kTaking) + "  password: differs\n"),
+             drift.out.constData());
+    QVERIFY2(!drift.out.contains("Sesame-12") && !drift.out.contains(password),
+             drift.out.constData());
+    const Run driftShown = RunCli({"drift", snapshot, "--show-secrets"});
+    QVERIFY2(driftShown.out.contains("password: snapshot \"door-pass1\", now \"Sesame-12\""),
+             driftShown.out.constData());
+
+    // Files kept readable by others are told and keep their mode; the snapshot's passwords
+    // are what rollback writes back.
+    for (const QString &path : {journal, snapshot, backup})
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther));
+    const Run rolledBack =
+        RunCli(QStringList{"rollback", snapshot, "--yes"} + inFolder, kWriteBoundMs);
+    QVERIFY2(rolledBack.exitCode == 0, qPrintable(rolledBack.err + rolledBack.out));
+    QVERIFY2(rolledBack.err.contains(journal + " can be read by other users (mode 0604"),
+             qPrintable(rolledBack.err));
+    QCOMPARE(ModeOf(journal), 0604);
+    QVERIFY(RunCli({"show", kTaking, "--show-secrets"}).out.contains(password));
+    const Run snapshotAgain = RunCli({"snapshot", snapshot});
+    QVERIFY2(snapshotAgain.err.contains(snapshot + " can be read by other users"),
+             qPrintable(snapshotAgain.err));
+    QCOMPARE(ModeOf(snapshot), 0604);
+    const Run backupAgain = RunCli({"backup", kTaking, backup});
+    QVERIFY2(backupAgain.err.contains(backup + " can be read by other users"),
+             qPrintable(backupAgain.err));
+
+    // journal: lines of older versions that hold a password print it only when asked.
+    QFile old(journal);
+    QVERIFY(old.open(QIODevice::Append));
+    old.write(R"({"time":"2026-01-01T00:00:00.000Z","source":"cli","command":"write",)"
+              R"("mac":"02:00:5E:20:00:01","ip":"192.168.1.2","result":"verified",)"
+              R"("changes":[{"slot":2,"key":"password","old":"a","new":"Old-Secret"}]})"
+              "\n");
+    old.close();
+    const Run listed = RunCli(QStringList{"journal"} + inFolder);
+    QVERIFY2(!listed.out.contains("Old-Secret") && !listed.out.contains("Sesame-12"),
+             listed.out.constData());
+    QVERIFY(!RunCli(QStringList{"journal", "--json"} + inFolder).out.contains("Old-Secret"));
+    QVERIFY(RunCli(QStringList{"journal", "--show-secrets"} + inFolder).out.contains("Old-Secret"));
 }
 
 QTEST_GUILESS_MAIN(TestCliWriteSystem)

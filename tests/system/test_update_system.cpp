@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <sys/stat.h>
 
 using namespace netvora;
 using namespace netvora::systemtest;
@@ -51,6 +53,8 @@ private:
 void TestUpdateSystem::initTestCase()
 {
     NETVORA_REQUIRE_TEST_LAN();
+    // Debian's default: what the window creates must be private all the same.
+    ::umask(0022);
     m_logPath = qEnvironmentVariable("NETVORA_DEVSIM_LOG");
     m_tool.Open(kFamilyLinkPuck, "[RunMode]\nAdvancedMode=1\n"); // the advanced view
 }
@@ -106,6 +110,7 @@ void TestUpdateSystem::firstGenerationDevice()
     QCOMPARE(Find<QListWidget>("List5")->item(0)->text(), QString("Puck-Before"));
     Edit(4, "192.168.1.9");
     Edit(0, "Puck-After");
+    Edit(2, "New-Pass9");
 
     const qsizetype logStart = ReadLog(m_logPath).size();
     QTest::mouseClick(Find<QPushButton>("Command9"),
@@ -126,10 +131,16 @@ void TestUpdateSystem::firstGenerationDevice()
     QVERIFY(Received(logStart)[0].data.mid(46, 9) == "clrCfgBuf");
     QVERIFY(Received(logStart)[3].data.mid(46, 5) == "reset");
 
-    // The write is journaled in the program folder, with what it changed.
+    // The write is journaled in the program folder, with what it changed but no password, in
+    // a file its owner alone may read.
     QFile journal(m_tool.FilePath("journal.jsonl"));
     QVERIFY(journal.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = journal.readAll().trimmed().split('\n');
+    QCOMPARE(journal.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+             QFileDevice::Permissions());
+    const QByteArray text = journal.readAll();
+    QVERIFY2(!text.contains("puck-pass1") && !text.contains("New-Pass9"), text.constData());
+    const QList<QByteArray> lines = text.trimmed().split('\n');
     QCOMPARE(lines.size(), 1);
     const QJsonObject entry = QJsonDocument::fromJson(lines[0]).object();
     QCOMPARE(entry.value("source").toString(), QString("window"));
@@ -137,12 +148,15 @@ void TestUpdateSystem::firstGenerationDevice()
     QCOMPARE(entry.value("mac").toString(), kGen1Mac);
     QCOMPARE(entry.value("result").toString(), QString("sent"));
     const QJsonArray changes = entry.value("changes").toArray();
-    QCOMPARE(changes.size(), 2);
+    QCOMPARE(changes.size(), 3);
     QCOMPARE(
         changes[0].toObject(),
         (QJsonObject{
             {"slot", 0}, {"key", "server_name"}, {"old", "Puck-Before"}, {"new", "Puck-After"}}));
-    QCOMPARE(changes[1].toObject().value("new").toString(), QString("192.168.1.9"));
+    QCOMPARE(
+        changes[1].toObject(),
+        (QJsonObject{{"slot", 2}, {"key", "password"}, {"old", "(hidden)"}, {"new", "(hidden)"}}));
+    QCOMPARE(changes[2].toObject().value("new").toString(), QString("192.168.1.9"));
 
     // Found again with the new settings.
     ListDevice(kGen1Mac);
@@ -157,9 +171,19 @@ void TestUpdateSystem::secondGenerationAdapter()
     Edit(4, "192.168.1.8");
     Edit(0, "Gen2-After");
 
+    // A journal others may read (kept from before) is told on the status line, and kept so.
+    const QString journal = m_tool.FilePath("journal.jsonl");
+    QVERIFY(QFile::setPermissions(journal, QFile::permissions(journal) | QFileDevice::ReadOther));
+    QSignalSpy status(&m_tool.DeviceEngine(), &Engine::statusChanged);
     const qsizetype logStart = ReadLog(m_logPath).size();
     QTest::mouseClick(Find<QPushButton>("Command9"), Qt::LeftButton);
     WaitForCycleEnd();
+    QStringList shown;
+    for (const QList<QVariant> &arguments : status)
+        shown << arguments.value(0).toString();
+    QVERIFY2(shown.join('\n').contains(journal + " can be read by other users (mode 0604"),
+             qPrintable(shown.join('\n')));
+    QVERIFY(QFile::permissions(journal) & QFileDevice::ReadOther);
 
     const QList<LogLine> received = Received(logStart);
     QList<LogLine> adapterRecords;

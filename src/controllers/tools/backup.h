@@ -31,6 +31,10 @@ public:
 
     void backup(); // "BackupSetting" (Command11)
 
+signals:
+    // The backup was saved to a file others may read (one kept from before): for the status line.
+    void exposed(const QString &message);
+
 private:
     Parts m_;
 };

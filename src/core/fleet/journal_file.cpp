@@ -13,7 +13,8 @@ namespace netvora {
 
 std::optional<std::string> AppendJournalLine(const std::string &path, std::string_view line)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                          kPrivateFileMode);
     if (fd < 0)
         return std::string(std::strerror(errno));
     const auto fail = [fd](std::string reason) {

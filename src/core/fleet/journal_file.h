@@ -17,7 +17,8 @@ namespace netvora {
 inline constexpr std::string_view kJournalFileName = "journal.jsonl";
 inline constexpr std::uint64_t kJournalMaxBytes = 64 * 1024 * 1024; // bytes read back
 
-// Appends the line (a line break is added) under the file's lock. Nothing on success; else why
+// Appends the line (a line break is added) under the file's lock; a new journal is its owner's
+// alone (mode 0600), an existing one keeps its mode. Nothing on success; else why
 // not, and the file is as it was.
 std::optional<std::string> AppendJournalLine(const std::string &path, std::string_view line);
 

@@ -158,4 +158,20 @@ bool SetAdapterField(AdapterTable &adapters, const FoundDeviceTable &found, int 
     return true;
 }
 
+std::vector<std::pair<int, int>> PasswordBytes(std::span<const std::uint8_t> datagram)
+{
+    const auto number = RecordWriteDatagramNumber(datagram);
+    if (number == kFirstWriteNumber) {
+        constexpr int first = kRecordWriteBodyOffset + kPasswordOffset - kWriteBody0Offset;
+        return {{first, first + kTextFieldSize - 1}};
+    }
+    if (number == kSecondWriteNumber)
+        return {{kSecondWriteChecksumOffset, kSecondWriteChecksumOffset}};
+    if (datagram.size() == kAdapterRecordSize &&
+        std::equal(kAdapterUpdateWord.begin(), kAdapterUpdateWord.end(), datagram.begin()))
+        return {{kAdapterPasswordOffset, kAdapterPasswordOffset + kAdapterTextSize - 1},
+                {kAdapterChecksumOffset, kAdapterChecksumOffset}};
+    return {};
+}
+
 } // namespace netvora

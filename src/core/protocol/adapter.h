@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace netvora {
@@ -99,5 +100,12 @@ enum AdapterFieldCode : int
 // whether the record was edited.
 bool SetAdapterField(AdapterTable &adapters, const FoundDeviceTable &found, int index, int code,
                      std::string_view text);
+
+// The bytes of a datagram a write sends that carry the device's password, as [first, last]
+// pairs: the password of a record write's first datagram or of an adapter update, and the
+// checksums summed over it (a record write's second datagram, an adapter update's last byte),
+// which would give the password away to one who knows the other bytes. None for any other
+// datagram.
+std::vector<std::pair<int, int>> PasswordBytes(std::span<const std::uint8_t> datagram);
 
 } // namespace netvora

@@ -126,6 +126,15 @@ inline constexpr std::array<std::string_view, kParameterSlotCount> kSegmentedSlo
     "link_out_status",
 };
 
+// A password is shown, journaled and printed as this text unless the user asks for it.
+inline constexpr std::string_view kHiddenText = "(hidden)";
+
+// Whether the slot of this key holds a secret (the device's password): its value is hidden.
+constexpr bool IsSecretKey(std::string_view key)
+{
+    return key == kSegmentedSlotKeys[kPasswordSlot];
+}
+
 // --- Slots of a compact record (slots 11..32 stay empty) -----------------------------------------
 
 inline constexpr int kCompactSlotCount = 11;

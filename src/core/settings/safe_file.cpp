@@ -1,6 +1,7 @@
 #include "core/settings/safe_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
@@ -134,16 +135,17 @@ std::string RandomSuffix(std::mt19937 &random)
     return suffix;
 }
 
-// Creates a file that did not exist under target + "." + six random characters; -1 (with errno)
-// on failure. A name already taken, by a file or by a link, is never opened.
+// Creates a file that did not exist under target + "." + six random characters, readable and
+// writable by its owner only; -1 (with errno) on failure. A name already taken, by a file or by a
+// link, is never opened.
 int CreateNewFile(const std::string &target, std::string &name)
 {
     std::random_device seed;
     std::mt19937 random(seed());
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
         name = target + "." + RandomSuffix(random);
-        const int fd =
-            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              kPrivateFileMode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -249,6 +251,16 @@ std::optional<std::string> ReplaceFile(const std::string &path, std::string_view
         return fail(errno);
     SyncFolder(target.path);
     return std::nullopt;
+}
+
+std::optional<std::string> OthersMayRead(const std::string &path)
+{
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0 || !(info.st_mode & (S_IRGRP | S_IROTH)))
+        return std::nullopt;
+    char mode[8] = {};
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & kPermissionBits));
+    return path + " can be read by other users (mode " + mode + "; chmod 600 makes it private)";
 }
 
 std::string NotReadText(std::string_view fileName, std::string_view reason)

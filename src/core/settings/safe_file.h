@@ -8,7 +8,8 @@
 //
 // A file is replaced through a new file created (never reused) in the same folder under the file's
 // name plus "." and six random characters: written, flushed to the disk, given the old file's
-// permission bits and renamed over the old file. A failure at any step removes the new file and
+// permission bits (a new file is its owner's alone: the files the tool writes may hold a device's
+// password) and renamed over the old file. A failure at any step removes the new file and
 // leaves the old one as it was. A file without write permission is not replaced. A symbolic link
 // is written through: the file it points to is replaced and the link stays as it is; a link that
 // points to nothing is refused.
@@ -21,6 +22,7 @@
 namespace netvora {
 
 inline constexpr std::uint64_t kMebibyte = 1024 * 1024;
+inline constexpr unsigned kPrivateFileMode = 0600; // the mode of every file the tool creates
 
 // The outcome of reading a file whole.
 struct FileRead
@@ -36,10 +38,15 @@ struct FileRead
 // clause ("it is a named pipe, not a file", "it is larger than 1 MiB", the system's text).
 FileRead ReadWholeFile(const std::string &path, std::uint64_t maxBytes);
 
-// Replaces the file's content, creating the file when it is missing (with the permissions any new
-// file gets: 0666 less the umask). Nothing on success; else why the file was not written, and the
-// file is as it was.
+// Replaces the file's content, creating the file when it is missing (mode 0600: readable and
+// writable by its owner only, whatever the umask allows). Nothing on success; else why the file was
+// not written, and the file is as it was.
 std::optional<std::string> ReplaceFile(const std::string &path, std::string_view content);
+
+// A file the tool wrote that others than its owner may read (a journal, snapshot or backup kept
+// from before, or made so by hand): "<path> can be read by other users (mode 0644; ...)". Nothing
+// when it is private or missing. Its mode is left as it is: the user chose it, or must.
+std::optional<std::string> OthersMayRead(const std::string &path);
 
 // "<file name> not read: <reason>.": what the tool shows when a file it reads whole is refused.
 std::string NotReadText(std::string_view fileName, std::string_view reason);
