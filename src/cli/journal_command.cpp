@@ -4,6 +4,7 @@
 #include "cli/device_report.h"
 #include "cli/subcommands.h"
 #include "core/fleet/journal_file.h"
+#include "core/settings/safe_file.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -120,6 +121,9 @@ int RunJournal(const QStringList &arguments)
     }
     const Journal journal = CliJournal(invocation.programFolder());
     const JournalLines lines = ReadJournalLines(QFile::encodeName(journal.path()).toStdString());
+    // Told when read too, not only when written: it holds every device's history.
+    if (const auto exposed = OthersMayRead(QFile::encodeName(journal.path()).toStdString()))
+        PrintMessage(QString::fromLocal8Bit(*exposed));
     if (!lines.reason.empty()) {
         PrintMessage(
             QString("%1 not read: %2").arg(journal.path(), QString::fromLocal8Bit(lines.reason)));

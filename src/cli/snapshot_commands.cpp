@@ -112,6 +112,8 @@ std::optional<Snapshot> ReadSnapshotOf(const Invocation &invocation)
     auto snapshot = ReadSnapshot(path, &error);
     if (!snapshot)
         PrintMessage(QString("%1: %2").arg(path, error));
+    else if (const auto exposed = OthersMayRead(QFile::encodeName(path).toStdString()))
+        PrintMessage(QString::fromLocal8Bit(*exposed)); // it holds the devices' passwords
     return snapshot;
 }
 

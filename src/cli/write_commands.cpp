@@ -396,6 +396,8 @@ int RunRestore(const QStringList &arguments)
         return kExitUsage;
     }
     const BackupReadResult backup = ReadBackup(file, section);
+    if (const auto exposed = OthersMayRead(file); exposed && backup.content)
+        PrintMessage(QString::fromLocal8Bit(*exposed)); // it holds the device's password
     if (!backup.content) {
         PrintMessage(
             QString("%1: %2; nothing was sent").arg(path, QString::fromLocal8Bit(backup.reason)));

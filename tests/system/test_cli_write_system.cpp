@@ -715,6 +715,11 @@ void TestCliWriteSystem::passwordsStayPrivate()
     const Run listed = RunCli(QStringList{"journal"} + inFolder);
     QVERIFY2(!listed.out.contains("Old-Secret") && !listed.out.contains("Sesame-12"),
              listed.out.constData());
+    // Read, not only written: the journal and the snapshot are told as well.
+    QVERIFY2(listed.err.contains(journal + " can be read by other users"), qPrintable(listed.err));
+    const Run driftRead = RunCli({"drift", snapshot});
+    QVERIFY2(driftRead.err.contains(snapshot + " can be read by other users"),
+             qPrintable(driftRead.err));
     QVERIFY(!RunCli(QStringList{"journal", "--json"} + inFolder).out.contains("Old-Secret"));
     QVERIFY(RunCli(QStringList{"journal", "--show-secrets"} + inFolder).out.contains("Old-Secret"));
 }
