@@ -133,6 +133,12 @@ void PrintResult(const QString &text)
     std::fflush(stdout);
 }
 
+void PrintData(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
 void PrintMessage(const QString &text)
 {
     EndProgress();

@@ -32,6 +32,9 @@ QString EscapedText(const QString &text);
 // Results go to stdout; messages and progress to stderr, prefixed with the program's name. A
 // control character other than a line break that reaches them anyway is shown as \xHH.
 void PrintResult(const QString &text);
+// Data on stdout exactly as given (a CSV table with its CRLF line ends and its cells as the devices
+// hold them): for output that a program reads, not a terminal.
+void PrintData(const QByteArray &bytes);
 void PrintMessage(const QString &text);
 // Progress is shown only when stderr is a terminal; each line replaces the last one.
 void ShowProgress(const QString &text);

@@ -221,13 +221,31 @@ void PrintPlannedChanges(const Invocation &invocation, const std::vector<DeviceP
     PrintResult(text);
 }
 
-// The write: several devices at a time, the clears, half a second, the writes and resets; then
-// all of a group are looked for together until each lists as wanted. Later groups are searched
-// for again first (the looks replaced the table). Each write is journaled as sent right before
-// its first datagram leaves (*journaled). After an interruption no further device is started
-// (those get NotSent), while the devices already cleared get their writes. One report per
-// device's MAC text; when a search between two groups could not run, the devices not written
-// get NotSent and *code says how to end.
+// The devices of a later turn found again (the verification's looks replaced the table), by the
+// search's own way: a broadcast search also hears a second device that took a MAC address in the
+// meantime, which a write to it must not reach. Each gets its row, 0 when it did not answer
+// whole. False when the search could not run (told; the session's exit code says how to end).
+bool FindAgain(CliSession &session, std::vector<DevicePlan> *group)
+{
+    const auto again = session.searchAll();
+    if (!again)
+        return false;
+    for (DevicePlan &plan : *group) {
+        const auto found =
+            std::find_if(again->begin(), again->end(),
+                         [&plan](const DeviceSummary &d) { return d.mac == plan.device.mac; });
+        plan.device.row = found != again->end() && found->complete ? found->row : 0;
+    }
+    return true;
+}
+
+// The write: up to --parallel devices at a time, the clears, half a second, the writes and resets;
+// all devices in flight are looked for together until each lists as wanted, and as soon as one
+// ends, the next ones start (searched for again first: the looks replaced the table). Each write is
+// journaled as sent right before its first datagram leaves (*journaled). After an interruption no
+// further device is started (those get NotSent), while the devices already cleared get their
+// writes. One report per device's MAC text; when a search between two groups could not run, the
+// devices not written get NotSent and *code says how to end.
 std::map<QString, WriteReport> WritePlans(CliSession &session, const std::vector<DevicePlan> &plans,
                                           const PlanOptions &options,
                                           std::map<QString, CliSession::JournaledWrite> *journaled,
@@ -252,41 +270,39 @@ std::map<QString, WriteReport> WritePlans(CliSession &session, const std::vector
                                                                          {}}));
         };
     };
-    for (std::size_t first = 0; first < plans.size();
-         first += static_cast<std::size_t>(options.parallel)) {
-        const std::size_t end =
-            std::min(plans.size(), first + static_cast<std::size_t>(options.parallel));
-        std::vector<DevicePlan> group(plans.begin() + static_cast<std::ptrdiff_t>(first),
+    // A sliding window: up to --parallel devices in flight; as soon as one is verified (or its
+    // wait ends), the next ones start.
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<AwaitedDevice> inFlight;
+    std::size_t next = 0;
+    while (next < plans.size() || !inFlight.empty()) {
+        const std::size_t room = static_cast<std::size_t>(options.parallel) - inFlight.size();
+        const std::size_t end = std::min(plans.size(), next + room);
+        std::vector<DevicePlan> group(plans.begin() + static_cast<std::ptrdiff_t>(next),
                                       plans.begin() + static_cast<std::ptrdiff_t>(end));
-        if (Interrupted()) {
+        const bool later = next > 0;
+        next = end;
+        if (!group.empty() && Interrupted()) {
             for (const DevicePlan &plan : group)
                 notStarted(plan.device.mac);
-            continue;
+            group.clear();
         }
-        if (first > 0) {
-            const auto again = session.searchAll();
-            if (!again) {
-                *code = session.exitCode();
-                for (auto plan = plans.begin() + static_cast<std::ptrdiff_t>(first);
-                     plan != plans.end(); ++plan)
-                    reports[plan->device.mac] = {WriteResult::NotSent,
-                                                 {},
-                                                 0,
-                                                 QString("%1 not written: the search before its "
-                                                         "write failed")
-                                                     .arg(plan->device.mac),
-                                                 {}};
-                break;
-            }
-            for (DevicePlan &plan : group) {
-                const auto found =
-                    std::find_if(again->begin(), again->end(), [&plan](const DeviceSummary &d) {
-                        return d.mac == plan.device.mac;
-                    });
-                plan.device.row = found != again->end() && found->complete ? found->row : 0;
-            }
+        if (!group.empty() && later && !FindAgain(session, &group)) {
+            *code = session.exitCode();
+            for (auto plan = plans.begin() + static_cast<std::ptrdiff_t>(next - group.size());
+                 plan != plans.end(); ++plan)
+                reports[plan->device.mac] = {WriteResult::NotSent,
+                                             {},
+                                             0,
+                                             QString("%1 not written: the search before its "
+                                                     "write failed")
+                                                 .arg(plan->device.mac),
+                                             {}};
+            next = plans.size();
+            group.clear();
         }
-        // Each write planned again from the device as the table holds it now (a later group
+        // Each write planned again from the device as the table holds it now (a later device
         // was searched for again), with the edits that were checked.
         std::map<QString, WritePlan> writes;
         for (const DevicePlan &plan : group) {
@@ -330,12 +346,15 @@ std::map<QString, WriteReport> WritePlans(CliSession &session, const std::vector
             engine.listDevice(plan.device.row);
             if (plan.device.generation == 1)
                 engine.sendCommand(CommandKind::ClearConfigBuffer, journalLeaving(plan));
-            groupWanted[plan.device.mac] = {plan.device, ExpectationOf(writes.at(plan.device.mac))};
+            groupWanted[plan.device.mac] = {plan.device, ExpectationOf(writes.at(plan.device.mac)),
+                                            0, -1};
         }
-        ShowProgress(QString("writing %1 device%2...")
-                         .arg(groupWanted.size())
-                         .arg(groupWanted.size() == 1 ? "" : "s"));
-        engine.wait(kCommandPauseSeconds);
+        if (!writes.empty()) {
+            ShowProgress(QString("writing %1 device%2...")
+                             .arg(groupWanted.size())
+                             .arg(groupWanted.size() == 1 ? "" : "s"));
+            engine.wait(kCommandPauseSeconds);
+        }
         for (const DevicePlan &plan : group) {
             const auto write = writes.find(plan.device.mac);
             if (write == writes.end())
@@ -356,13 +375,16 @@ std::map<QString, WriteReport> WritePlans(CliSession &session, const std::vector
                 groupWanted.erase(mac);
             }
         }
-        QElapsedTimer groupClock;
-        groupClock.start();
-        std::vector<AwaitedDevice> awaited;
-        for (const auto &[mac, device] : groupWanted)
-            awaited.push_back(device);
+        for (auto &[mac, device] : groupWanted) {
+            device.started = clock.elapsed();
+            inFlight.push_back(device);
+        }
+        if (inFlight.empty())
+            continue;
+        // Until one device ends while others wait their turn; to the end for the last ones.
         for (auto &[mac, report] :
-             VerifyAll(engine, session.settings(), awaited, options.waitSeconds * 1000, groupClock))
+             VerifyAll(engine, session.settings(), inFlight, options.waitSeconds * 1000, clock,
+                       next < plans.size() && !Interrupted()))
             reports[mac] = report;
     }
     return reports;
@@ -553,7 +575,7 @@ int RunPlan(const QStringList &given)
         if (invocation.json())
             PrintJson(QJsonDocument(array));
         else
-            PrintResult(QString::fromUtf8(csv));
+            PrintData(QByteArray::fromStdString(csv));
         if (devices->empty()) {
             PrintMessage("no device answered");
             return kExitNotFound;
@@ -584,9 +606,9 @@ int RunPlan(const QStringList &given)
         "the rules set checks; no two devices may end with the same IP address (in the plan or "
         "against the other devices found). One bad cell refuses the whole plan (exit status 2, "
         "every bad cell listed with its row, column, value and reason). Otherwise only the "
-        "devices with changed cells are written, only their changed parameters, --parallel at "
-        "a time (default 255, so all at once; their restart waits overlap), each verified as set "
-        "verifies it: "
+        "devices with changed cells are written, only their changed parameters, up to "
+        "--parallel at a time (default 255, so all at once; their restart waits overlap; with "
+        "fewer, the next device starts as soon as one ends), each verified as set verifies it: "
         "exit status 0 when every device verified, 1 otherwise (naming them; the others stay "
         "written). Every write is journaled as sent before it leaves, and again with its "
         "outcome. Interrupted (SIGINT, SIGTERM, SIGHUP), the tool starts no further device, "

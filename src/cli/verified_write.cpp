@@ -154,9 +154,9 @@ WriteReport WaitUntilBack(Engine &engine, const DeviceSummary &device,
                           const SearchSettings &settings, int waitMs, const Expectation *wanted,
                           const QElapsedTimer &clock)
 {
-    const AwaitedDevice awaited{device,
-                                wanted ? std::optional<Expectation>(*wanted) : std::nullopt};
-    return VerifyAll(engine, settings, {awaited}, waitMs, clock).at(device.mac);
+    std::vector<AwaitedDevice> awaited{
+        {device, wanted ? std::optional<Expectation>(*wanted) : std::nullopt, 0, -1}};
+    return VerifyAll(engine, settings, awaited, waitMs, clock).at(device.mac);
 }
 
 QStringList PrintedBytes(const std::vector<std::uint8_t> &datagram)
@@ -270,15 +270,14 @@ QJsonObject WriteJson(const DeviceSummary &device, const std::vector<SlotChange>
 }
 
 std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &settings,
-                                         const std::vector<AwaitedDevice> &awaited, int waitMs,
-                                         const QElapsedTimer &clock)
+                                         std::vector<AwaitedDevice> &awaited, int waitMs,
+                                         const QElapsedTimer &clock, bool untilOneEnds)
 {
     struct Waiting
     {
-        const AwaitedDevice *awaited;
+        AwaitedDevice *awaited;
         QStringList addresses; // asked by unicast on every look
         bool answered = true;  // at one of them, on the last look
-        qint64 firstAnswer = -1;
         bool finished = false;
     };
     // The looks go as the search went, on the devices' interfaces.
@@ -289,7 +288,7 @@ std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &s
     QStringList interfaces;
     bool anyInterface = false;
     std::vector<Waiting> waiting;
-    for (const AwaitedDevice &item : awaited) {
+    for (AwaitedDevice &item : awaited) {
         const DeviceSummary &device = item.device;
         if (device.interfaceName.isEmpty())
             anyInterface = true;
@@ -322,19 +321,32 @@ std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &s
         return std::count_if(waiting.begin(), waiting.end(),
                              [](const Waiting &w) { return !w.finished; });
     };
-    engine.wait(kFirstLookSeconds);
-    for (int looks = 0; pending() > 0; ++looks) {
+    // A device is first looked for a second after its write: before, it has not restarted.
+    const auto restarting = [&clock](const Waiting &w) {
+        return clock.elapsed() - w.awaited->started < qint64(kFirstLookSeconds * 1000);
+    };
+    qint64 youngest = -1;
+    for (const AwaitedDevice &item : awaited)
+        youngest = std::max(youngest, item.started);
+    if (std::all_of(waiting.begin(), waiting.end(), restarting))
+        engine.wait(double(youngest + qint64(kFirstLookSeconds * 1000) - clock.elapsed()) / 1000);
+    bool oneEnded = false;
+    for (int looks = 0; pending() > 0 && !(untilOneEnds && oneEnded); ++looks) {
         if (Interrupted()) {
             for (Waiting &w : waiting) {
-                if (!w.finished)
-                    Conclude(reports[w.awaited->device.mac], w.awaited->device.mac, clock.elapsed(),
-                             waitMs);
+                if (!w.finished) {
+                    Conclude(reports[w.awaited->device.mac], w.awaited->device.mac,
+                             clock.elapsed() - w.awaited->started, waitMs);
+                    w.finished = true;
+                }
             }
             break;
         }
         const auto count = pending();
+        const auto first = std::find_if(waiting.begin(), waiting.end(),
+                                        [](const Waiting &w) { return !w.finished; });
         ShowProgress(count == 1 ? QString("waiting for %1 to restart... %2 s")
-                                      .arg(awaited.front().device.mac)
+                                      .arg(first->awaited->device.mac)
                                       .arg(clock.elapsed() / 1000)
                                 : QString("waiting for %1 devices to restart... %2 s")
                                       .arg(count)
@@ -344,7 +356,7 @@ std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &s
         QStringList hosts;
         bool broadLook = false;
         for (const Waiting &w : waiting) {
-            if (w.finished)
+            if (w.finished || restarting(w))
                 continue;
             if (w.addresses.isEmpty())
                 broadLook = true;
@@ -354,6 +366,11 @@ std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &s
                 if (!hosts.contains(address))
                     hosts << address;
             }
+        }
+        if (!broadLook && hosts.isEmpty()) {
+            // Every device waited for is still restarting.
+            engine.wait(kBetweenLooksSeconds);
+            continue;
         }
         SearchSettings look = broad;
         if (!broadLook) {
@@ -371,9 +388,10 @@ std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &s
         const bool searched = search.run(&error) == kExitDone;
         const qint64 now = clock.elapsed();
         for (Waiting &w : waiting) {
-            if (w.finished)
+            if (w.finished || restarting(w))
                 continue;
             const QString &mac = w.awaited->device.mac;
+            const qint64 age = now - w.awaited->started;
             WriteReport &report = reports[mac];
             const int row = searched ? CompleteRow(engine, mac) : 0;
             w.answered = searched && engine.listedDevices().contains(mac);
@@ -385,24 +403,33 @@ std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &s
                                          : std::vector<SlotDifference>();
                 if (report.differences.empty()) {
                     report.result = WriteResult::Verified;
-                    report.milliseconds = now;
+                    report.milliseconds = age;
                     w.finished = true;
+                    oneEnded = true;
                     continue;
                 }
-                if (w.firstAnswer < 0)
-                    w.firstAnswer = now;
+                if (w.awaited->firstAnswer < 0)
+                    w.awaited->firstAnswer = now;
             }
-            const bool settled = w.firstAnswer >= 0 && now - w.firstAnswer >= kSettleMs;
-            if (!searched || settled || now >= waitMs) {
+            const bool settled =
+                w.awaited->firstAnswer >= 0 && now - w.awaited->firstAnswer >= kSettleMs;
+            if (!searched || settled || age >= waitMs) {
                 report.message = error;
-                Conclude(report, mac, now, waitMs);
+                Conclude(report, mac, age, waitMs);
                 w.finished = true;
+                oneEnded = true;
             }
         }
         if (pending() > 0)
             engine.wait(kBetweenLooksSeconds);
     }
     EndProgress();
+    std::vector<AwaitedDevice> still;
+    for (const Waiting &w : waiting) {
+        if (!w.finished)
+            still.push_back(*w.awaited);
+    }
+    awaited = std::move(still);
     return reports;
 }
 

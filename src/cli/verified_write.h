@@ -52,6 +52,8 @@ struct AwaitedDevice
 {
     DeviceSummary device;              // as it was found before: its address and its interface
     std::optional<Expectation> wanted; // none: only its answer is waited for (a reset)
+    qint64 started = 0;                // the verification clock's time when its write left
+    qint64 firstAnswer = -1;           // when it first answered otherwise than wanted (clock time)
 };
 
 enum class WriteResult
@@ -122,8 +124,11 @@ namespace netvora::cli {
 // while some device answers at neither, and at most every third look. Where the search went to
 // a target that is not the device's own address (a relay, the loopback test mode), every look
 // goes there. One report per device's MAC text.
+// Each device's wait and time count from its own start. untilOneEnds: returns once a look ended
+// the wait of at least one device, leaving the devices still waited for in *awaited (as they
+// stand, to be given again with more); otherwise *awaited ends empty.
 std::map<QString, WriteReport> VerifyAll(Engine &engine, const SearchSettings &settings,
-                                         const std::vector<AwaitedDevice> &awaited, int waitMs,
-                                         const QElapsedTimer &clock);
+                                         std::vector<AwaitedDevice> &awaited, int waitMs,
+                                         const QElapsedTimer &clock, bool untilOneEnds = false);
 
 } // namespace netvora::cli

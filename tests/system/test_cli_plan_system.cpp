@@ -22,7 +22,9 @@ constexpr const char *kCloned = "02:00:5E:40:00:02";    // a second device with 
 constexpr const char *kOtherPort = "02:00:5E:40:00:04"; // port 1 is 5000, 192.168.1.5
 constexpr const char *kPlain = "02:00:5E:40:00:05";     // port 1 is 4000, 192.168.1.6
 constexpr const char *kEscaping = "02:00:5E:40:00:06";  // named with escape sequences
-constexpr int kWriteBoundMs = 90000;                    // a verified write takes a few seconds
+constexpr const char *kSlow = "02:00:5E:40:00:07";      // restarts in 12 s
+constexpr qint64 kSlowRestartMs = 12000;
+constexpr int kWriteBoundMs = 90000; // a verified write takes a few seconds
 
 using Run = netvora::clitest::CliRun;
 using netvora::clitest::RunCli;
@@ -47,6 +49,7 @@ private slots:
     void addressValueRefused();
     void deviceTextEscaped_data();
     void deviceTextEscaped();
+    void nextDeviceStartsWhenOneEnds();
 
 private:
     QTemporaryDir m_folder; // the program folder (the journal) and the plan
@@ -180,6 +183,29 @@ void TestCliPlanSystem::deviceTextEscaped()
                  !run.err.contains(QChar(0x1b)),
              run.out.constData());
     QVERIFY2(run.out.contains(shown), run.out.constData());
+}
+
+// Two devices in flight at a time: the third starts as soon as the quick one is verified, while the
+// slow one is still restarting (it does not wait for the slow one, as a group would).
+void TestCliPlanSystem::nextDeviceStartsWhenOneEnds()
+{
+    const QString plan = m_folder.filePath("window.csv");
+    QFile file(plan);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("mac,server_name\r\n") + kSlow + ",Slow-2\r\n" + kPlain + ",Plain-3\r\n" +
+               kEscaping + ",Calm\r\n");
+    file.close();
+    const Run run = RunCli({"plan", "apply", plan, "--yes", "--parallel", "2"}, kWriteBoundMs);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err + run.out));
+    QVERIFY2(run.out.contains("3 of 3 devices verified"), run.out.constData());
+    const auto slow = CommandTimes(MacBytes(kSlow));
+    const auto third = CommandTimes(MacBytes(kEscaping));
+    QVERIFY(slow && !slow->isEmpty() && third && !third->isEmpty());
+    // The slow device's last command is its reset; it cannot answer before its restart is over.
+    QVERIFY2(third->first() < slow->last() + kSlowRestartMs,
+             qPrintable(QString("third device's first command at %1 ms, slow reset at %2 ms")
+                            .arg(third->first())
+                            .arg(slow->last())));
 }
 
 QTEST_GUILESS_MAIN(TestCliPlanSystem)

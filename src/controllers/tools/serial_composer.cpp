@@ -2,7 +2,6 @@
 
 #include "core/service/serial_composer.h"
 #include "engine/latin1.h"
-#include "ui/controls.h"
 #include "ui/simple_panels.h"
 
 #include <QComboBox>
@@ -71,7 +70,7 @@ void SerialComposer::handOver()
     SerialComposerPanel &panel = m_simple1.Frame18.Get();
     QLineEdit *serial = m_simple1.Text6[kSerialField];
     serial->setText(panel.txSNO->text());
-    serial->setToolTip(PlainToolTip(panel.Label47->text()));
+    serial->setToolTip(panel.Label47->text());
     panel.hide();
 }
 
