@@ -313,8 +313,10 @@ std::map<QString, WriteReport> WritePlans(CliSession &session, const std::vector
             if (plan.device.row) {
                 const PlannedWrite planned =
                     engine.planWrite(*engine.handleOf(plan.device.row), plan.edits);
-                if (planned && !options.allowPortReset && !PortResetRefusal(*planned).isEmpty()) {
-                    reports[plan.device.mac].message = PortResetRefusal(*planned);
+                if (const QString reset =
+                        planned && !options.allowPortReset ? PortResetRefusal(*planned) : QString();
+                    !reset.isEmpty()) {
+                    reports[plan.device.mac].message = reset;
                     continue;
                 }
                 if (planned) {

@@ -99,29 +99,24 @@ std::vector<SlotDifference> DifferencesFrom(const Expectation &wanted, const Par
     DecodeSegmentedRecord(gotRecord, gotTexts);
     for (const auto &[from, size] : {std::pair{kWriteBody0Offset, kWriteBody0Size},
                                      std::pair{kWriteBody1Offset, kWriteBody1Size}}) {
-        for (int at = from; at < from + size; ++at) {
-            if (sent[static_cast<std::size_t>(at)] == gotRecord[static_cast<std::size_t>(at)])
-                continue;
-            int last = at;
-            while (last + 1 < from + size && sent[static_cast<std::size_t>(last + 1)] !=
-                                                 gotRecord[static_cast<std::size_t>(last + 1)])
-                ++last;
+        for (const RecordRange &range : DifferingRanges(sent, gotRecord, from, from + size - 1)) {
             // Shown by a slot when the sent bytes there would make the device list otherwise.
             DeviceRecord patched = gotRecord;
-            std::copy(sent.begin() + at, sent.begin() + last + 1, patched.begin() + at);
+            std::copy(sent.begin() + range.first, sent.begin() + range.last + 1,
+                      patched.begin() + range.first);
             ParameterTexts patchedTexts;
             DecodeSegmentedRecord(patched, patchedTexts);
-            if (patchedTexts == gotTexts) {
-                const auto bytes = [at, last](const DeviceRecord &record) {
-                    return QString::fromLatin1(
-                        QByteArray(reinterpret_cast<const char *>(record.data()) + at,
-                                   last - at + 1)
-                            .toHex());
-                };
-                differences.push_back({-1, QString("record bytes %1..%2").arg(at).arg(last),
-                                       bytes(sent), bytes(gotRecord)});
-            }
-            at = last;
+            if (patchedTexts != gotTexts)
+                continue;
+            const auto bytes = [&range](const DeviceRecord &record) {
+                return QString::fromLatin1(
+                    QByteArray(reinterpret_cast<const char *>(record.data()) + range.first,
+                               range.last - range.first + 1)
+                        .toHex());
+            };
+            differences.push_back({-1,
+                                   QString("record bytes %1..%2").arg(range.first).arg(range.last),
+                                   bytes(sent), bytes(gotRecord)});
         }
     }
     return differences;

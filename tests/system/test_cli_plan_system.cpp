@@ -52,6 +52,15 @@ private slots:
     void nextDeviceStartsWhenOneEnds();
 
 private:
+    // The plan written into the folder under the name; empty when it could not be written.
+    QString PlanFile(const QString &name, const QByteArray &content)
+    {
+        QFile file(m_folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return {};
+        return file.fileName();
+    }
+
     QTemporaryDir m_folder; // the program folder (the journal) and the plan
 };
 
@@ -66,12 +75,9 @@ void TestCliPlanSystem::deviceRefusedAtItsWriteGetsNothing()
 {
     // When the plan is checked, each MAC address answers from one place; one device at a time
     // makes the first device's write (and reset) come before the second device's.
-    const QString plan = m_folder.filePath("plan.csv");
-    QFile file(plan);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("mac,server_name\r\n") + kFirst + ",Plan-A2\r\n" + kCloned +
-               ",Plan-B2\r\n");
-    file.close();
+    const QString plan = PlanFile("plan.csv", QByteArray("mac,server_name\r\n") + kFirst +
+                                                  ",Plan-A2\r\n" + kCloned + ",Plan-B2\r\n");
+    QVERIFY(!plan.isEmpty());
     QCOMPARE(CommandsReceived(), 0);
 
     const Run run = RunCli({"plan", "apply", plan, "--yes", "--parallel", "1"}, kWriteBoundMs);
@@ -105,12 +111,9 @@ void TestCliPlanSystem::portResetRefusedPerDevice()
     QCOMPARE(CommandsReceived(MacBytes(kOtherPort)), 0);
 
     // plan apply: that device is refused, the other one written; not all verified.
-    const QString plan = m_folder.filePath("ports.csv");
-    QFile file(plan);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("mac,server_name\r\n") + kOtherPort + ",Plan-D2\r\n" + kPlain +
-               ",Plan-E2\r\n");
-    file.close();
+    const QString plan = PlanFile("ports.csv", QByteArray("mac,server_name\r\n") + kOtherPort +
+                                                   ",Plan-D2\r\n" + kPlain + ",Plan-E2\r\n");
+    QVERIFY(!plan.isEmpty());
     const Run apply = RunCli({"plan", "apply", plan, "--yes"}, kWriteBoundMs);
     const QByteArray told = apply.out + apply.err.toUtf8();
     QVERIFY2(apply.exitCode == 1, told.constData());
@@ -189,12 +192,10 @@ void TestCliPlanSystem::deviceTextEscaped()
 // slow one is still restarting (it does not wait for the slow one, as a group would).
 void TestCliPlanSystem::nextDeviceStartsWhenOneEnds()
 {
-    const QString plan = m_folder.filePath("window.csv");
-    QFile file(plan);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("mac,server_name\r\n") + kSlow + ",Slow-2\r\n" + kPlain + ",Plain-3\r\n" +
-               kEscaping + ",Calm\r\n");
-    file.close();
+    const QString plan =
+        PlanFile("window.csv", QByteArray("mac,server_name\r\n") + kSlow + ",Slow-2\r\n" + kPlain +
+                                   ",Plain-3\r\n" + kEscaping + ",Calm\r\n");
+    QVERIFY(!plan.isEmpty());
     const Run run = RunCli({"plan", "apply", plan, "--yes", "--parallel", "2"}, kWriteBoundMs);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err + run.out));
     QVERIFY2(run.out.contains("3 of 3 devices verified"), run.out.constData());

@@ -287,13 +287,13 @@ DeviceRecord RecordAsWritten(const DeviceRecord &record)
     return written;
 }
 
-std::vector<RecordRange> StampedRanges(const DeviceRecord &record)
+std::vector<RecordRange> DifferingRanges(const DeviceRecord &a, const DeviceRecord &b, int first,
+                                         int last)
 {
-    const DeviceRecord written = RecordAsWritten(record);
     std::vector<RecordRange> ranges;
-    for (int i = 0; i < static_cast<int>(record.size()); ++i) {
+    for (int i = first; i <= last; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        if (written[at] == record[at])
+        if (a[at] == b[at])
             continue;
         if (!ranges.empty() && ranges.back().last == i - 1)
             ranges.back().last = i;
@@ -301,6 +301,11 @@ std::vector<RecordRange> StampedRanges(const DeviceRecord &record)
             ranges.push_back({i, i});
     }
     return ranges;
+}
+
+std::vector<RecordRange> StampedRanges(const DeviceRecord &record)
+{
+    return DifferingRanges(RecordAsWritten(record), record, 0, static_cast<int>(record.size()) - 1);
 }
 
 std::optional<DeviceIdentifier> ParseRecordWrite(std::span<const std::uint8_t> first,

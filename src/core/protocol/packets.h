@@ -185,6 +185,10 @@ struct RecordRange
     bool operator==(const RecordRange &) const = default;
 };
 
+// The stretches of bytes first..last where the two records differ, in order.
+std::vector<RecordRange> DifferingRanges(const DeviceRecord &a, const DeviceRecord &b, int first,
+                                         int last);
+
 // The bytes that a record write changes by itself: where RecordAsWritten differs from the
 // record (port 1 not 4000, a second port block that is not the copy of the first).
 std::vector<RecordRange> StampedRanges(const DeviceRecord &record);
