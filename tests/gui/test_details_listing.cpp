@@ -9,10 +9,13 @@
 #include "support/replies.h"
 #include "support/tool_window.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace netvora;
 
@@ -38,6 +41,8 @@ private slots:
     void receptionErrorsShowInStatusLine();
     void deviceTextIsPlain_data();
     void deviceTextIsPlain();
+    void namesAndValuesScrollTogether_data();
+    void namesAndValuesScrollTogether();
 
 private:
     void Arrive(const QByteArray &datagram) { m_tool.Deliver(datagram); }
@@ -204,6 +209,71 @@ void TestDetailsListing::deviceTextIsPlain()
     for (QLabel *label : m_tool.Window().findChildren<QLabel *>())
         QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
     QCOMPARE(Text("Label17"), QString::fromLatin1(name));
+}
+
+void TestDetailsListing::namesAndValuesScrollTogether_data()
+{
+    QTest::addColumn<QString>("scroll");
+    QTest::addColumn<bool>("longValue");
+    for (bool longValue : {false, true}) {
+        for (const char *scroll : {"wheel on names", "wheel on values", "values scroll bar",
+                                   "names scroll bar", "End key in values", "Page Down in names"})
+            QTest::addRow("%s%s", scroll, longValue ? ", a value wider than its list" : "")
+                << QString(scroll) << longValue;
+    }
+}
+
+void TestDetailsListing::namesAndValuesScrollTogether()
+{
+    QFETCH(QString, scroll);
+    QFETCH(bool, longValue);
+    QByteArray f0 = Fragment(kMacA, 0, 1008);
+    Put(f0, kServerNameOffset, longValue ? QByteArray(60, 'W') : QByteArray("ABC"));
+    Put(f0, kHardwareIdOffset, "PCB-5502-K1");
+    Arrive(f0);
+    Arrive(Fragment(kMacA, 1, 982));
+    Arrive(Fragment(kMacA, 2, 845));
+    Click(0);
+    QListWidget *names = List("List4");
+    QListWidget *values = List("List5");
+    QVERIFY(names->count() > 0 && names->count() == values->count());
+    QApplication::processEvents();
+
+    auto wheel = [](QListWidget *list, int notches) {
+        const QPoint at = list->viewport()->rect().center();
+        QWheelEvent event(at, list->viewport()->mapToGlobal(at), {}, {0, -120 * notches},
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &event);
+    };
+    if (scroll == "wheel on names")
+        wheel(names, 4);
+    else if (scroll == "wheel on values")
+        wheel(values, 4);
+    else if (scroll == "values scroll bar")
+        values->verticalScrollBar()->setValue(values->verticalScrollBar()->maximum());
+    else if (scroll == "names scroll bar")
+        names->verticalScrollBar()->setValue(names->verticalScrollBar()->maximum() / 2);
+    // The first key picks the first row, the second moves on.
+    else if (scroll == "End key in values")
+        QTest::keyClick(values, Qt::Key_End), QTest::keyClick(values, Qt::Key_End);
+    else
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(names, Qt::Key_PageDown);
+    QApplication::processEvents();
+
+    QVERIFY2(names->verticalScrollBar()->value() > 0, "the lists did not scroll");
+    // The same row at the same height in both lists, at the top and at the bottom of the view.
+    for (int y : {1, names->viewport()->height() - 2}) {
+        const QModelIndex name = names->indexAt(QPoint(1, y));
+        const QModelIndex value = values->indexAt(QPoint(1, y));
+        QVERIFY2(name.row() == value.row(),
+                 qPrintable(QStringLiteral("at y %1: name row %2 beside value row %3")
+                                .arg(y)
+                                .arg(name.row())
+                                .arg(value.row())));
+        if (name.isValid())
+            QCOMPARE(names->visualRect(name).top(), values->visualRect(value).top());
+    }
 }
 
 QTEST_MAIN(TestDetailsListing)

@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
+#include <utility>
 
 namespace netvora {
 namespace {
@@ -29,6 +31,28 @@ DetailsListing::DetailsListing(Engine &engine, AdvancedPanel &advanced, QObject 
     m_list1Pick = new ListPick(m_advanced.Frame7->List1, [this] { listSelectedDevice(); });
     connect(m_advanced.Frame1->List4, &QListWidget::currentRowChanged, this,
             [this](int row) { m_advanced.Frame1->List5->setCurrentRow(row); });
+    keepRowsSideBySide();
+}
+
+void DetailsListing::keepRowsSideBySide()
+{
+    // Row k of the names is row k of the values: the two lists scroll as one, whichever of them
+    // is scrolled (wheel, scroll bar or keys). Their rows are equally high, so equal scroll
+    // positions show equal rows, as long as both show the same height of rows: where one of
+    // them needs a horizontal scroll bar, both show one.
+    QListWidget *names = m_advanced.Frame1->List4;
+    QListWidget *values = m_advanced.Frame1->List5;
+    for (auto [from, to] : {std::pair{names, values}, std::pair{values, names}}) {
+        connect(from->verticalScrollBar(), &QScrollBar::valueChanged, to->verticalScrollBar(),
+                &QScrollBar::setValue);
+        connect(from->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [names, values] {
+            const bool wide = names->horizontalScrollBar()->maximum() > 0 ||
+                              values->horizontalScrollBar()->maximum() > 0;
+            const Qt::ScrollBarPolicy policy = wide ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+            names->setHorizontalScrollBarPolicy(policy);
+            values->setHorizontalScrollBarPolicy(policy);
+        });
+    }
 }
 
 void DetailsListing::selectRow(int row)
