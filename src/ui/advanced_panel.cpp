@@ -3,6 +3,7 @@
 #include "ui/controls.h"
 #include "ui/covering_panel.h"
 #include "ui/twips.h"
+#include "ui/window_canvas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,6 +42,8 @@ FoundDevicePanel::FoundDevicePanel(QWidget *parent) : QGroupBox("Found NDX", par
     // Every item is a MAC text of the same width: the list lays out 255 of them at the cost of
     // one, which keeps a large search cheap.
     List1->setUniformItemSizes(true);
+    GrowsWithWindow(List1);
+    SeenFirst(List1);
 }
 
 ConfigurationPanel::ConfigurationPanel(QWidget *parent)
@@ -51,6 +54,8 @@ ConfigurationPanel::ConfigurationPanel(QWidget *parent)
     MakeLabel(this, "Label23", "Value (4)", {2760, 270, 2500, 285});
     List4 = MakeList(this, "List4", {120, 600, 2600, 3900});
     List5 = MakeList(this, "List5", {2760, 600, 2600, 3900});
+    GrowsWithWindow(List4);
+    GrowsWithWindow(List5);
 
     auto *details = MakeFrame(this, "Frame3", "Details", {5520, 270, 2505, 4230});
     const struct
@@ -113,6 +118,8 @@ MorePanel::MorePanel(QWidget *parent) : QGroupBox("More", parent)
     Command4 = MakeButton(Frame2, "Command4", "Ping", {120, 300, 1300, 375});
     List2 = MakeList(Frame2, "List2", {120, 780, 3780, 4800});
     List3 = MakeList(Frame2, "List3", {4005, 780, 3780, 4800});
+    GrowsWithWindow(List2);
+    GrowsWithWindow(List3);
 }
 
 MiscPanel::MiscPanel(QWidget *parent) : QGroupBox("Misc.", parent)
@@ -155,6 +162,9 @@ CommandPanel::CommandPanel(QWidget *parent) : QGroupBox("Command Panel", parent)
     Command26 = MakeButton(this, "Command26", "Misc.", at(7, 1));
     Command25->hide();
     Command26->hide();
+    // The commands' row, from "Search (1)" to "Close", is in view when the window opens.
+    SeenFirst(Command1);
+    SeenFirst(Command12);
     Label37 = MakeLabel(this, "Label37", "Interval = 1 minute", {120, 1420, 3000, 285});
 }
 

@@ -4,6 +4,7 @@
 #include "ui/covering_panel.h"
 #include "ui/logo_image.h"
 #include "ui/twips.h"
+#include "ui/window_canvas.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -47,7 +48,7 @@ SearchTargetPanel::SearchTargetPanel(QWidget *parent, std::array<QLineEdit *, 11
 DeviceSettingsPanel::DeviceSettingsPanel(QWidget *parent, std::array<QLineEdit *, 11> &text6)
     : QGroupBox("MAC", parent)
 {
-    PlaceNamed(this, "Frame13", {5640, 120, 5295, 3960});
+    PlaceNamed(this, "Frame13", {5640, 120, 5295, 4260});
     const struct
     {
         int index;
@@ -69,6 +70,7 @@ DeviceSettingsPanel::DeviceSettingsPanel(QWidget *parent, std::array<QLineEdit *
     Combo2 = MakeCombo(this, "Combo2", {2040, top - 30, 2400, 315});
     Command21 = MakeButton(this, "Command21", "Update", {2040, top + 400, 1150, 400});
     Command22 = MakeButton(this, "Command22", "Default", {3290, top + 400, 1150, 400});
+    SeenFirst(Command21);
 }
 
 SerialComposerPanel::SerialComposerPanel(QWidget *parent) : QGroupBox("Generate Serial No.", parent)
@@ -104,6 +106,9 @@ Simple1Panel::Simple1Panel(QWidget *parent) : QGroupBox(parent)
     Label43_4 =
         MakeLabel(this, ArrayName("Label43", 4), "Found device list:", {120, 3300, 2000, 285});
     List6 = MakeList(this, "List6", {2160, 3300, 3360, 800});
+    GrowsWithWindow(List6);
+    SeenFirst(List6);
+    SeenFirst(Command10);
     Frame16 = MakeFrame(this, "Frame16", "", {120, 3300, 5400, 800});
     MakeLabel(Frame16, "Label55", "Note: UDP Port 8880~8890 is used for the utility.",
               {120, 120, 5100, 285});
@@ -123,6 +128,8 @@ Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
     // The note label Label57 sits 375 above the frame's bottom: the list and the field end above
     // it.
     List7 = MakeList(Frame21, "List7", {120, 360, 3480, 1800});
+    GrowsWithWindow(List7);
+    SeenFirst(List7);
     Text12[11] = MakeTextField(Frame21, ArrayName("Text12", 11), "", {120, 2220, 3480, 315});
     Frame27 = MakeFrame(Frame21, "Frame27", "", {120, 360, 1700, 700});
     Frame27->hide();
@@ -201,6 +208,8 @@ Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
     MoveTwips(Command34[4], 8100, 3270);
     for (int i : {1, 3, 5, 6})
         Command34[i]->hide();
+    for (int i : {0, 2, 4}) // "Scan", "Save" and "Close"
+        SeenFirst(Command34[i]);
     Command34[1]->setEnabled(false);
     Command34[2]->setEnabled(false);
 

@@ -82,6 +82,18 @@ int Twips(int twips)
     return static_cast<int>(std::lround(twips * PixelsPerTwip()));
 }
 
+namespace {
+
+// Edges are converted, not sizes, so that widgets that touch in twips touch in pixels.
+QRect ToPixels(TwipsRect rect)
+{
+    const int left = Twips(rect.left);
+    const int top = Twips(rect.top);
+    return {left, top, Twips(rect.Right()) - left, Twips(rect.Bottom()) - top};
+}
+
+} // namespace
+
 void PlaceTwips(QWidget *widget, TwipsRect rect)
 {
     Remember(widget, rect);
@@ -89,10 +101,15 @@ void PlaceTwips(QWidget *widget, TwipsRect rect)
         widget->resize(Twips(rect.width), Twips(rect.height));
         return;
     }
-    // Edges are converted, not sizes, so that widgets that touch in twips touch in pixels.
-    const int left = Twips(rect.left);
-    const int top = Twips(rect.top);
-    widget->setGeometry(left, top, Twips(rect.Right()) - left, Twips(rect.Bottom()) - top);
+    widget->setGeometry(ToPixels(rect));
+}
+
+std::optional<QRect> PlacedPixels(const QWidget *widget)
+{
+    const std::optional<TwipsRect> placed = Remembered(widget);
+    if (!placed)
+        return std::nullopt;
+    return ToPixels(*placed);
 }
 
 void PlaceTwips(QWidget *widget, int left, int top, int width, int height)

@@ -5,6 +5,9 @@
 // every caption keeps its room. Each placed widget remembers its twips geometry, so layout
 // arithmetic stays exact in twips.
 
+#include <QRect>
+#include <optional>
+
 class QWidget;
 
 namespace netvora {
@@ -29,6 +32,10 @@ void PlaceTwips(QWidget *widget, int left, int top, int width, int height);
 void PlaceTwips(QWidget *widget, TwipsRect rect);
 // The widget's geometry in twips (as last placed; derived from pixels if never placed).
 TwipsRect GeometryTwips(const QWidget *widget);
+
+// Where the widget's twips geometry puts it, in pixels; nothing for a widget never placed in
+// twips.
+std::optional<QRect> PlacedPixels(const QWidget *widget);
 
 void MoveTwips(QWidget *widget, int left, int top);
 void SetTopTwips(QWidget *widget, int top);

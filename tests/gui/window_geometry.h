@@ -240,6 +240,21 @@ inline QStringList WindowFaults(const QWidget *window, const QRect &available)
     if (hiddenY > 0 && scroll->verticalScrollBar()->maximum() < hiddenY)
         faults
             << QStringLiteral("%1 px of the content's height cannot be scrolled to").arg(hiddenY);
+    // What scrolls is content: never more than a margin of empty space below or beside it.
+    QSize shown(0, 0);
+    for (const QObject *child : content->children()) {
+        const auto *widget = qobject_cast<const QWidget *>(child);
+        if (widget && !widget->isWindow() && !widget->isHidden())
+            shown = shown.expandedTo(
+                QSize(widget->geometry().right() + 1, widget->geometry().bottom() + 1));
+    }
+    const int margin = content->fontMetrics().height(); // about the panels' margin
+    if (hiddenY > 0 && content->height() - shown.height() > margin)
+        faults << QStringLiteral("the window scrolls over %1 px of empty space below its content")
+                      .arg(content->height() - shown.height());
+    if (hiddenX > 0 && content->width() - shown.width() > margin)
+        faults << QStringLiteral("the window scrolls over %1 px of empty space beside its content")
+                      .arg(content->width() - shown.width());
     return faults;
 }
 
