@@ -40,11 +40,6 @@
 #include <QTimer>
 
 namespace netvora {
-namespace {
-
-constexpr const char *kMessageTitle = "Netvora utility";
-
-} // namespace
 
 MainWindow::MainWindow(RunState &runState, ProgramFiles files, QWidget *parent)
     : QWidget(parent), m_run(runState), m_engine(new Engine(runState, this)),
@@ -148,7 +143,7 @@ void MainWindow::Initialise()
 
 void MainWindow::ShowPreparationFailure(const QString &message)
 {
-    ShowMessageBox(this, QMessageBox::Warning, kMessageTitle, message);
+    ShowMessageBox(this, QMessageBox::Warning, kToolTitle, message);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

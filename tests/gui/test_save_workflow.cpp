@@ -25,21 +25,7 @@ using namespace netvora::test;
 
 namespace {
 
-constexpr const char *kDevicePassword = "secret12";
-
-// A segmented record of one device of the family, with a password, name and location.
-QByteArray DeviceFragment(int family)
-{
-    QByteArray f0 = Fragment({0x02, 0, 0x5E, 1, 2, 3}, 0, 1008);
-    Put(f0, kServerNameOffset, "Unit-0001");
-    Put(f0, kPasswordOffset, kDevicePassword);
-    Put(f0, kIpAddressOffset, QByteArray("\xC0\xA8\x01\x05", 4));
-    Put(f0, kNetmaskOffset, QByteArray("\xFF\xFF\xFF\x00", 4));
-    Put(f0, kGatewayOffset, QByteArray("\xC0\xA8\x01\x01", 4));
-    Put(f0, kCompanyNameOffset, "Room-12");
-    Put(f0, kHardwareIdOffset, family == kFamilyLinkPuck ? "PCB-5501-A" : "PCB-5502-B");
-    return f0;
-}
+constexpr const char *kDevicePassword = kFamilyDevicePassword;
 
 } // namespace
 
@@ -82,7 +68,7 @@ void TestSaveWorkflow::Open(int family, const QByteArray &settings)
     m_tool.Open(static_cast<std::int16_t>(family), settings);
     // A search result, as the watch finds it at the end of a cycle.
     m_tool.ResetTables();
-    m_tool.Deliver(DeviceFragment(family));
+    m_tool.Deliver(FamilyDeviceFragment(family));
     m_tool.Window().findChild<QTimer *>("Timer3")->start();
     QTRY_VERIFY_WITH_TIMEOUT(Status().startsWith("Found..."), 5000);
 }

@@ -9,7 +9,6 @@
 #include "ui/controls.h"
 #include "ui/simple_panels.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,7 +53,7 @@ std::variant<SimpleFields, int> ReadSimpleFields(const Simple2Panel &panel,
 
 void ShowPlainMessage(QWidget *parent, const QString &text)
 {
-    ShowMessageBox(parent, QMessageBox::NoIcon, QApplication::applicationDisplayName(), text);
+    ShowMessageBox(parent, QMessageBox::NoIcon, QString(), text);
 }
 
 SaveWorkflow::SaveWorkflow(RunState &run, const RunModeSettings &runMode, SimpleContainer &simple,
