@@ -12,6 +12,7 @@
 #include "controllers/discovery/update_commands.h"
 #include "controllers/shell/closing_step.h"
 #include "controllers/shell/run_modes.h"
+#include "controllers/shell/tab_order.h"
 #include "controllers/simple/device_selection.h"
 #include "controllers/simple/field_rules.h"
 #include "controllers/simple/network_settings.h"
@@ -48,6 +49,8 @@ MainWindow::MainWindow(RunState &runState, ProgramFiles files, QWidget *parent)
       m_canvas(new WindowCanvas(this, "MainCanvas")), Frame17(m_canvas->Canvas())
 {
     setObjectName("MainWindow");
+    // The scroll area is no Tab stop: it scrolls to whichever control Tab reaches.
+    m_canvas->setFocusPolicy(Qt::NoFocus);
     // Every write the window sends is journaled in the program folder; a journal that cannot be
     // written, or that others may read, is told on the status line and never stops the write.
     m_engine->setJournal(
@@ -96,6 +99,10 @@ void MainWindow::BuildControllers()
     m_runModes = std::make_unique<RunModes>(RunModes::Parts{m_run, m_runMode, *this,
                                                             *m_canvas->Canvas(), *Frame14, *Frame12,
                                                             Frame17, *m_searchTarget, m_files});
+    // Tab follows the controls as they are read, in every view.
+    m_tabOrder = std::make_unique<TabOrder>(
+        TabOrder::Parts{*m_canvas->Canvas(), *Frame14, *Frame12, Frame17});
+    connect(m_runModes.get(), &RunModes::viewLaidOut, m_tabOrder.get(), &TabOrder::arrange);
     connect(Frame12->Frame20->Command34[5], &QPushButton::clicked, this, [this] {
         HelpWindow help(m_run.deviceFamily, this);
         help.exec();

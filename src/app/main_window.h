@@ -20,6 +20,7 @@ class Reception;
 class SearchCycle;
 class SearchTarget;
 class SimpleContainer;
+class TabOrder;
 class Toolbar;
 class NetworkSettings;
 class SaveWorkflow;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<UpdateCommands> m_updateCommands;
     std::unique_ptr<ParameterEditor> m_editor;
     std::unique_ptr<RunModes> m_runModes;
+    std::unique_ptr<TabOrder> m_tabOrder;
     std::unique_ptr<NetworkSettings> m_networkSettings;
     std::unique_ptr<SaveWorkflow> m_saveWorkflow;
     std::unique_ptr<FieldRules> m_fieldRules;
