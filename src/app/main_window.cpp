@@ -18,6 +18,7 @@
 #include "controllers/simple/network_settings.h"
 #include "controllers/simple/save_workflow.h"
 #include "controllers/simple/search_watch.h"
+#include "controllers/simple/status_recovery.h"
 #include "controllers/simple/toolbar.h"
 #include "controllers/tools/backup.h"
 #include "controllers/tools/ping.h"
@@ -81,12 +82,17 @@ void MainWindow::BuildControllers()
                                                     *Frame12->Frame20);
     m_reception = std::make_unique<Reception>(*m_engine, *Frame14, *Frame12->Frame20);
     m_details = std::make_unique<DetailsListing>(*m_engine, *Frame14);
+    m_statusRecovery = std::make_unique<StatusRecovery>(*Frame12->Frame20);
     m_editor = std::make_unique<ParameterEditor>(*m_engine, *Frame14);
     m_networkSettings = std::make_unique<NetworkSettings>(
-        NetworkSettings::Parts{*m_engine, *Frame14, *Frame12, *m_searchTarget,
+        NetworkSettings::Parts{*m_engine, *Frame14, *Frame12, *m_searchTarget, *m_statusRecovery,
                                ProgramFile(m_files.folder, kSettingsFileName)});
     m_selection = std::make_unique<DeviceSelection>(m_run, tool, m_runMode, *Frame14, *Frame12,
                                                     *m_details, *m_networkSettings);
+    connect(m_selection.get(), &DeviceSelection::passwordRequested, m_statusRecovery.get(),
+            &StatusRecovery::passwordRequested);
+    connect(m_selection.get(), &DeviceSelection::fieldsFilled, m_statusRecovery.get(),
+            &StatusRecovery::fieldsFilled);
     m_searchCycle = std::make_unique<SearchCycle>(
         SearchCycle::Parts{*m_engine, *Frame14, *Frame12, *m_searchTarget});
     m_searchWatch = std::make_unique<SearchWatch>(
@@ -94,7 +100,8 @@ void MainWindow::BuildControllers()
     m_toolbar = std::make_unique<Toolbar>(*Frame12, *m_engine, *m_searchTarget, *m_searchCycle);
     m_updateCommands = std::make_unique<UpdateCommands>(*m_engine, *Frame14, *Frame12);
 
-    m_saveWorkflow = std::make_unique<SaveWorkflow>(m_run, m_runMode, *Frame12, *m_networkSettings);
+    m_saveWorkflow = std::make_unique<SaveWorkflow>(m_run, m_runMode, *Frame12, *m_networkSettings,
+                                                    *m_statusRecovery);
     m_fieldRules = std::make_unique<FieldRules>(*Frame12->Frame20);
     m_runModes = std::make_unique<RunModes>(RunModes::Parts{m_run, m_runMode, *this,
                                                             *m_canvas->Canvas(), *Frame14, *Frame12,

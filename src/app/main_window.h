@@ -20,6 +20,7 @@ class Reception;
 class SearchCycle;
 class SearchTarget;
 class SimpleContainer;
+class StatusRecovery;
 class TabOrder;
 class Toolbar;
 class NetworkSettings;
@@ -62,6 +63,7 @@ private:
     OnDemand<MiscPanel> Frame17; // opened by "Misc." (Command26)
 
     std::unique_ptr<SearchTarget> m_searchTarget;
+    std::unique_ptr<StatusRecovery> m_statusRecovery;
     std::unique_ptr<Reception> m_reception;
     std::unique_ptr<DetailsListing> m_details;
     std::unique_ptr<DeviceSelection> m_selection;
