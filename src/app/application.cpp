@@ -5,7 +5,43 @@
 #include "core/settings/settings_file.h"
 #include "engine/program_folder.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+
 namespace netvora {
+namespace {
+
+// Built into the program (rendered at build time from data/icons/netvora.svg).
+constexpr const char *kBuiltInIcon = ":/icons/netvora.png";
+
+// The icon's renderings as the install puts them in the hicolor theme, found from share/netvora
+// beside bin/ (a moved prefix, or one the icon theme does not search); else the built-in one.
+QIcon InstalledIcon()
+{
+    QIcon icon;
+    if (const QString data = InstalledDataFolder(); !data.isEmpty()) {
+        const QDir hicolor(QFileInfo(data).dir().filePath("icons/hicolor"));
+        for (const char *size : {"48x48", "256x256"}) {
+            const QString file =
+                hicolor.filePath(QStringLiteral("%1/apps/%2.png").arg(size, kIconName));
+            if (QFileInfo::exists(file))
+                icon.addFile(file);
+        }
+    }
+    if (icon.isNull() && QFileInfo::exists(kBuiltInIcon))
+        icon.addFile(kBuiltInIcon);
+    return icon;
+}
+
+} // namespace
+
+void IdentifyToDesktop()
+{
+    QGuiApplication::setDesktopFileName(kDesktopFileName);
+    QApplication::setWindowIcon(QIcon::fromTheme(kIconName, InstalledIcon()));
+}
 
 Application::Application(ProgramFiles files, QObject *parent)
     : QObject(parent), m_files(std::move(files))

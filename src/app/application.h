@@ -11,6 +11,16 @@
 
 namespace netvora {
 
+// The name of the installed desktop entry (io.netvora.Utility.desktop) and of the icon.
+constexpr const char *kDesktopFileName = "io.netvora.Utility";
+constexpr const char *kIconName = "netvora";
+
+// Tells the desktop which installed entry the tool's windows belong to and gives them the tool's
+// icon: the icon theme's, else the renderings installed beside share/netvora. The window titles
+// stay exactly the tool's captions: no application display name is set, which the platform would
+// append to every title.
+void IdentifyToDesktop();
+
 class DeviceSelectWindow;
 class MainWindow;
 

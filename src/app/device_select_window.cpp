@@ -5,6 +5,7 @@
 #include "ui/twips.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -54,6 +55,17 @@ DeviceSelectWindow::DeviceSelectWindow(QWidget *parent) : QWidget(parent)
 
     connect(Command11, &QPushButton::clicked, this,
             [this] { emit startRequested(SelectedFamily()); });
+}
+
+void DeviceSelectWindow::keyPressEvent(QKeyEvent *event)
+{
+    // The window is no dialog, so its default button takes Enter only while it has the focus
+    // itself; on the options Enter comes here and starts with the chosen family.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Command11->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 std::int16_t DeviceSelectWindow::SelectedFamily() const

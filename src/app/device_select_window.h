@@ -24,6 +24,10 @@ signals:
     // "Start" was pressed with the given family.
     void startRequested(std::int16_t family);
 
+protected:
+    // Enter on a family choice presses "Start".
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QGroupBox *Frame1;
     std::array<QRadioButton *, 2> Option1; // (0) LinkPuck, (1) KyraBox

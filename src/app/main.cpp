@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName("netvora");
     QCoreApplication::setApplicationVersion(netvora::kVersionString);
     if (qobject_cast<QApplication *>(app.get()))
-        QApplication::setApplicationDisplayName("Netvora utility");
+        netvora::IdentifyToDesktop();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
             // Started from the desktop's menu nobody reads the terminal: the settings file's
             // mistake is shown in a box too.
             if (!fromCommandLine)
-                netvora::ShowMessageBox(nullptr, QMessageBox::Critical, "Netvora utility", text);
+                netvora::ShowMessageBox(nullptr, QMessageBox::Critical, netvora::kToolTitle, text);
             return 2;
         }
     }

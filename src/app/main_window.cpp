@@ -12,11 +12,13 @@
 #include "controllers/discovery/update_commands.h"
 #include "controllers/shell/closing_step.h"
 #include "controllers/shell/run_modes.h"
+#include "controllers/shell/tab_order.h"
 #include "controllers/simple/device_selection.h"
 #include "controllers/simple/field_rules.h"
 #include "controllers/simple/network_settings.h"
 #include "controllers/simple/save_workflow.h"
 #include "controllers/simple/search_watch.h"
+#include "controllers/simple/status_recovery.h"
 #include "controllers/simple/toolbar.h"
 #include "controllers/tools/backup.h"
 #include "controllers/tools/ping.h"
@@ -40,11 +42,6 @@
 #include <QTimer>
 
 namespace netvora {
-namespace {
-
-constexpr const char *kMessageTitle = "Netvora utility";
-
-} // namespace
 
 MainWindow::MainWindow(RunState &runState, ProgramFiles files, QWidget *parent)
     : QWidget(parent), m_run(runState), m_engine(new Engine(runState, this)),
@@ -53,6 +50,8 @@ MainWindow::MainWindow(RunState &runState, ProgramFiles files, QWidget *parent)
       m_canvas(new WindowCanvas(this, "MainCanvas")), Frame17(m_canvas->Canvas())
 {
     setObjectName("MainWindow");
+    // The scroll area is no Tab stop: it scrolls to whichever control Tab reaches.
+    m_canvas->setFocusPolicy(Qt::NoFocus);
     // Every write the window sends is journaled in the program folder; a journal that cannot be
     // written, or that others may read, is told on the status line and never stops the write.
     m_engine->setJournal(
@@ -83,12 +82,17 @@ void MainWindow::BuildControllers()
                                                     *Frame12->Frame20);
     m_reception = std::make_unique<Reception>(*m_engine, *Frame14, *Frame12->Frame20);
     m_details = std::make_unique<DetailsListing>(*m_engine, *Frame14);
+    m_statusRecovery = std::make_unique<StatusRecovery>(*Frame12->Frame20);
     m_editor = std::make_unique<ParameterEditor>(*m_engine, *Frame14);
     m_networkSettings = std::make_unique<NetworkSettings>(
-        NetworkSettings::Parts{*m_engine, *Frame14, *Frame12, *m_searchTarget,
+        NetworkSettings::Parts{*m_engine, *Frame14, *Frame12, *m_searchTarget, *m_statusRecovery,
                                ProgramFile(m_files.folder, kSettingsFileName)});
     m_selection = std::make_unique<DeviceSelection>(m_run, tool, m_runMode, *Frame14, *Frame12,
                                                     *m_details, *m_networkSettings);
+    connect(m_selection.get(), &DeviceSelection::passwordRequested, m_statusRecovery.get(),
+            &StatusRecovery::passwordRequested);
+    connect(m_selection.get(), &DeviceSelection::fieldsFilled, m_statusRecovery.get(),
+            &StatusRecovery::fieldsFilled);
     m_searchCycle = std::make_unique<SearchCycle>(
         SearchCycle::Parts{*m_engine, *Frame14, *Frame12, *m_searchTarget});
     m_searchWatch = std::make_unique<SearchWatch>(
@@ -96,11 +100,16 @@ void MainWindow::BuildControllers()
     m_toolbar = std::make_unique<Toolbar>(*Frame12, *m_engine, *m_searchTarget, *m_searchCycle);
     m_updateCommands = std::make_unique<UpdateCommands>(*m_engine, *Frame14, *Frame12);
 
-    m_saveWorkflow = std::make_unique<SaveWorkflow>(m_run, m_runMode, *Frame12, *m_networkSettings);
+    m_saveWorkflow = std::make_unique<SaveWorkflow>(m_run, m_runMode, *Frame12, *m_networkSettings,
+                                                    *m_statusRecovery);
     m_fieldRules = std::make_unique<FieldRules>(*Frame12->Frame20);
     m_runModes = std::make_unique<RunModes>(RunModes::Parts{m_run, m_runMode, *this,
                                                             *m_canvas->Canvas(), *Frame14, *Frame12,
                                                             Frame17, *m_searchTarget, m_files});
+    // Tab follows the controls as they are read, in every view.
+    m_tabOrder = std::make_unique<TabOrder>(
+        TabOrder::Parts{*m_canvas->Canvas(), *Frame14, *Frame12, Frame17});
+    connect(m_runModes.get(), &RunModes::viewLaidOut, m_tabOrder.get(), &TabOrder::arrange);
     connect(Frame12->Frame20->Command34[5], &QPushButton::clicked, this, [this] {
         HelpWindow help(m_run.deviceFamily, this);
         help.exec();
@@ -148,7 +157,7 @@ void MainWindow::Initialise()
 
 void MainWindow::ShowPreparationFailure(const QString &message)
 {
-    ShowMessageBox(this, QMessageBox::Warning, kMessageTitle, message);
+    ShowMessageBox(this, QMessageBox::Warning, kToolTitle, message);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

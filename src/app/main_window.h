@@ -20,6 +20,8 @@ class Reception;
 class SearchCycle;
 class SearchTarget;
 class SimpleContainer;
+class StatusRecovery;
+class TabOrder;
 class Toolbar;
 class NetworkSettings;
 class SaveWorkflow;
@@ -61,6 +63,7 @@ private:
     OnDemand<MiscPanel> Frame17; // opened by "Misc." (Command26)
 
     std::unique_ptr<SearchTarget> m_searchTarget;
+    std::unique_ptr<StatusRecovery> m_statusRecovery;
     std::unique_ptr<Reception> m_reception;
     std::unique_ptr<DetailsListing> m_details;
     std::unique_ptr<DeviceSelection> m_selection;
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<UpdateCommands> m_updateCommands;
     std::unique_ptr<ParameterEditor> m_editor;
     std::unique_ptr<RunModes> m_runModes;
+    std::unique_ptr<TabOrder> m_tabOrder;
     std::unique_ptr<NetworkSettings> m_networkSettings;
     std::unique_ptr<SaveWorkflow> m_saveWorkflow;
     std::unique_ptr<FieldRules> m_fieldRules;

@@ -48,8 +48,11 @@ constexpr int kColourRed = 255;
 constexpr int kColourBlack = 0;
 void SetForeColour(QLabel *label, int colour);
 
+// The title of the tool's message boxes that have none of their own.
+constexpr const char *kToolTitle = "Netvora utility";
+
 // A message box that shows its text as it is, never as rich text (the text may hold what a
-// device or a person typed); the button pressed.
+// device or a person typed); the button pressed. An empty title gives the box the tool's title.
 QMessageBox::StandardButton
 ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                QMessageBox::StandardButtons buttons = QMessageBox::Ok,

@@ -1,5 +1,6 @@
 // The parameter editor: a picked value row prepares the text field or the choice list, and
-// "Apply (6)" encodes the value into the device's record or refuses it with a message.
+// "Apply (6)" (or Enter in the text field) encodes the value into the device's record or refuses
+// it with a message.
 
 #include "app/main_window.h"
 #include "core/record/device_record.h"
@@ -32,8 +33,20 @@ private slots:
     void applyStoresBytes();
     void applyRefuses_data();
     void applyRefuses();
+    void enterAppliesAsApply_data();
+    void enterAppliesAsApply();
 
 private:
+    // What an edit leaves behind: the value rows, the record and the status text.
+    struct Edited
+    {
+        QStringList values;
+        QByteArray record;
+        QString status;
+    };
+    // On a freshly listed device: picks `row` (-1: none), types `value` and applies it with
+    // "Apply (6)" or with Enter in the text field.
+    Edited Edit(int row, const QString &value, bool enter);
     template <typename T> T *Find(const char *name) { return m_tool.Window().findChild<T *>(name); }
     const DeviceRecord &Record() { return m_tool.State().found.entries[1].DeviceRecord; }
     void Pick(int row) { Find<QListWidget>("List5")->setCurrentRow(row); }
@@ -166,6 +179,52 @@ void TestParameterEditor::applyRefuses()
     QCOMPARE(Find<QLabel>("Label1")->text(), message);
     QVERIFY(Record() == before);
     QCOMPARE(Find<QListWidget>("List5")->item(row)->text(), shown);
+}
+
+TestParameterEditor::Edited TestParameterEditor::Edit(int row, const QString &value, bool enter)
+{
+    init();
+    if (row >= 0)
+        Pick(row);
+    auto *text = Find<QLineEdit>("Text4");
+    text->setText(value);
+    if (enter)
+        QTest::keyClick(text, Qt::Key_Return);
+    else
+        QTest::mouseClick(Find<QPushButton>("Command6"), Qt::LeftButton);
+    Edited edited;
+    const auto *values = Find<QListWidget>("List5");
+    for (int i = 0; i < values->count(); ++i)
+        edited.values << values->item(i)->text();
+    edited.record = QByteArray(reinterpret_cast<const char *>(Record().data()),
+                               static_cast<qsizetype>(Record().size()));
+    edited.status = Find<QLabel>("Label1")->text();
+    return edited;
+}
+
+void TestParameterEditor::enterAppliesAsApply_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("server name") << 0 << "Hall-2" << true;
+    QTest::newRow("IP address") << 4 << "192.168.1.77" << true;
+    QTest::newRow("port beyond 16 bits: refused") << 24 << "65536" << false;
+    QTest::newRow("no row picked: nothing") << -1 << "Hall-3" << false;
+}
+
+void TestParameterEditor::enterAppliesAsApply()
+{
+    QFETCH(int, row);
+    QFETCH(QString, value);
+    QFETCH(bool, changes);
+    const Edited byButton = Edit(row, value, false);
+    const Edited byEnter = Edit(row, value, true);
+    QCOMPARE(byEnter.values, byButton.values);
+    QCOMPARE(byEnter.record, byButton.record);
+    QCOMPARE(byEnter.status, byButton.status);
+    if (row >= 0)
+        QCOMPARE(byEnter.values[row] == value, changes);
 }
 
 QTEST_MAIN(TestParameterEditor)

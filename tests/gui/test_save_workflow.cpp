@@ -15,6 +15,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,21 +26,7 @@ using namespace netvora::test;
 
 namespace {
 
-constexpr const char *kDevicePassword = "secret12";
-
-// A segmented record of one device of the family, with a password, name and location.
-QByteArray DeviceFragment(int family)
-{
-    QByteArray f0 = Fragment({0x02, 0, 0x5E, 1, 2, 3}, 0, 1008);
-    Put(f0, kServerNameOffset, "Unit-0001");
-    Put(f0, kPasswordOffset, kDevicePassword);
-    Put(f0, kIpAddressOffset, QByteArray("\xC0\xA8\x01\x05", 4));
-    Put(f0, kNetmaskOffset, QByteArray("\xFF\xFF\xFF\x00", 4));
-    Put(f0, kGatewayOffset, QByteArray("\xC0\xA8\x01\x01", 4));
-    Put(f0, kCompanyNameOffset, "Room-12");
-    Put(f0, kHardwareIdOffset, family == kFamilyLinkPuck ? "PCB-5501-A" : "PCB-5502-B");
-    return f0;
-}
+constexpr const char *kDevicePassword = kFamilyDevicePassword;
 
 } // namespace
 
@@ -58,6 +45,8 @@ private slots:
     void confirmationFieldRule();
     void confirmationRuleOnlyBetweenFields_data();
     void confirmationRuleOnlyBetweenFields();
+    void refusalGivesWay_data();
+    void refusalGivesWay();
 
 private:
     void Open(int family, const QByteArray &settings);
@@ -82,7 +71,7 @@ void TestSaveWorkflow::Open(int family, const QByteArray &settings)
     m_tool.Open(static_cast<std::int16_t>(family), settings);
     // A search result, as the watch finds it at the end of a cycle.
     m_tool.ResetTables();
-    m_tool.Deliver(DeviceFragment(family));
+    m_tool.Deliver(FamilyDeviceFragment(family));
     m_tool.Window().findChild<QTimer *>("Timer3")->start();
     QTRY_VERIFY_WITH_TIMEOUT(Status().startsWith("Found..."), 5000);
 }
@@ -312,6 +301,80 @@ void TestSaveWorkflow::confirmationRuleOnlyBetweenFields()
     }
     QTest::qWait(100);
     QCOMPARE(int(answerer.boxes.size()), boxes);
+}
+
+// A refusal or request on the status line gives way to the status text it replaced once the user
+// has done what it asks: edited the field it names, or typed the password and picked the device
+// again. An edit of another field leaves it.
+void TestSaveWorkflow::refusalGivesWay_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<int>("field"); // the mistake typed there before Save; -1: the device picked
+    QTest::addColumn<QString>("mistake");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("otherField");
+    QTest::addColumn<int>("fixedField"); // edited; -1: the password typed, the device picked again
+
+    QTest::newRow("KyraBox, broadcast address: the address edited")
+        << int(kFamilyKyraBox) << QByteArray("[RunMode]\nSkipPassword=1\n") << 0 << "192.168.1.255"
+        << "Invalid network settings" << 7 << 0;
+    QTest::newRow("LinkPuck, wrong password: the password edited")
+        << int(kFamilyLinkPuck) << QByteArray("[RunMode]\nSkipPassword=1\n") << 8 << "wrong"
+        << "Please enter the password for authentication!" << 6 << 8;
+    QTest::newRow("LinkPuck, 3-character name: the name edited")
+        << int(kFamilyLinkPuck) << QByteArray("[RunMode]\nSkipPassword=1\n") << 6 << "abc"
+        << "<Name>, <Location> requires a minimum 4 characters." << 0 << 6;
+    QTest::newRow("LinkPuck, invalid gateway: the gateway edited")
+        << int(kFamilyLinkPuck) << QByteArray("[RunMode]\nSkipPassword=1\n") << 2 << "10.0.0"
+        << "Invalid gateway address." << 1 << 2;
+    QTest::newRow("KyraBox, password request: typed and the device picked again")
+        << int(kFamilyKyraBox) << QByteArray("[RunMode]\nShowPassword=1\n") << -1 << ""
+        << "Please enter password authentication to query a device!" << 3 << -1;
+}
+
+void TestSaveWorkflow::refusalGivesWay()
+{
+    QFETCH(int, family);
+    QFETCH(QByteArray, settings);
+    QFETCH(int, field);
+    QFETCH(QString, mistake);
+    QFETCH(QString, refusal);
+    QFETCH(int, otherField);
+    QFETCH(int, fixedField);
+    Open(family, settings);
+    const QString before = Status();
+    QVERIFY(before.startsWith("Found..."));
+    auto *list = Find<QListWidget>("List7");
+    auto pickListed = [list] {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(0)).center());
+    };
+    ModalAnswerer answerer(QMessageBox::Ok);
+    if (field >= 0) {
+        Field(8)->setText(kDevicePassword);
+        Field(field)->setText(mistake);
+        QTest::mouseClick(Find<QPushButton>("Command34(2)"), Qt::LeftButton);
+    } else {
+        pickListed();
+    }
+    QCOMPARE(Status(), refusal);
+    const int colour = Find<QLabel>("Label54(1)")->property("foreColour").toInt();
+
+    QTest::keyClicks(Field(otherField), "7");
+    QCOMPARE(Status(), refusal);
+    QCOMPARE(Find<QLabel>("Label54(1)")->property("foreColour").toInt(), colour);
+
+    if (fixedField >= 0) {
+        QTest::keyClick(Field(fixedField), Qt::Key_Backspace);
+    } else {
+        Field(3)->clear();
+        QTest::keyClicks(Field(3), kDevicePassword);
+        pickListed();
+        QCOMPARE(Field(0)->text(), QString("192.168.1.5")); // the pick filled the fields
+    }
+    QCOMPARE(Status(), before);
+    QCOMPARE(Find<QLabel>("Label54(1)")->property("foreColour").toInt(), 0);
 }
 
 QTEST_MAIN(TestSaveWorkflow)

@@ -76,6 +76,8 @@ private slots:
     void autoDeviceType();
     void startWithChoice_data();
     void startWithChoice();
+    void enterStarts_data();
+    void enterStarts();
     void versionLine();
     void mainWindowInitialisation();
     void closingStartsRestartProgramOnce_data();
@@ -174,6 +176,36 @@ void TestStartup::startWithChoice()
     QTest::mouseClick(window->findChild<QPushButton *>("Command11"), Qt::LeftButton);
     QCOMPARE(int(tool.Run().deviceFamily), family);
     QVERIFY(tool.Main() && tool.Main()->isVisible());
+    QVERIFY(!window->isVisible());
+    tool.Main()->close();
+}
+
+// Enter on the chosen option presses "Start".
+void TestStartup::enterStarts_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("family");
+    QTest::newRow("KyraBox, Return") << QString("Option1(1)") << int(Qt::Key_Return) << 2;
+    QTest::newRow("LinkPuck, Return") << QString("Option1(0)") << int(Qt::Key_Return) << 1;
+    QTest::newRow("LinkPuck, keypad Enter") << QString("Option1(0)") << int(Qt::Key_Enter) << 1;
+}
+
+void TestStartup::enterStarts()
+{
+    QFETCH(QString, option);
+    QFETCH(int, key);
+    QFETCH(int, family);
+    QTemporaryDir dir;
+    Application tool(ProgramFiles{dir.path()});
+    tool.Start();
+    DeviceSelectWindow *window = tool.SelectWindow();
+    auto *button = window->findChild<QRadioButton *>(option);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    QVERIFY(button->isChecked());
+    QTest::keyClick(button, static_cast<Qt::Key>(key));
+    QVERIFY(tool.Main() && tool.Main()->isVisible());
+    QCOMPARE(int(tool.Run().deviceFamily), family);
     QVERIFY(!window->isVisible());
     tool.Main()->close();
 }

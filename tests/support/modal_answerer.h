@@ -1,6 +1,8 @@
 #pragma once
-// Answers the modal boxes a window raises during a test: records each box's title, text and
-// icon, and presses the chosen button.
+// Answers the modal boxes a window raises during a test: records each box's title (also as a
+// desktop shows it), text and icon, and presses the chosen button.
+
+#include "support/shown_title.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,6 +17,7 @@ struct SeenBox
     QString title;
     QString text;
     QMessageBox::Icon icon;
+    QString shownTitle;
 };
 
 class ModalAnswerer : public QObject
@@ -36,7 +39,7 @@ private:
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
-        boxes.append({box->windowTitle(), box->text(), box->icon()});
+        boxes.append({box->windowTitle(), box->text(), box->icon(), ShownTitle(*box)});
         QAbstractButton *button = box->button(m_button);
         if (!button)
             button = box->button(QMessageBox::Ok);

@@ -2,6 +2,7 @@
 // Reply datagrams as devices send them, for tests that feed the tool's reception directly.
 
 #include "core/protocol/adapter.h"
+#include "core/record/device_record.h"
 
 #include <QByteArray>
 #include <array>
@@ -25,6 +26,24 @@ inline QByteArray Fragment(const Mac &mac, int number, int size)
         bytes[1 + i] = static_cast<char>(mac[i]);
     bytes[7] = static_cast<char>(number);
     return bytes;
+}
+
+// The password of FamilyDeviceFragment's device.
+inline constexpr const char *kFamilyDevicePassword = "secret12";
+
+// A segmented record of one device of the family (1 LinkPuck, 2 KyraBox, told by its hardware ID),
+// with a password, name, addresses and location.
+inline QByteArray FamilyDeviceFragment(int family)
+{
+    QByteArray f0 = Fragment({0x02, 0, 0x5E, 1, 2, 3}, 0, 1008);
+    Put(f0, kServerNameOffset, "Unit-0001");
+    Put(f0, kPasswordOffset, kFamilyDevicePassword);
+    Put(f0, kIpAddressOffset, QByteArray("\xC0\xA8\x01\x05", 4));
+    Put(f0, kNetmaskOffset, QByteArray("\xFF\xFF\xFF\x00", 4));
+    Put(f0, kGatewayOffset, QByteArray("\xC0\xA8\x01\x01", 4));
+    Put(f0, kCompanyNameOffset, "Room-12");
+    Put(f0, kHardwareIdOffset, family == 1 ? "PCB-5501-A" : "PCB-5502-B");
+    return f0;
 }
 
 // A 98-byte short reply with a few fields set.

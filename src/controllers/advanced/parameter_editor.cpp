@@ -30,6 +30,9 @@ ParameterEditor::ParameterEditor(Engine &engine, AdvancedPanel &advanced, QObjec
             m_advanced.Frame1->Text4->setText(m_advanced.Frame1->Combo3->itemText(index));
     });
     connect(panel.Command6, &QPushButton::clicked, this, &ParameterEditor::apply);
+    // Enter in the value field applies it as "Apply (6)" does (the button is no default button:
+    // the key reaches nothing else).
+    connect(panel.Text4, &QLineEdit::returnPressed, this, &ParameterEditor::apply);
 }
 
 void ParameterEditor::prepareEditor(int row)

@@ -1,6 +1,7 @@
 #pragma once
 // The parameter editor ("Set Value"): picking a value row prepares the text field or the choice
-// list for it; "Apply (6)" encodes the value into the selected device's record.
+// list for it; "Apply (6)", or Enter in the text field, encodes the value into the selected
+// device's record.
 
 #include "core/protocol/parameter_apply.h"
 

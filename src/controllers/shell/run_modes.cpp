@@ -397,6 +397,7 @@ void RunModes::viewLayout()
     }
     ResizeTwips(&m_.canvas, window.width, height);
     m_.simple.HoldShownPanels();
+    emit viewLaidOut();
 }
 
 } // namespace netvora

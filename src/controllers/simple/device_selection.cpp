@@ -137,6 +137,7 @@ void DeviceSelection::deviceSelected()
             for (int k : {0, 1, 2, 6, 7, 8})
                 text12[k]->clear();
             simple2.Option2[0]->setChecked(true);
+            emit passwordRequested(kPasswordRequestText);
             SetForeColour(simple2.Label54[1], kColourRed);
             simple2.Label54[1]->setText(kPasswordRequestText);
             continue;
@@ -149,6 +150,7 @@ void DeviceSelection::deviceSelected()
         simple2.Option2[fields.dhcp == kDhcpEnableText ? 0 : 1]->setChecked(true);
         text12[7]->setText(Latin1(fields.location));
         text12[8]->clear();
+        emit fieldsFilled();
     }
 }
 

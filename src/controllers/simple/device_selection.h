@@ -35,6 +35,12 @@ public:
     // Selects item `index` of a device list box and runs its selection handling.
     void selectInCombo(QComboBox *combo, int index);
 
+signals:
+    // The status line is about to show `request`, asking for the password of the picked device.
+    void passwordRequested(const QString &request);
+    // The picked device's settings filled the simple fields.
+    void fieldsFilled();
+
 private:
     void List7Selected(bool again);
     void familyComboSelected(QComboBox *source);

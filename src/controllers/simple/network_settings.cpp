@@ -1,6 +1,7 @@
 #include "controllers/simple/network_settings.h"
 
 #include "controllers/discovery/search_target.h"
+#include "controllers/simple/status_recovery.h"
 #include "core/devices/simple_setup.h"
 #include "core/settings/settings_file.h"
 #include "engine/engine.h"
@@ -140,7 +141,8 @@ void NetworkSettings::showStatus(const QString &text, int colour)
 
 void NetworkSettings::refuse(const QString &text)
 {
-    showStatus(text, kColourRed);
+    m_.simple.Frame19->Label44->setText(text);
+    m_.status.showRefusal(text, true);
     finish();
 }
 

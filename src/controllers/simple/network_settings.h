@@ -14,6 +14,7 @@ class AdvancedPanel;
 class Engine;
 class SearchTarget;
 class SimpleContainer;
+class StatusRecovery;
 
 class NetworkSettings : public QObject
 {
@@ -25,6 +26,7 @@ public:
         AdvancedPanel &advanced;
         SimpleContainer &simple;
         SearchTarget &target;
+        StatusRecovery &status; // the simple view's status line, for a refusal
         QString settingsPath;
     };
     explicit NetworkSettings(const Parts &parts, QObject *parent = nullptr);

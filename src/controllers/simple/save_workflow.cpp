@@ -1,6 +1,7 @@
 #include "controllers/simple/save_workflow.h"
 
 #include "controllers/simple/network_settings.h"
+#include "controllers/simple/status_recovery.h"
 #include "controllers/simple_controls.h"
 #include "core/devices/simple_setup.h"
 #include "core/settings/settings_file.h"
@@ -9,7 +10,6 @@
 #include "ui/controls.h"
 #include "ui/simple_panels.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,12 +54,13 @@ std::variant<SimpleFields, int> ReadSimpleFields(const Simple2Panel &panel,
 
 void ShowPlainMessage(QWidget *parent, const QString &text)
 {
-    ShowMessageBox(parent, QMessageBox::NoIcon, QApplication::applicationDisplayName(), text);
+    ShowMessageBox(parent, QMessageBox::NoIcon, QString(), text);
 }
 
 SaveWorkflow::SaveWorkflow(RunState &run, const RunModeSettings &runMode, SimpleContainer &simple,
-                           NetworkSettings &settings, QObject *parent)
-    : QObject(parent), m_run(run), m_runMode(runMode), m_simple(simple), m_settings(settings)
+                           NetworkSettings &settings, StatusRecovery &status, QObject *parent)
+    : QObject(parent), m_run(run), m_runMode(runMode), m_simple(simple), m_settings(settings),
+      m_status(status)
 {
     Simple2Panel &panel = *m_simple.Frame20;
     connect(panel.Command34[2], &QPushButton::clicked, this, &SaveWorkflow::save);
@@ -74,12 +75,14 @@ bool SaveWorkflow::confirm(const QString &text, const QString &title)
                           QMessageBox::Ok) == QMessageBox::Ok;
 }
 
-void SaveWorkflow::show(const Rejection &rejection)
+void SaveWorkflow::show(const Rejection &rejection, int field)
 {
-    QLabel *status = m_simple.Frame20->Label54[1];
+    std::vector<int> fields;
+    if (field >= 0)
+        fields.push_back(field);
     switch (rejection.display) {
     case RejectionDisplay::StatusAndErrorBox:
-        status->setText(Latin1(rejection.message));
+        m_status.showRefusal(Latin1(rejection.message), false, fields);
         ShowMessageBox(m_simple.window(), QMessageBox::Critical, Latin1(rejection.title),
                        Latin1(rejection.message));
         break;
@@ -87,8 +90,7 @@ void SaveWorkflow::show(const Rejection &rejection)
         ShowPlainMessage(m_simple.window(), Latin1(rejection.message));
         break;
     case RejectionDisplay::RedStatusLine:
-        SetForeColour(status, kColourRed);
-        status->setText(Latin1(rejection.message));
+        m_status.showRefusal(Latin1(rejection.message), true, fields);
         break;
     }
 }
@@ -97,7 +99,7 @@ std::optional<SimpleFields> SaveWorkflow::readFields(const std::string &devicePa
 {
     const auto read = ReadSimpleFields(*m_simple.Frame20, devicePassword);
     if (const int *field = std::get_if<int>(&read)) {
-        show(UnencodableFieldRejection(*field));
+        show(UnencodableFieldRejection(*field), *field);
         return std::nullopt;
     }
     return std::get<SimpleFields>(read);

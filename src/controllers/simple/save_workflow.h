@@ -10,6 +10,7 @@ namespace netvora {
 
 class NetworkSettings;
 class SimpleContainer;
+class StatusRecovery;
 struct RunState;
 struct RunModeSettings;
 struct Rejection;
@@ -20,7 +21,7 @@ class SaveWorkflow : public QObject
     Q_OBJECT
 public:
     SaveWorkflow(RunState &run, const RunModeSettings &runMode, SimpleContainer &simple,
-                 NetworkSettings &settings, QObject *parent = nullptr);
+                 NetworkSettings &settings, StatusRecovery &status, QObject *parent = nullptr);
 
     void save();
     void ok();
@@ -29,7 +30,9 @@ public:
 
 private:
     bool confirm(const QString &text, const QString &title);
-    void show(const Rejection &rejection);
+    // `field`: the simple field (Text12 index) the rejection is about, when it names no field
+    // itself.
+    void show(const Rejection &rejection, int field = -1);
     // The simple fields as record bytes; nothing, with the field's refusal shown, when one holds
     // a character without a single-byte code.
     std::optional<SimpleFields> readFields(const std::string &devicePassword);
@@ -38,6 +41,7 @@ private:
     const RunModeSettings &m_runMode;
     SimpleContainer &m_simple;
     NetworkSettings &m_settings;
+    StatusRecovery &m_status; // a refusal on the status line gives way once it is answered
 };
 
 // A box with only an OK button and no icon, under the tool's own title.
