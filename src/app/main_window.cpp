@@ -101,6 +101,8 @@ void MainWindow::BuildControllers()
     m_runModes = std::make_unique<RunModes>(RunModes::Parts{m_run, m_runMode, *this,
                                                             *m_canvas->Canvas(), *Frame14, *Frame12,
                                                             Frame17, *m_searchTarget, m_files});
+    connect(m_selection.get(), &DeviceSelection::authenticationNeeded, m_runModes.get(),
+            &RunModes::askForAuthentication);
     connect(Frame12->Frame20->Command34[5], &QPushButton::clicked, this, [this] {
         HelpWindow help(m_run.deviceFamily, this);
         help.exec();
