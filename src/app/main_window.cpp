@@ -106,6 +106,8 @@ void MainWindow::BuildControllers()
     m_runModes = std::make_unique<RunModes>(RunModes::Parts{m_run, m_runMode, *this,
                                                             *m_canvas->Canvas(), *Frame14, *Frame12,
                                                             Frame17, *m_searchTarget, m_files});
+    connect(m_selection.get(), &DeviceSelection::authenticationNeeded, m_runModes.get(),
+            &RunModes::askForAuthentication);
     // Tab follows the controls as they are read, in every view.
     m_tabOrder = std::make_unique<TabOrder>(
         TabOrder::Parts{*m_canvas->Canvas(), *Frame14, *Frame12, Frame17});

@@ -226,8 +226,9 @@ void RunModes::arrangeForFamily()
 
     SetHeightTwips(&panel, linkPuck ? 5000 : 3050);
     if (linkPuck) {
-        for (QWidget *w : std::initializer_list<QWidget *>{panel.List7, panel.Combo4, panel.Combo5,
-                                                           panel.Combo6})
+        // The LinkPuck list offers every found LinkPuck, as the KyraBox list does its devices.
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{panel.Combo4, panel.Combo5, panel.Combo6})
             w->hide();
         MoveTwips(panel.Combo5, 1920, 360);
         panel.Frame25->show();
@@ -361,11 +362,8 @@ void RunModes::viewLayout()
         }
         SetHeightTwips(&m_.simple, frame12.height);
         SetHeightTwips(&simple2, GeometryTwips(&simple2).height + kSimple2Growth + familyOffset);
-        const int lowTop = m_.runMode.ShowPasswordIsOne()
-                               ? kLowButtonsDesignedTop + kSimple2Growth + familyOffset
-                               : kLowButtonsTop + familyOffset;
         for (int i : {3, 5, 6})
-            SetTopTwips(simple2.Command34[i], lowTop);
+            SetTopTwips(simple2.Command34[i], LowButtonsTop(m_.runMode.ShowPasswordIsOne()));
         simple2.Label56->hide();
         SetTopTwips(simple2.Label57, GeometryTwips(simple2.Frame21).height - 375);
     }
@@ -397,7 +395,62 @@ void RunModes::viewLayout()
     }
     ResizeTwips(&m_.canvas, window.width, height);
     m_.simple.HoldShownPanels();
+    m_authenticationGrowth.reset(); // the layout just made is the run mode's own
+    fitAuthentication();
     emit viewLaidOut();
+}
+
+int RunModes::LowButtonsTop(bool authenticationShown) const
+{
+    // "OK", "Help" and "DEBUG" leave room above them for "Authentication" when it shows.
+    return authenticationShown ? kLowButtonsDesignedTop + kSimple2Growth + FamilyOffset()
+                               : kLowButtonsTop + FamilyOffset();
+}
+
+void RunModes::askForAuthentication(bool asked)
+{
+    m_authenticationAsked = asked;
+    fitAuthentication();
+}
+
+void RunModes::fitAuthentication()
+{
+    const bool simple2View = m_viewMode != "1" && m_viewMode != "2";
+    if (m_.runMode.ShowPasswordIsOne() || !simple2View)
+        return; // the run mode's layout holds the panel, or the view has no such panel
+    Simple2Panel &simple2 = *m_.simple.Frame20;
+    const bool shown = m_authenticationAsked;
+    for (int i : {3, 5, 6})
+        SetTopTwips(simple2.Command34[i], LowButtonsTop(shown));
+    if (shown == m_authenticationGrowth.has_value())
+        return;
+    const std::array<QWidget *, 3> grown{&simple2, &m_.simple, &m_.canvas};
+    // The Simple 1 panel that "DEBUG" opened below the view keeps its distance to it.
+    Simple1Panel &below = *m_.simple.Frame19;
+    if (shown) {
+        std::array<int, 3> growth{};
+        for (std::size_t i = 0; i < growth.size(); ++i)
+            growth[i] = -GeometryTwips(grown[i]).height;
+        simple2.Frame24->show();
+        m_.simple.HoldShownPanels();
+        if (!below.isHidden()) {
+            SetTopTwips(&below,
+                        GeometryTwips(&below).top + growth[0] + GeometryTwips(&simple2).height);
+            m_.simple.HoldShownPanels();
+        }
+        for (std::size_t i = 0; i < growth.size(); ++i)
+            growth[i] += GeometryTwips(grown[i]).height;
+        m_authenticationGrowth = growth;
+    } else {
+        simple2.Frame24->hide();
+        const std::array<int, 3> growth = *m_authenticationGrowth;
+        for (std::size_t i = 0; i < grown.size(); ++i)
+            SetHeightTwips(grown[i], GeometryTwips(grown[i]).height - growth[i]);
+        if (!below.isHidden())
+            SetTopTwips(&below, GeometryTwips(&below).top - growth[0]);
+        m_authenticationGrowth.reset();
+        m_.simple.HoldShownPanels(); // whatever else shows stays inside
+    }
 }
 
 } // namespace netvora

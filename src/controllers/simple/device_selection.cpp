@@ -44,6 +44,10 @@ DeviceSelection::DeviceSelection(RunState &run, const ToolState &state,
             [this] { familyComboSelected(m_simple.Frame20->Combo6); });
     connect(panel.Combo4, &QComboBox::currentIndexChanged, this, [this] { Combo4Selected(); });
     m_list6Pick = new ListPick(m_simple.Frame19->List6, [this] { deviceSelected(); });
+    // The password completed (Return, or leaving the field) reads the device that waits for it,
+    // as picking it again would; a device already read keeps the fields the user may have edited.
+    connect(panel.Text12[3], &QLineEdit::editingFinished, this,
+            &DeviceSelection::passwordCompleted);
 }
 
 void DeviceSelection::selectDevice(int row)
@@ -110,6 +114,9 @@ void DeviceSelection::deviceSelected()
     simple1.Frame13->show();
 
     const std::vector<std::string> &listed = m_state.foundMacs;
+    bool read = false;
+    bool waiting = false;
+    bool needed = false;
     for (int i = 0; i < static_cast<int>(listed.size()); ++i) {
         if (Latin1(listed[static_cast<std::size_t>(i)]) != mac)
             continue;
@@ -132,7 +139,10 @@ void DeviceSelection::deviceSelected()
         const bool skipPassword = m_runMode.skipPassword == 1;
         if (skipPassword)
             text12[3]->setText(devicePassword);
-        if (text12[3]->text() != devicePassword && !skipPassword) {
+        read = true;
+        waiting = text12[3]->text() != devicePassword && !skipPassword;
+        needed = waiting || (!skipPassword && !devicePassword.isEmpty());
+        if (waiting) {
             simple2.Text11->clear();
             for (int k : {0, 1, 2, 6, 7, 8})
                 text12[k]->clear();
@@ -152,6 +162,16 @@ void DeviceSelection::deviceSelected()
         text12[8]->clear();
         emit fieldsFilled();
     }
+    if (read) {
+        m_waitingForPassword = waiting;
+        emit authenticationNeeded(needed);
+    }
+}
+
+void DeviceSelection::passwordCompleted()
+{
+    if (m_waitingForPassword)
+        deviceSelected();
 }
 
 } // namespace netvora

@@ -40,12 +40,17 @@ signals:
     void passwordRequested(const QString &request);
     // The picked device's settings filled the simple fields.
     void fieldsFilled();
+    // The selected device asks for the super user password ("Authentication"), or no longer
+    // does: its stored password is not what the field holds, or it has one of its own that Save
+    // asks for again. Never with "SkipPassword" 1.
+    void authenticationNeeded(bool needed);
 
 private:
     void List7Selected(bool again);
     void familyComboSelected(QComboBox *source);
     void Combo4Selected();
     void deviceSelected();
+    void passwordCompleted();
 
     RunState &m_run;
     const ToolState &m_state;
@@ -55,6 +60,8 @@ private:
     DetailsListing &m_details;
     NetworkSettings &m_settings; // shows the device settings panel's values
     ListPick *m_list6Pick;
+    // The last selection stopped at the password check: the simple fields wait for the password.
+    bool m_waitingForPassword = false;
 };
 
 } // namespace netvora
