@@ -62,11 +62,13 @@ void TestTabOrder::cycle_data()
     const QStringList kyraBox = {"List7",        "Text12(11)",  "Text11",    "Option2(0)",
                                  "Text12(0)",    "Text12(1)",   "Text12(2)", "Command34(2)",
                                  "Command34(0)", "Command34(4)"};
-    const QStringList linkPuck = {"Text12(11)",   "Text11",      "Text12(6)",  "Text12(7)",
-                                  "Text12(8)",    "Text12(9)",   "Text12(10)", "Option2(0)",
-                                  "Text12(0)",    "Text12(1)",   "Text12(2)",  "Command34(2)",
-                                  "Command34(0)", "Command34(4)"};
+    const QStringList linkPuck = {"List7",        "Text12(11)",   "Text11",      "Text12(6)",
+                                  "Text12(7)",    "Text12(8)",    "Text12(9)",   "Text12(10)",
+                                  "Option2(0)",   "Text12(0)",    "Text12(1)",   "Text12(2)",
+                                  "Command34(2)", "Command34(0)", "Command34(4)"};
     const QStringList authentication = {"Text12(3)", "Text12(4)", "Text12(5)"};
+    // Without ShowPassword 1, "Authentication" shows for a device that asks for its password.
+    const QStringList &passwordAsked = authentication;
     const QByteArray advanced = "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\nShowPassword=1\n";
 
     QTest::newRow("LinkPuck, advanced view")
@@ -84,10 +86,12 @@ void TestTabOrder::cycle_data()
         << 1 << QByteArray("[RunMode]\nAdvancedMode=2\n") << QString() << simple1;
     QTest::newRow("KyraBox, Simple 1 view, ShowPassword 1")
         << 2 << QByteArray("[RunMode]\nAdvancedMode=2\nShowPassword=1\n") << QString() << simple1;
-    QTest::newRow("LinkPuck, Simple 2 view") << 1 << QByteArray() << QString() << linkPuck;
+    QTest::newRow("LinkPuck, Simple 2 view")
+        << 1 << QByteArray() << QString() << linkPuck + passwordAsked;
     QTest::newRow("LinkPuck, Simple 2 view, ShowPassword 1")
         << 1 << QByteArray("[RunMode]\nShowPassword=1\n") << QString() << linkPuck + authentication;
-    QTest::newRow("KyraBox, Simple 2 view") << 2 << QByteArray() << QString() << kyraBox;
+    QTest::newRow("KyraBox, Simple 2 view")
+        << 2 << QByteArray() << QString() << kyraBox + passwordAsked;
     QTest::newRow("KyraBox, Simple 2 view, ShowPassword 1")
         << 2 << QByteArray("[RunMode]\nShowPassword=1\n") << QString() << kyraBox + authentication;
     QTest::newRow("KyraBox, advanced view switched to Simple 2")
