@@ -50,14 +50,15 @@ ConfigurationPanel::ConfigurationPanel(QWidget *parent)
     : QGroupBox("Configuration", parent), Frame11(this)
 {
     PlaceNamed(this, "Frame1", {3960, 120, 8145, 6735});
-    MakeLabel(this, "Label22", "Parameter", {120, 270, 2500, 285});
-    MakeLabel(this, "Label23", "Value (4)", {2760, 270, 2500, 285});
+    QLabel *names = MakeLabel(this, "Label22", "Parameter", {120, 270, 2500, 285});
+    QLabel *values = MakeLabel(this, "Label23", "Value (4)", {2760, 270, 2500, 285});
     List4 = MakeList(this, "List4", {120, 600, 2600, 3900});
     List5 = MakeList(this, "List5", {2760, 600, 2600, 3900});
     GrowsWithWindow(List4);
     GrowsWithWindow(List5);
 
-    auto *details = MakeFrame(this, "Frame3", "Details", {5520, 270, 2505, 4230});
+    Frame3 = MakeFrame(this, "Frame3", "Details", {5520, 270, 2505, 4230});
+    m_parameterArea = {names, values, List4, List5, Frame3};
     const struct
     {
         const char *caption;
@@ -75,8 +76,8 @@ ConfigurationPanel::ConfigurationPanel(QWidget *parent)
     int top = 300;
     int captionIndex = 0;
     for (const auto &row : rows) {
-        MakeLabel(details, ArrayName("Label16", captionIndex++), row.caption, {90, top, 2300, 255});
-        *row.value = MakeLabel(details, row.name, kDetailsInitialText, {90, top + 255, 2300, 255});
+        MakeLabel(Frame3, ArrayName("Label16", captionIndex++), row.caption, {90, top, 2300, 255});
+        *row.value = MakeLabel(Frame3, row.name, kDetailsInitialText, {90, top + 255, 2300, 255});
         top += 555;
     }
 
@@ -92,6 +93,11 @@ ConfigurationPanel::ConfigurationPanel(QWidget *parent)
         MakeLabel(Frame8, "Label38", "Enter value and click Apply to change the selected value",
                   {120, 1200, 7600, 285});
     Frame11.WhenBuilt(this, [this](RawBytesPanel &panel) { new CoveringPanel(&panel, {Frame8}); });
+}
+
+QWidgetList ConfigurationPanel::ParameterArea() const
+{
+    return m_parameterArea;
 }
 
 RawBytesPanel::RawBytesPanel(QWidget *parent) : QGroupBox("Advance", parent)
@@ -111,13 +117,15 @@ RawBytesPanel::RawBytesPanel(QWidget *parent) : QGroupBox("Advance", parent)
 
 MorePanel::MorePanel(QWidget *parent) : QGroupBox("More", parent)
 {
-    PlaceNamed(this, "Frame10", {3960, 120, 8145, 6735});
+    // Over the parameter lists and the details of "Configuration", above "Set Value": the raw
+    // byte view that "Advance" opens takes the place of "Set Value", in sight below this panel.
+    PlaceNamed(this, "Frame10", {120, 240, 7905, 4290});
     Command14 = MakeButton(this, "Command14", "Hide..<", {120, 300, 1300, 375});
     Command16 = MakeButton(this, "Command16", "Advance", {1540, 300, 1300, 375});
-    Frame2 = MakeFrame(this, "Frame2", "FreeIP", {120, 840, 7905, 5700});
+    Frame2 = MakeFrame(this, "Frame2", "FreeIP", {120, 780, 7665, 3390});
     Command4 = MakeButton(Frame2, "Command4", "Ping", {120, 300, 1300, 375});
-    List2 = MakeList(Frame2, "List2", {120, 780, 3780, 4800});
-    List3 = MakeList(Frame2, "List3", {4005, 780, 3780, 4800});
+    List2 = MakeList(Frame2, "List2", {120, 780, 3660, 2490});
+    List3 = MakeList(Frame2, "List3", {3885, 780, 3660, 2490});
     GrowsWithWindow(List2);
     GrowsWithWindow(List3);
 }
@@ -177,7 +185,9 @@ AdvancedPanel::AdvancedPanel(QWidget *parent) : QGroupBox(parent), Frame10(this)
     Frame4 = MakeFrame(this, "Frame4", "Status", {3960, 6915, 8145, 705});
     Label1 = MakeLabel(Frame4, "Label1", "Search", {120, 300, 7900, 285});
     Frame6 = new CommandPanel(this);
-    Frame10.WhenBuilt(this, [this](MorePanel &panel) { new CoveringPanel(&panel, {Frame1}); });
+    Frame10.BuildIn(Frame1);
+    Frame10.WhenBuilt(
+        this, [this](MorePanel &panel) { new CoveringPanel(&panel, Frame1->ParameterArea()); });
 }
 
 } // namespace netvora

@@ -44,6 +44,7 @@ public:
     explicit ConfigurationPanel(QWidget *parent);
     QListWidget *List4; // parameter names
     QListWidget *List5; // parameter values
+    QGroupBox *Frame3;  // "Details"
     QLabel *Label17;    // server name
     QLabel *Label7;     // MAC address
     QLabel *Label9x;    // version and date
@@ -59,6 +60,11 @@ public:
     QPushButton *Command5;
     QLabel *Label38;
     OnDemand<RawBytesPanel> Frame11; // opened by "Advance" (Command16)
+    // The parameter lists and the details, which the "More" panel covers while it shows.
+    QWidgetList ParameterArea() const;
+
+private:
+    QWidgetList m_parameterArea;
 };
 
 // Frame11 "Advance": a stretch of the record as text, viewed and overwritten byte for byte; built

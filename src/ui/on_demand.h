@@ -35,6 +35,14 @@ public:
         return *m_panel;
     }
 
+    // The parent the panel will be built in, where it is not the one given above; only before
+    // the panel is built.
+    void BuildIn(QWidget *parent)
+    {
+        if (!m_panel)
+            m_parent = parent;
+    }
+
     // Runs `wire` on the panel once it is built, at once if it is already; not after `context` is
     // gone.
     void WhenBuilt(QObject *context, std::function<void(Panel &)> wire)

@@ -21,6 +21,13 @@ constexpr int kAsterisk = '*';
 
 } // namespace
 
+void PlainPanel::paintEvent(QPaintEvent *event)
+{
+    if (isFlat() && title().isEmpty())
+        return;
+    QGroupBox::paintEvent(event);
+}
+
 SearchTargetPanel::SearchTargetPanel(QWidget *parent, std::array<QLineEdit *, 11> &text6)
     : QGroupBox(parent)
 {
@@ -96,7 +103,7 @@ SerialComposerPanel::SerialComposerPanel(QWidget *parent) : QGroupBox("Generate 
     Command31 = MakeButton(this, "Command31", "X", {4900, 180, 400, 315});
 }
 
-Simple1Panel::Simple1Panel(QWidget *parent) : QGroupBox(parent)
+Simple1Panel::Simple1Panel(QWidget *parent) : PlainPanel(parent)
 {
     PlaceNamed(this, "Frame19", {0, 1200, 11055, 4215});
     Frame15 = new SearchTargetPanel(this, Text6);
@@ -117,7 +124,7 @@ Simple1Panel::Simple1Panel(QWidget *parent) : QGroupBox(parent)
     Frame13 = new DeviceSettingsPanel(this, Text6);
 }
 
-Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
+Simple2Panel::Simple2Panel(QWidget *parent) : PlainPanel(parent)
 {
     PlaceNamed(this, "Frame20", {0, 1200, 11055, 5000});
 
@@ -214,7 +221,8 @@ Simple2Panel::Simple2Panel(QWidget *parent) : QGroupBox(parent)
     Command34[2]->setEnabled(false);
 
     Line1 = MakeLine(this, "Line1", {60, 3120, 10860, 30});
-    Frame23 = MakeFrame(this, "Frame23", "", {60, 3720, 5000, 495});
+    Frame23 = new PlainPanel(this);
+    PlaceNamed(Frame23, "Frame23", {60, 3720, 5000, 495});
     Label54[0] = MakeLabel(Frame23, ArrayName("Label54", 0), "Status:", {60, 120, 800, 285});
     Label54[1] = MakeLabel(Frame23, ArrayName("Label54", 1), "Ready.", {900, 120, 4000, 285});
     SetForeColour(Label54[1], kColourBlack);
@@ -229,7 +237,7 @@ void SimpleContainer::HoldShownPanels()
     GrowToHoldChildren(parentWidget(), kPanelMargin);
 }
 
-SimpleContainer::SimpleContainer(QWidget *parent) : QGroupBox(parent)
+SimpleContainer::SimpleContainer(QWidget *parent) : PlainPanel(parent)
 {
     PlaceNamed(this, "Frame12", {0, 0, 11100, 6000});
     setFlat(true);

@@ -20,6 +20,17 @@ namespace netvora {
 
 class LogoImage;
 
+// A panel that, made flat and without a title, is drawn without any border: a flat box would draw
+// a line along its top edge, through the captions of the panels placed there.
+class PlainPanel : public QGroupBox
+{
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // Frame15: where a search is sent.
 class SearchTargetPanel : public QGroupBox
 {
@@ -58,7 +69,7 @@ public:
 };
 
 // Frame19, the Simple 1 panel.
-class Simple1Panel : public QGroupBox
+class Simple1Panel : public PlainPanel
 {
 public:
     explicit Simple1Panel(QWidget *parent);
@@ -76,7 +87,7 @@ public:
 };
 
 // Frame20, the Simple 2 panel.
-class Simple2Panel : public QGroupBox
+class Simple2Panel : public PlainPanel
 {
 public:
     explicit Simple2Panel(QWidget *parent);
@@ -105,7 +116,7 @@ public:
 };
 
 // Frame12, the container of the simple views.
-class SimpleContainer : public QGroupBox
+class SimpleContainer : public PlainPanel
 {
 public:
     explicit SimpleContainer(QWidget *parent);

@@ -45,6 +45,9 @@ private slots:
     void authenticationRoom_data();
     void authenticationRoom();
     void switchingViews();
+    void rawBytesOpenUnderMore();
+    void borderlessPanels_data();
+    void borderlessPanels();
     void popUpPanels_data();
     void popUpPanels();
     void kyraBoxHeightByNumber_data();
@@ -436,6 +439,48 @@ void TestRunModes::switchingViews()
     QVERIFY(Find<QWidget>("Frame10")->isVisibleTo(Find<QWidget>("Frame14")));
 }
 
+// "Advance" in the "More" panel opens the raw byte view where a person sees it, below the panel.
+void TestRunModes::rawBytesOpenUnderMore()
+{
+    Open(2, "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n");
+    QTest::mouseClick(Find<QPushButton>("Command13"), Qt::LeftButton); // "More..>"
+    QTest::mouseClick(Find<QPushButton>("Command16"), Qt::LeftButton); // "Advance"
+    QVERIFY(Find<QWidget>("Frame10")->isVisible());
+    QVERIFY(Find<QWidget>("Frame11")->isVisible());
+    QVERIFY(!Find<QWidget>("List5")->isVisible());                     // under "More"
+    QTest::mouseClick(Find<QPushButton>("Command14"), Qt::LeftButton); // "Hide..<"
+    QVERIFY(Find<QWidget>("Frame11")->isVisible() && Find<QWidget>("List5")->isVisible());
+}
+
+// The panels drawn without a border draw nothing of their own: no line runs along their top
+// edge, through the captions of the panels there.
+void TestRunModes::borderlessPanels_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QByteArray>("panel");
+    for (const char *panel : {"Frame12", "Frame20", "Frame23"})
+        QTest::addRow("Simple 2, %s", panel) << QByteArray("[RunMode]\n") << QByteArray(panel);
+    QTest::addRow("Simple 1, Frame19")
+        << QByteArray("[RunMode]\nAdvancedMode=2\n") << QByteArray("Frame19");
+}
+
+void TestRunModes::borderlessPanels()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, panel);
+    Open(2, settings);
+    QWidget *widget = Find<QWidget>(panel.constData());
+    QVERIFY(widget->isVisible());
+    QImage drawn(widget->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    widget->render(&drawn, {}, {}, QWidget::RenderFlags()); // the panel alone, no background
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x)
+            QVERIFY2(qAlpha(drawn.pixel(x, y)) == 0,
+                     qPrintable(QStringLiteral("drawn at %1,%2").arg(x).arg(y)));
+    }
+}
+
 // The pop-up panels made when first opened: each opens at its place, closes with its "X" and opens
 // again as the same panel.
 void TestRunModes::popUpPanels_data()
@@ -448,7 +493,7 @@ void TestRunModes::popUpPanels_data()
     QTest::addColumn<int>("top");
     QTest::newRow("More, over the configuration")
         << QByteArray("[RunMode]\nAdvancedMode=1\n") << QByteArray("Command13")
-        << QByteArray("Frame10") << QByteArray("Command14") << 3960 << 120;
+        << QByteArray("Frame10") << QByteArray("Command14") << 120 << 240;
     QTest::newRow("Misc.") << QByteArray("[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n")
                            << QByteArray("Command26") << QByteArray("Frame17")
                            << QByteArray("Command27") << 3960 << 3000;

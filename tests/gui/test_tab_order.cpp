@@ -79,8 +79,8 @@ void TestTabOrder::cycle_data()
         << connection + QStringList{"List1"} + configuration + reducedPanel;
     QTest::newRow("KyraBox, advanced view, \"More\" open")
         << 2 << advanced << QString("Command13")
-        << connection +
-               QStringList{"List1", "Command14", "Command16", "Command4", "List2", "List3"} +
+        << connection + QStringList{"List1", "Command14", "Command16", "Command4",
+                                    "List2", "List3",     "Text4",     "Command6"} +
                fullPanel;
     QTest::newRow("LinkPuck, Simple 1 view")
         << 1 << QByteArray("[RunMode]\nAdvancedMode=2\n") << QString() << simple1;
