@@ -6,8 +6,9 @@
 // a 12-point font, one file per mode ("default-linkpuck-simple2-password.png", ...): the views
 // that Setting.ini can choose, the views after each view switch, the pop-up panels of the
 // advanced view and the DEBUG growth. Then, unless --modes-only is given, it searches the
-// simulated devices and takes the README's views with devices listed ("readme-*.png"); run it
-// through scripts/screenshots, which starts the simulator on the test LAN.
+// simulated devices and takes the README's views with devices listed ("readme-*.png") and every
+// view with devices listed, in both fonts ("searched-*.png"); run it through scripts/screenshots,
+// which starts the simulator on the test LAN.
 
 #include "app/main_window.h"
 #include "engine/run_state.h"
@@ -112,7 +113,7 @@ bool ShootModes(const QString &output)
     return ok;
 }
 
-// A view after a search of the simulated devices.
+// A view after a search of the simulated devices: the first device picked in its found list.
 bool ShootSearched(const QString &file, std::int16_t family, const char *settings, bool advanced)
 {
     QTemporaryDir folder;
@@ -131,11 +132,51 @@ bool ShootSearched(const QString &file, std::int16_t family, const char *setting
     if (advanced) {
         auto *list1 = window.findChild<QListWidget *>("List1");
         list1->setCurrentRow(0);
+    } else if (auto *list6 = window.findChild<QListWidget *>("List6"); list6->isVisible()) {
+        list6->setCurrentRow(0);
     }
     QTest::qWait(200);
     const bool saved = window.grab().save(file);
     window.close();
     return saved;
+}
+
+// Every view with the simulated devices listed, with the default font and a 12-point one.
+bool ShootSearchedViews(const QString &output)
+{
+    const struct
+    {
+        const char *name;
+        const char *settings;
+        bool advanced;
+    } views[] = {
+        {"simple2", "[RunMode]\n", false},
+        {"simple2-password", "[RunMode]\nShowPassword=1\nSkipPassword=1\n", false},
+        {"simple2-logo", "[RunMode]\nOEMLogo=1\n", false},
+        {"simple1", "[RunMode]\nAdvancedMode=2\n", false},
+        {"advanced", "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n", true},
+    };
+    bool ok = true;
+    const QFont defaultFont = QApplication::font();
+    for (const char *fontName : {"default", "12pt"}) {
+        QFont font = defaultFont;
+        if (QByteArray(fontName) == "12pt")
+            font.setPointSize(12);
+        QApplication::setFont(font);
+        for (const auto &[family, familyName] :
+             {std::pair{kFamilyLinkPuck, "linkpuck"}, std::pair{kFamilyKyraBox, "kyrabox"}}) {
+            for (const auto &view : views) {
+                const QString file = QDir(output).filePath(
+                    QStringLiteral("searched-%1-%2-%3.png").arg(fontName, familyName, view.name));
+                if (!ShootSearched(file, family, view.settings, view.advanced)) {
+                    std::fprintf(stderr, "could not take %s\n", qPrintable(file));
+                    ok = false;
+                }
+            }
+        }
+    }
+    QApplication::setFont(defaultFont);
+    return ok;
 }
 
 bool ShootReadme(const QString &output)
@@ -165,7 +206,9 @@ int main(int argc, char *argv[])
     const QString output = arguments[1];
     QDir().mkpath(output);
     bool ok = ShootModes(output);
-    if (!arguments.contains("--modes-only"))
+    if (!arguments.contains("--modes-only")) {
         ok = ShootReadme(output) && ok;
+        ok = ShootSearchedViews(output) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -112,6 +112,32 @@ void Reveal(QScrollBar *bar, int low, int high, int span)
     bar->setValue(value);
 }
 
+// A panel drawn without a border or title holds controls but shows nothing of its own.
+bool ShowsNothingOwn(const QWidget *widget)
+{
+    const auto *box = qobject_cast<const QGroupBox *>(widget);
+    return box && box->isFlat() && box->title().isEmpty();
+}
+
+// How far what shows of `container` reaches (at `offset` in the canvas), as designed, with a
+// margin right of and below it.
+QSize ShownExtent(const QWidget *container, QPoint offset, int margin)
+{
+    QSize shown(0, 0);
+    for (const QWidget *child : Placed(container)) {
+        if (child->isHidden())
+            continue;
+        const QRect rect = PlacedPixels(child).value_or(child->geometry()).translated(offset);
+        if (ShowsNothingOwn(child)) {
+            shown = shown.expandedTo(ShownExtent(child, rect.topLeft(), margin));
+            continue;
+        }
+        shown = shown.expandedTo(QSize(rect.right() + 1 + std::clamp(rect.left(), 0, margin),
+                                       rect.bottom() + 1 + std::clamp(rect.top(), 0, margin)));
+    }
+    return shown;
+}
+
 } // namespace
 
 QSize FittedWindowSize(QSize designed, QSize shown, QSize room, int bar)
@@ -168,15 +194,7 @@ WindowCanvas::WindowCanvas(QWidget *window, const QString &canvasName)
 
 QSize WindowCanvas::ShownSize() const
 {
-    const int margin = Twips(kShownMargin);
-    QSize shown(0, 0);
-    for (const QWidget *child : Placed(m_canvas)) {
-        if (child->isHidden())
-            continue;
-        const QRect rect = PlacedPixels(child).value_or(child->geometry());
-        shown = shown.expandedTo(QSize(rect.right() + 1 + std::clamp(rect.left(), 0, margin),
-                                       rect.bottom() + 1 + std::clamp(rect.top(), 0, margin)));
-    }
+    QSize shown = ShownExtent(m_canvas, QPoint(0, 0), Twips(kShownMargin));
     return shown.isEmpty() ? m_designed : shown.boundedTo(m_designed);
 }
 
@@ -237,6 +255,8 @@ void WindowCanvas::Arrange()
     if (m_arranging)
         return;
     m_arranging = true;
+    // What shows can change deep inside the panels that show nothing of their own.
+    WatchShown(m_canvas);
     // Scroll bars that come or go change the viewport: a few rounds settle it.
     for (int round = 0; round < 3; ++round) {
         const QSize view = viewport()->size();
@@ -255,6 +275,15 @@ void WindowCanvas::Arrange()
             break;
     }
     m_arranging = false;
+}
+
+void WindowCanvas::WatchShown(QWidget *container)
+{
+    for (QWidget *child : Placed(container)) {
+        child->installEventFilter(this);
+        if (ShowsNothingOwn(child))
+            WatchShown(child);
+    }
 }
 
 void WindowCanvas::WatchPanels(QWidget *container)

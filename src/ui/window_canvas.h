@@ -55,6 +55,9 @@ private:
     // the height the window has beyond the designed one.
     void Arrange();
     void RevealFirstControls();
+    // Watches what shows of the canvas (through the panels that show nothing of their own), and
+    // every panel, while the lists have grown: a change arranges the canvas again.
+    void WatchShown(QWidget *container);
     void WatchPanels(QWidget *container);
     // Runs `step` once the events of the moment are handled; `posted` tells that it is waiting.
     void Later(bool &posted, std::function<void()> step);

@@ -145,6 +145,13 @@ inline void Collect(const QWidget *content, const QWidget *w, QList<Box> &boxes)
     }
 }
 
+// A panel without a border or title: it shows nothing of its own, only what it holds.
+inline bool ShowsNothingOwn(const QWidget *widget)
+{
+    const auto *box = qobject_cast<const QGroupBox *>(widget);
+    return box && box->isFlat() && box->title().isEmpty();
+}
+
 inline bool IsAncestor(const QWidget *ancestor, const QWidget *w)
 {
     for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
@@ -166,7 +173,8 @@ inline QStringList Faults(const QWidget *content)
         const bool isTitle = box.what.startsWith(QLatin1String("title of "));
         if (isTitle)
             continue;
-        if (!area.contains(box.rect))
+        // A panel that shows nothing of its own may reach beyond what the window shows.
+        if (!area.contains(box.rect) && !ShowsNothingOwn(box.widget))
             faults << QStringLiteral("%1 %2 lies outside the window's content %3")
                           .arg(box.what)
                           .arg(QString("(%1,%2 %3x%4)")
@@ -215,6 +223,23 @@ inline const QWidget *Content(const QWidget *window)
     return scroll && scroll->widget() ? scroll->widget() : window;
 }
 
+// How far what shows inside `container` reaches, in the coordinates its `offset` is in.
+inline QSize ShownExtent(const QWidget *container, QPoint offset)
+{
+    QSize shown(0, 0);
+    for (const QObject *child : container->children()) {
+        const auto *widget = qobject_cast<const QWidget *>(child);
+        if (!widget || widget->isWindow() || widget->isHidden())
+            continue;
+        const QRect rect = widget->geometry().translated(offset);
+        if (ShowsNothingOwn(widget))
+            shown = shown.expandedTo(ShownExtent(widget, rect.topLeft()));
+        else
+            shown = shown.expandedTo(QSize(rect.right() + 1, rect.bottom() + 1));
+    }
+    return shown;
+}
+
 // Faults of the window as a whole: its size on the screen, and content that cannot be reached.
 inline QStringList WindowFaults(const QWidget *window, const QRect &available)
 {
@@ -241,13 +266,7 @@ inline QStringList WindowFaults(const QWidget *window, const QRect &available)
         faults
             << QStringLiteral("%1 px of the content's height cannot be scrolled to").arg(hiddenY);
     // What scrolls is content: never more than a margin of empty space below or beside it.
-    QSize shown(0, 0);
-    for (const QObject *child : content->children()) {
-        const auto *widget = qobject_cast<const QWidget *>(child);
-        if (widget && !widget->isWindow() && !widget->isHidden())
-            shown = shown.expandedTo(
-                QSize(widget->geometry().right() + 1, widget->geometry().bottom() + 1));
-    }
+    const QSize shown = ShownExtent(content, QPoint(0, 0));
     const int margin = content->fontMetrics().height(); // about the panels' margin
     if (hiddenY > 0 && content->height() - shown.height() > margin)
         faults << QStringLiteral("the window scrolls over %1 px of empty space below its content")
