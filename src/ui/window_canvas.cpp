@@ -229,7 +229,8 @@ void WindowCanvas::FitWindow()
     const QSize room(available.width() - m_frameUsed.left() - m_frameUsed.right(),
                      available.height() - m_frameUsed.top() - m_frameUsed.bottom());
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    m_window->resize(FittedWindowSize(m_designed, ShownSize(), room, bar));
+    m_shownAtFit = ShownSize();
+    m_window->resize(FittedWindowSize(m_designed, m_shownAtFit, room, bar));
     KeepOnScreen();
     Arrange();
     RevealFirstControls();
@@ -261,6 +262,9 @@ void WindowCanvas::Arrange()
     for (int round = 0; round < 3; ++round) {
         const QSize view = viewport()->size();
         const QSize shown = ShownSize();
+        // A window as large as what it shows follows it when more or less shows.
+        if (shown != m_shownAtFit)
+            Later(m_fitPosted, [this] { FitWindow(); });
         const int grow = std::max(0, view.height() - m_designed.height());
         const QSize canvas = view.expandedTo(shown);
         if (m_canvas->size() != canvas)

@@ -267,7 +267,13 @@ inline QStringList WindowFaults(const QWidget *window, const QRect &available)
             << QStringLiteral("%1 px of the content's height cannot be scrolled to").arg(hiddenY);
     // What scrolls is content: never more than a margin of empty space below or beside it.
     const QSize shown = ShownExtent(content, QPoint(0, 0));
+    // It scrolls only when what it shows, with a margin, does not fit the screen.
     const int margin = content->fontMetrics().height(); // about the panels' margin
+    if ((hiddenX > 0 || hiddenY > 0) && shown.width() + margin <= available.width() &&
+        shown.height() + margin <= available.height())
+        faults << QStringLiteral("the window scrolls, though the %1x%2 px it shows fit the screen")
+                      .arg(shown.width())
+                      .arg(shown.height());
     if (hiddenY > 0 && content->height() - shown.height() > margin)
         faults << QStringLiteral("the window scrolls over %1 px of empty space below its content")
                       .arg(content->height() - shown.height());
