@@ -219,17 +219,18 @@ void WindowCanvas::TakeDesignedSize()
 void WindowCanvas::FitWindow()
 {
     TakeDesignedSize();
+    m_shownAtFit = ShownSize();
     const QScreen *screen = m_window->screen();
     if (!screen) {
         m_window->resize(m_designed);
         return;
     }
+    m_fitted = true;
     m_frameUsed = Frame();
     const QSize available = screen->availableGeometry().size();
     const QSize room(available.width() - m_frameUsed.left() - m_frameUsed.right(),
                      available.height() - m_frameUsed.top() - m_frameUsed.bottom());
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    m_shownAtFit = ShownSize();
     m_window->resize(FittedWindowSize(m_designed, m_shownAtFit, room, bar));
     KeepOnScreen();
     Arrange();
@@ -253,8 +254,14 @@ void WindowCanvas::KeepOnScreen()
 
 void WindowCanvas::Arrange()
 {
-    if (m_arranging)
+    // Nothing to arrange before the window is first fitted to its screen.
+    if (m_arranging || !m_fitted)
         return;
+    // A window as large as what it shows follows it when more or less shows (fitting arranges).
+    if (ShownSize() != m_shownAtFit) {
+        FitWindow();
+        return;
+    }
     m_arranging = true;
     // What shows can change deep inside the panels that show nothing of their own.
     WatchShown(m_canvas);
@@ -262,9 +269,6 @@ void WindowCanvas::Arrange()
     for (int round = 0; round < 3; ++round) {
         const QSize view = viewport()->size();
         const QSize shown = ShownSize();
-        // A window as large as what it shows follows it when more or less shows.
-        if (shown != m_shownAtFit)
-            Later(m_fitPosted, [this] { FitWindow(); });
         const int grow = std::max(0, view.height() - m_designed.height());
         const QSize canvas = view.expandedTo(shown);
         if (m_canvas->size() != canvas)

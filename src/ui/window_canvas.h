@@ -64,10 +64,11 @@ private:
 
     QWidget *m_window;
     QWidget *m_canvas;
-    QSize m_designed;     // the canvas's size as the window's layout gave it
-    QMargins m_frameUsed; // the frame the last fit allowed for
-    QSize m_shownAtFit;   // what showed at the last fit
-    int m_grownBy = 0;    // pixels given to the lists now
+    QSize m_designed;      // the canvas's size as the window's layout gave it
+    QMargins m_frameUsed;  // the frame the last fit allowed for
+    QSize m_shownAtFit;    // what showed at the last fit
+    int m_grownBy = 0;     // pixels given to the lists now
+    bool m_fitted = false; // to a screen, at least once
     bool m_arranging = false;
     bool m_arrangePosted = false;
     bool m_fitPosted = false;
