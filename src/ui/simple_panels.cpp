@@ -55,7 +55,8 @@ SearchTargetPanel::SearchTargetPanel(QWidget *parent, std::array<QLineEdit *, 11
 DeviceSettingsPanel::DeviceSettingsPanel(QWidget *parent, std::array<QLineEdit *, 11> &text6)
     : QGroupBox("MAC", parent)
 {
-    PlaceNamed(this, "Frame13", {5640, 120, 5295, 4260});
+    // Within the Simple 1 panel's designed 4215 twips, also where "DEBUG" shows it below the view.
+    PlaceNamed(this, "Frame13", {5640, 120, 5295, 4080});
     const struct
     {
         int index;
@@ -75,8 +76,8 @@ DeviceSettingsPanel::DeviceSettingsPanel(QWidget *parent, std::array<QLineEdit *
     Command32 = MakeButton(this, "Command32", "..", {4500, 2220, 500, 315});
     MakeLabel(this, "Label48", "DHCP", {120, top, 1900, 285});
     Combo2 = MakeCombo(this, "Combo2", {2040, top - 30, 2400, 315});
-    Command21 = MakeButton(this, "Command21", "Update", {2040, top + 400, 1150, 400});
-    Command22 = MakeButton(this, "Command22", "Default", {3290, top + 400, 1150, 400});
+    Command21 = MakeButton(this, "Command21", "Update", {2040, top + 360, 1150, 400});
+    Command22 = MakeButton(this, "Command22", "Default", {3290, top + 360, 1150, 400});
     SeenFirst(Command21);
 }
 

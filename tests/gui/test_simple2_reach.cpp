@@ -8,6 +8,7 @@
 #include "gui/window_geometry.h"
 #include "support/replies.h"
 #include "support/tool_window.h"
+#include "ui/twips.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -63,9 +64,11 @@ void ClickRow(QListWidget *list, int row)
 // Where the Simple 2 view puts the panels that "Authentication" moves, in pixels.
 QList<QRect> AuthenticationLayout(const ToolWindow &tool)
 {
-    QList<QRect> rects;
-    for (const char *name : {"MainCanvas", "Frame12", "Frame20", "Frame24", "Command34(3)",
-                             "Command34(5)", "Command34(6)", "Frame23", "Line1", "Frame19"})
+    // The canvas as the layout sized it (the window shows it at the size of the viewport, or of
+    // what shows, where that is larger).
+    QList<QRect> rects = {*PlacedPixels(tool.Find<QWidget>("MainCanvas"))};
+    for (const char *name : {"Frame12", "Frame20", "Frame24", "Command34(3)", "Command34(5)",
+                             "Command34(6)", "Frame23", "Line1", "Frame19"})
         rects << tool.Find<QWidget>(name)->geometry();
     return rects;
 }
@@ -184,11 +187,8 @@ void TestSimple2Reach::authenticationPanel()
     QCOMPARE(Status()->text(), status);
     QCOMPARE(Status()->property("foreColour").toInt(), status == kPasswordRequest ? 255 : 0);
     QCOMPARE(AuthenticationLayout(m_tool), expected);
-    // With "DEBUG" the Simple 1 panel shows the selected device's settings, whose "Update" and
-    // "Default" reach below their "MAC" panel whatever "Authentication" does; the layout compared
-    // above is the one the window's geometry test checks after "DEBUG".
-    if (!debug)
-        QCOMPARE(GeometryFaults(), QStringList());
+    const QStringList faults = GeometryFaults();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
 }
 
 void TestSimple2Reach::linkPuckListOffersEveryDevice()
@@ -215,7 +215,8 @@ void TestSimple2Reach::linkPuckListOffersEveryDevice()
     QCOMPARE(Field(6)->text(), QString("Unit-00013"));
     QCOMPARE(Field(7)->text(), QString("Hall-13"));
     QCOMPARE(Status()->text(), QString("Found...4 LinkPuck(s)"));
-    QCOMPARE(GeometryFaults(), QStringList());
+    const QStringList faults = GeometryFaults();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
 }
 
 void TestSimple2Reach::completedPasswordReadsDevice_data()
