@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <functional>
 
 using namespace netvora;
 
@@ -88,7 +89,10 @@ bool ShootMode(const QString &file, std::int16_t family, const Mode &mode)
     return saved;
 }
 
-bool ShootModes(const QString &output)
+// Runs `shoot(font name, family, family name)` with the default font and with a 12-point font,
+// for both families; false if any picture could not be taken.
+bool InBothFontsAndFamilies(
+    const std::function<bool(const char *, std::int16_t, const char *)> &shoot)
 {
     bool ok = true;
     const QFont defaultFont = QApplication::font();
@@ -98,19 +102,32 @@ bool ShootModes(const QString &output)
             font.setPointSize(12);
         QApplication::setFont(font);
         for (const auto &[family, familyName] :
-             {std::pair{kFamilyLinkPuck, "linkpuck"}, std::pair{kFamilyKyraBox, "kyrabox"}}) {
-            for (const Mode &mode : Modes()) {
-                const QString file = QDir(output).filePath(
-                    QStringLiteral("%1-%2-%3.png").arg(fontName, familyName, mode.name));
-                if (!ShootMode(file, family, mode)) {
-                    std::fprintf(stderr, "could not take %s\n", qPrintable(file));
-                    ok = false;
-                }
-            }
-        }
+             {std::pair{kFamilyLinkPuck, "linkpuck"}, std::pair{kFamilyKyraBox, "kyrabox"}})
+            ok = shoot(fontName, family, familyName) && ok;
     }
     QApplication::setFont(defaultFont);
     return ok;
+}
+
+bool Saved(bool taken, const QString &file)
+{
+    if (!taken)
+        std::fprintf(stderr, "could not take %s\n", qPrintable(file));
+    return taken;
+}
+
+bool ShootModes(const QString &output)
+{
+    return InBothFontsAndFamilies(
+        [&](const char *fontName, std::int16_t family, const char *familyName) {
+            bool ok = true;
+            for (const Mode &mode : Modes()) {
+                const QString file = QDir(output).filePath(
+                    QStringLiteral("%1-%2-%3.png").arg(fontName, familyName, mode.name));
+                ok = Saved(ShootMode(file, family, mode), file) && ok;
+            }
+            return ok;
+        });
 }
 
 // A view after a search of the simulated devices: the first device picked in its found list.
@@ -156,27 +173,16 @@ bool ShootSearchedViews(const QString &output)
         {"simple1", "[RunMode]\nAdvancedMode=2\n", false},
         {"advanced", "[RunMode]\nAdvancedMode=1\nAdvLPKMode=1\n", true},
     };
-    bool ok = true;
-    const QFont defaultFont = QApplication::font();
-    for (const char *fontName : {"default", "12pt"}) {
-        QFont font = defaultFont;
-        if (QByteArray(fontName) == "12pt")
-            font.setPointSize(12);
-        QApplication::setFont(font);
-        for (const auto &[family, familyName] :
-             {std::pair{kFamilyLinkPuck, "linkpuck"}, std::pair{kFamilyKyraBox, "kyrabox"}}) {
+    return InBothFontsAndFamilies(
+        [&](const char *fontName, std::int16_t family, const char *familyName) {
+            bool ok = true;
             for (const auto &view : views) {
                 const QString file = QDir(output).filePath(
                     QStringLiteral("searched-%1-%2-%3.png").arg(fontName, familyName, view.name));
-                if (!ShootSearched(file, family, view.settings, view.advanced)) {
-                    std::fprintf(stderr, "could not take %s\n", qPrintable(file));
-                    ok = false;
-                }
+                ok = Saved(ShootSearched(file, family, view.settings, view.advanced), file) && ok;
             }
-        }
-    }
-    QApplication::setFont(defaultFont);
-    return ok;
+            return ok;
+        });
 }
 
 bool ShootReadme(const QString &output)

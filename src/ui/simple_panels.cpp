@@ -23,7 +23,7 @@ constexpr int kAsterisk = '*';
 
 void PlainPanel::paintEvent(QPaintEvent *event)
 {
-    if (isFlat() && title().isEmpty())
+    if (ShowsNothingOwn(this))
         return;
     QGroupBox::paintEvent(event);
 }

@@ -112,13 +112,6 @@ void Reveal(QScrollBar *bar, int low, int high, int span)
     bar->setValue(value);
 }
 
-// A panel drawn without a border or title holds controls but shows nothing of its own.
-bool ShowsNothingOwn(const QWidget *widget)
-{
-    const auto *box = qobject_cast<const QGroupBox *>(widget);
-    return box && box->isFlat() && box->title().isEmpty();
-}
-
 // How far what shows of `container` reaches (at `offset` in the canvas), as designed, with a
 // margin right of and below it.
 QSize ShownExtent(const QWidget *container, QPoint offset, int margin)
@@ -139,6 +132,12 @@ QSize ShownExtent(const QWidget *container, QPoint offset, int margin)
 }
 
 } // namespace
+
+bool ShowsNothingOwn(const QWidget *widget)
+{
+    const auto *box = qobject_cast<const QGroupBox *>(widget);
+    return box && box->isFlat() && box->title().isEmpty();
+}
 
 QSize FittedWindowSize(QSize designed, QSize shown, QSize room, int bar)
 {
@@ -163,11 +162,6 @@ void GrowsWithWindow(QWidget *list)
 void SeenFirst(QWidget *control)
 {
     control->setProperty(kSeenFirstProperty, true);
-}
-
-QMargins WindowCanvas::ExpectedFrame()
-{
-    return g_expectedFrame;
 }
 
 void WindowCanvas::SetExpectedFrame(QMargins frame)
@@ -268,7 +262,7 @@ void WindowCanvas::Arrange()
     // Scroll bars that come or go change the viewport: a few rounds settle it.
     for (int round = 0; round < 3; ++round) {
         const QSize view = viewport()->size();
-        const QSize shown = ShownSize();
+        const QSize &shown = m_shownAtFit; // what shows is what showed at the fit (checked above)
         const int grow = std::max(0, view.height() - m_designed.height());
         const QSize canvas = view.expandedTo(shown);
         if (m_canvas->size() != canvas)

@@ -21,6 +21,10 @@ namespace netvora {
 // in `room` (the available area less the frame), with scroll bars `bar` pixels thick.
 QSize FittedWindowSize(QSize designed, QSize shown, QSize room, int bar);
 
+// A panel without a border or title (a flat, untitled group box): it shows nothing of its own,
+// only the controls it holds.
+bool ShowsNothingOwn(const QWidget *widget);
+
 // Marks a list that gets the extra height of a window made larger than designed.
 void GrowsWithWindow(QWidget *list);
 // Marks a control that the window shows in view when it is fitted.
@@ -37,9 +41,8 @@ public:
     // Sizes the window to the canvas, within the screen's available area less the frame.
     void FitWindow();
 
-    // The frame that the window manager puts around a window, as last reported; assumed for a
-    // window whose own frame is not known yet.
-    static QMargins ExpectedFrame();
+    // Sets the frame that the window manager puts around a window, as last reported; it is
+    // assumed for a window whose own frame is not known yet.
     static void SetExpectedFrame(QMargins frame);
 
 protected:

@@ -20,15 +20,6 @@ namespace {
 
 constexpr const char *kDevicePassword = "secret12";
 
-void ClickRow(QListWidget *list, int row)
-{
-    QListWidgetItem *item = list->item(row);
-    QVERIFY(item);
-    list->scrollToItem(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      list->visualItemRect(item).center());
-}
-
 } // namespace
 
 class TestListRepick : public QObject

@@ -52,15 +52,6 @@ QString MacText(std::uint8_t number)
     return QString("02:00:5E:01:02:%1").arg(number, 2, 16, QChar('0')).toUpper();
 }
 
-void ClickRow(QListWidget *list, int row)
-{
-    QListWidgetItem *item = list->item(row);
-    QVERIFY(item);
-    list->scrollToItem(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      list->visualItemRect(item).center());
-}
-
 // Where the Simple 2 view puts the panels that "Authentication" moves, in pixels.
 QList<QRect> AuthenticationLayout(const ToolWindow &tool)
 {

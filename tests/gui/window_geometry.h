@@ -3,6 +3,8 @@
 // control inside the window's content, nothing over anything else, every caption whole, and
 // every button the one that a click on its centre reaches.
 
+#include "ui/window_canvas.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -20,6 +22,8 @@
 #include <QStyleOptionGroupBox>
 
 namespace geometry_check {
+
+using netvora::ShowsNothingOwn;
 
 inline QString Name(const QWidget *w)
 {
@@ -143,13 +147,6 @@ inline void Collect(const QWidget *content, const QWidget *w, QList<Box> &boxes)
         if (!IsLeaf(widget))
             Collect(content, widget, boxes);
     }
-}
-
-// A panel without a border or title: it shows nothing of its own, only what it holds.
-inline bool ShowsNothingOwn(const QWidget *widget)
-{
-    const auto *box = qobject_cast<const QGroupBox *>(widget);
-    return box && box->isFlat() && box->title().isEmpty();
 }
 
 inline bool IsAncestor(const QWidget *ancestor, const QWidget *w)

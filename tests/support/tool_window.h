@@ -11,10 +11,22 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QListWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 namespace netvora::test {
+
+// Clicks row `row` of a list, as a person does: scrolled into view, on the row's centre.
+inline void ClickRow(QListWidget *list, int row)
+{
+    QListWidgetItem *item = list->item(row);
+    QVERIFY(item);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(item).center());
+}
 
 class ToolWindow
 {
