@@ -12,11 +12,11 @@ bool CliSession::readSettings()
     return m_settings.has_value();
 }
 
-std::optional<std::vector<DeviceSummary>> CliSession::searchAll(bool wholeSearch)
+std::optional<std::vector<DeviceSummary>> CliSession::searchAll()
 {
     if (!readSettings())
         return std::nullopt;
-    return SearchAllDevices(engine(), *m_settings, &m_code, wholeSearch);
+    return SearchAllDevices(engine(), *m_settings, &m_code);
 }
 
 std::optional<DeviceSummary> CliSession::find(const QString &wanted, FindScope scope)

@@ -30,7 +30,7 @@ public:
 
     // Searches every device until all records are complete and the network was quiet (see
     // SearchAllDevices); the devices found, or nothing after a message (exitCode() says why).
-    std::optional<std::vector<DeviceSummary>> searchAll(bool wholeSearch = false);
+    std::optional<std::vector<DeviceSummary>> searchAll();
     // Searches for the one device the user named and lists it; nothing after a message (see
     // FindDevice).
     std::optional<DeviceSummary> find(const QString &wanted, FindScope scope = {});

@@ -184,8 +184,10 @@ SearchOptions::SearchOptions(QCommandLineParser &parser)
                   "that is up and has an IPv4 address.",
                   "name"),
       m_rounds("rounds",
-               "Rounds inside the search that ask again where replies were lost: 0 none, 1 the "
-               "devices with an incomplete record, 2 also a last broadcast (default).",
+               "Rounds inside the search that ask again, as soon as the replies have gone quiet, "
+               "where replies were lost: 0 none; 1 each device whose record is incomplete, at "
+               "its own address (at most twice); 2 also one confirming broadcast after the first "
+               "replies, and another while the last one still found devices (default).",
                "n", "2"),
       m_untilQuiet("until-quiet",
                    "Once the search has what it needs (every record, or the device's, "
@@ -193,13 +195,21 @@ SearchOptions::SearchOptions(QCommandLineParser &parser)
                    "300).",
                    "ms", "300"),
       m_timeout("timeout", "End the search after at most this many seconds (default 10).",
-                "seconds", "10")
+                "seconds", "10"),
+      m_maxDevices("max-devices",
+                   QString("List at most this many devices (1..%1, default %2); when more "
+                           "answer, the others are left out, said on standard error, and the "
+                           "subcommand ends with exit status 1.")
+                       .arg(kMostFoundRows)
+                       .arg(kDefaultMaxDevices),
+                   "n", QString::number(kDefaultMaxDevices))
 {
     parser.addOption(m_target);
     parser.addOption(m_interface);
     parser.addOption(m_rounds);
     parser.addOption(m_untilQuiet);
     parser.addOption(m_timeout);
+    parser.addOption(m_maxDevices);
 }
 
 std::optional<SearchSettings> SearchOptions::read(const QCommandLineParser &parser,
@@ -240,6 +250,14 @@ std::optional<SearchSettings> SearchOptions::read(const QCommandLineParser &pars
         return std::nullopt;
     }
     settings.timeoutMs = std::max(1, static_cast<int>(seconds * 1000));
+    const auto maxDevices = WholeNumber(parser.value(m_maxDevices), 1, kMostFoundRows);
+    if (!maxDevices) {
+        *error = QString("--max-devices \"%1\" is not a whole number 1..%2")
+                     .arg(parser.value(m_maxDevices))
+                     .arg(kMostFoundRows);
+        return std::nullopt;
+    }
+    settings.maxDevices = *maxDevices;
 
     // The interfaces: the command line's, else the settings file's, each one checked.
     QString source = "--interface";

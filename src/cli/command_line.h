@@ -51,6 +51,10 @@ QString Printed(const QString &key, const QString &value);
 int UsageError(const QString &subcommand, const QString &message);
 
 // How a search runs, read from the options before anything is sent.
+// How many devices a search of the command line lists unless --max-devices says otherwise: a
+// flat segment of a plant (a /20) with room to spare. The window keeps its 255.
+constexpr int kDefaultMaxDevices = 4096;
+
 struct SearchSettings
 {
     Connection connection{"255.255.255.255", "8888", true};
@@ -58,6 +62,9 @@ struct SearchSettings
     int rounds = 2;
     int quietMs = 300;     // milliseconds without a datagram before a complete search ends
     int timeoutMs = 10000; // milliseconds, the search's bound
+    // The most devices a search lists (the table's rows); more answering is told and ends
+    // the subcommand with exit status 1.
+    int maxDevices = kDefaultMaxDevices;
     QString programFolder;
 };
 
@@ -76,6 +83,7 @@ private:
     QCommandLineOption m_rounds;
     QCommandLineOption m_untilQuiet;
     QCommandLineOption m_timeout;
+    QCommandLineOption m_maxDevices;
 };
 
 // The options every subcommand has.

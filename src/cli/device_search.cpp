@@ -7,6 +7,7 @@
 #include "net/udp_endpoint.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
@@ -68,11 +69,21 @@ int DeviceSearch::run(QString *error)
     // The adapters are asked at once, so that a quiet network means their answers are in too.
     m_engine.setAdapterQueryAtStart(true);
     m_engine.setKindByReply(true);
+    // The command line waits for the answers: it asks again as soon as a burst of replies has
+    // gone quiet, reads every datagram as it comes (a segment of thousands answers faster than
+    // a batched reader keeps up with a stock receive buffer), and lists as many devices as the
+    // user allows.
+    m_engine.setAdaptiveRounds(true);
+    m_engine.setReadDelay(0);
+    m_engine.setLastRow(m_settings.maxDevices);
 
     QEventLoop loop;
+    // The quiet that may end a search: no datagram for quietMs. Timed by a clock read at every
+    // datagram and looked at a few times per quiet period, rather than a timer restarted by each
+    // of thousands of datagrams.
+    QElapsedTimer sinceDatagram;
     QTimer quiet;
-    quiet.setSingleShot(true);
-    quiet.setInterval(m_settings.quietMs);
+    quiet.setInterval(std::clamp(m_settings.quietMs / 4, 1, 20));
     QTimer limit;
     limit.setSingleShot(true);
     limit.setInterval(m_settings.timeoutMs);
@@ -81,12 +92,14 @@ int DeviceSearch::run(QString *error)
 
     connect(&m_engine, &Engine::preparationFailed, &loop,
             [&failure](const QString &message) { failure = message; });
-    connect(&m_engine, &Engine::datagramArrived, &quiet, qOverload<>(&QTimer::start));
+    connect(&m_engine, &Engine::datagramArrived, &loop,
+            [&sinceDatagram] { sinceDatagram.start(); });
     // The quiet that may end a search counts from its last round too, for a condition that
     // waits for the rounds.
-    connect(&m_engine, &Engine::searchRoundsSent, &quiet, qOverload<>(&QTimer::start));
-    connect(&quiet, &QTimer::timeout, &loop, [this] {
-        if (m_enough())
+    connect(&m_engine, &Engine::searchRoundsSent, &loop,
+            [&sinceDatagram] { sinceDatagram.start(); });
+    connect(&quiet, &QTimer::timeout, &loop, [this, &sinceDatagram] {
+        if (sinceDatagram.elapsed() >= m_settings.quietMs && m_enough())
             m_engine.endSearch();
     });
     connect(&limit, &QTimer::timeout, &loop, [this] { m_engine.endSearch(); });
@@ -96,10 +109,10 @@ int DeviceSearch::run(QString *error)
     });
     bool overflowed = false;
     connect(&m_engine, &Engine::receptionFailed, &loop, [this, &overflowed] {
-        overflowed = overflowed || m_engine.listedDevices().size() >= kLastFoundIndex;
+        overflowed = overflowed || m_engine.deviceCount() >= m_engine.lastRow();
     });
     connect(&m_engine, &Engine::deviceFound, &loop, [this] {
-        const qsizetype count = m_engine.listedDevices().size();
+        const int count = m_engine.deviceCount();
         ShowProgress(
             QString("searching... %1 device%2 heard").arg(count).arg(count == 1 ? "" : "s"));
     });
@@ -114,6 +127,8 @@ int DeviceSearch::run(QString *error)
     for (const QString &host : m_alsoAsk)
         m_engine.askAt(host);
     running = true;
+    sinceDatagram.start();
+    quiet.start();
     limit.start();
     loop.exec();
     m_engine.endSearch();
@@ -121,20 +136,19 @@ int DeviceSearch::run(QString *error)
     if (overflowed && !g_tableOverflowed) {
         g_tableOverflowed = true;
         PrintMessage(QString("more devices answered than the table holds (%1): the others were "
-                             "not listed; search fewer at a time (--target, --interface)")
-                         .arg(kLastFoundIndex));
+                             "not listed; search fewer at a time (--target, --interface) or "
+                             "allow more (--max-devices)")
+                         .arg(m_engine.lastRow()));
     }
     return kExitDone;
 }
 
 std::optional<std::vector<DeviceSummary>>
-SearchAllDevices(Engine &engine, const SearchSettings &settings, int *code, bool wholeSearch)
+SearchAllDevices(Engine &engine, const SearchSettings &settings, int *code)
 {
-    DeviceSearch search(engine, settings, [&engine, wholeSearch] {
-        if (wholeSearch)
-            return engine.roundsSent();
-        return !engine.listedDevices().isEmpty() && engine.recordsComplete();
-    });
+    // The rounds follow the replies: once they are all sent, nothing more will be asked, and
+    // the search ends when the segment is quiet, every record complete or not.
+    DeviceSearch search(engine, settings, [&engine] { return engine.roundsSent(); });
     QString error;
     if (const int searched = search.run(&error); searched != kExitDone) {
         PrintMessage(error);
@@ -160,8 +174,9 @@ std::optional<DeviceSummary> FindDevice(Engine &engine, const SearchSettings &se
     // an address is unique only among every device of the segment, which the search has heard
     // once its last round was answered; so is a check against every device.
     const bool wholeSearch = scope.wholeSearch || selector.kind != DeviceSelector::Kind::Mac;
-    DeviceSearch search(engine, settings,
-                        [&] { return wholeSearch ? engine.roundsSent() : !matches(true).empty(); });
+    DeviceSearch search(engine, settings, [&] {
+        return engine.roundsSent() || (!wholeSearch && !matches(true).empty());
+    });
     QString error;
     if (const int searched = search.run(&error); searched != kExitDone) {
         PrintMessage(error);

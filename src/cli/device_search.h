@@ -44,13 +44,12 @@ bool TableOverflowed();
 // held (another search or write); other messages as they are.
 QString EndpointFailure(const QString &failure);
 
-// Searches every device until all records are complete and the network was quiet (wholeSearch:
-// until the search's last round was sent and the network was quiet after it, so that a check
-// against every device of the segment sees them all); the devices found, or nothing after a
-// message (*code holds the exit code).
-std::optional<std::vector<DeviceSummary>> SearchAllDevices(Engine &engine,
-                                                           const SearchSettings &settings,
-                                                           int *code, bool wholeSearch = false);
+// Searches every device until the search's rounds were all sent and the network was quiet after
+// them, so that every device of the segment that can be heard was heard (a check against every
+// device sees them all); the devices found, or nothing after a message (*code holds the exit
+// code).
+std::optional<std::vector<DeviceSummary>>
+SearchAllDevices(Engine &engine, const SearchSettings &settings, int *code);
 
 // The devices that the last discover listed, for the shell's completion of DEVICE arguments: one
 // MAC address per line in "netvora/discovered" of $XDG_CACHE_HOME (default ~/.cache). A discover

@@ -139,7 +139,7 @@ std::optional<std::vector<DevicePlan>> CheckPlan(CliSession &session, const CsvT
     if (!bad.empty())
         return refuse(bad);
     // The addresses are checked against every device of the segment: the search runs whole.
-    const auto devices = session.searchAll(true);
+    const auto devices = session.searchAll();
     if (!devices) {
         *code = session.exitCode();
         return std::nullopt;

@@ -84,14 +84,15 @@ int RunDiscover(const QStringList &arguments)
     Invocation invocation(
         "discover",
         "discover [--json] [--target ADDR] [--interface NAME]... [--rounds N] [--until-quiet MS] "
-        "[--timeout S]",
+        "[--timeout S] [--max-devices N]",
         "Searches the network as the window's \"Search\" does and lists every device that "
-        "answers. The search ends once every device's record is complete and the network was "
-        "quiet for --until-quiet milliseconds, at the end of the search cycle (5.7 s), or after "
-        "--timeout seconds, whichever comes first. A search lists at most 255 devices (the "
-        "table the tool keeps): when more answer, it says so on standard error and every "
-        "searching subcommand ends with exit status 1. Exit status 1 also when no device "
-        "answered.",
+        "answers. Once the replies to a request have gone quiet, the search asks again at once "
+        "where replies were lost (see --rounds). It ends once those rounds are sent and the "
+        "network was quiet for --until-quiet milliseconds after them, at the end of the search "
+        "cycle (5.7 s), or after --timeout seconds, whichever comes first; a device whose record "
+        "stayed incomplete is listed as such. A search lists at most --max-devices devices "
+        "(default 4096): when more answer, it says so on standard error and every searching "
+        "subcommand ends with exit status 1. Exit status 1 also when no device answered.",
         Invocation::Json | Invocation::Searches);
     if (const auto done = invocation.parse(arguments, 0, 0))
         return *done;

@@ -233,6 +233,21 @@ const std::vector<KeyRule> &DeviceKeyRules()
          }},
         {"SilentAfterReset", Number(FIELD(silentAfterReset), 0, 1)},
         {"KeepsOldRecord", Number(FIELD(keepsOldRecord), 0, 1)},
+        {"LostAnswers", Number(FIELD(lostAnswers), 0, 255)},
+        {"LostParts",
+         [](DeviceSettings &d, const std::string &v) -> std::optional<std::string> {
+             d.lostParts.clear();
+             std::size_t start = 0;
+             while (start <= v.size()) {
+                 const std::size_t comma = std::min(v.find(',', start), v.size());
+                 const auto part = ParseNumber(v.substr(start, comma - start), 0, 2);
+                 if (!part)
+                     return std::string("expects positions 0..2 separated by commas, e.g. 0,2");
+                 d.lostParts.push_back(static_cast<int>(*part));
+                 start = comma + 1;
+             }
+             return std::nullopt;
+         }},
         {"SilentUntilResetOf",
          [](DeviceSettings &d, const std::string &v) -> std::optional<std::string> {
              if (!DeviceNumber(v))

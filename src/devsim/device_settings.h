@@ -99,6 +99,11 @@ struct DeviceSettings
     // A faulty device that acknowledges record writes and adapter updates but restarts with the
     // record it had before.
     bool keepsOldRecord = false;
+    // Replies that a lossy segment takes from this device: its first lostAnswers answers to
+    // discovery requests lose the datagrams at the positions in lostParts (0..2: fragments 0, 1
+    // and 2, or 0 the short reply); lostParts empty: every datagram of those answers.
+    int lostAnswers = 0;
+    std::vector<int> lostParts;
     // The section of another device (as its [DeviceN] section is named): this one stays silent,
     // as if powered off, until that device is reset or takes an adapter update, like a second
     // module switched on by the same plant step. Empty: answers from the start.

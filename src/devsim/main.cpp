@@ -169,6 +169,11 @@ Configuration file:
     SilentAfterReset=0  1: a faulty device that never answers again after a reset
     KeepsOldRecord=0    1: a faulty device that acknowledges a record write or adapter update
                         but restarts with the record it had before
+    LostAnswers=0       N: the segment loses the first N answers of this device to discovery
+                        requests (on any port), each one whole or the datagrams in LostParts
+    LostParts           positions in an answer that are lost, e.g. 1 or 0,2 (0..2: fragments
+                        0, 1 and 2; 0 is the short reply); default: every datagram. Each
+                        is noted in the log: "# lost ..." with the device and the part
     SilentUntilResetOf  the section of another device (e.g. Device1): this one answers
                         nothing, as if switched off, until that device is reset or takes an
                         adapter update; then it answers as configured (a second module switched

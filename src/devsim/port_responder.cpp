@@ -78,7 +78,7 @@ QNetworkDatagram AnswerFrom(const SimulatedDevice &device, const QNetworkDatagra
     return answer;
 }
 
-PortResponder::PortResponder(PortRole role, const std::vector<SimulatedDevice> &devices,
+PortResponder::PortResponder(PortRole role, std::vector<SimulatedDevice> &devices,
                              QSet<quint32> localAddresses, AnswerPacer &pacer, TrafficLog &log,
                              QObject *parent)
     : QObject(parent), m_role(role), m_devices(devices),
@@ -116,15 +116,28 @@ void PortResponder::AnswerDiscovery(const QNetworkDatagram &request)
 {
     for (const std::size_t index :
          SelectAddressed(m_role, m_devices, request.destinationAddress())) {
-        const SimulatedDevice &device = m_devices[index];
+        SimulatedDevice &device = m_devices[index];
         if (!device.IsAnswering()) {
             m_log.Note(QStringLiteral("%1: %2, discovery not answered")
                            .arg(QString::fromStdString(DeviceLabel(device)),
                                 QString::fromLatin1(StateText(device.State()))));
             continue;
         }
-        for (const Datagram &bytes : device.DiscoveryAnswer())
-            m_pacer.Enqueue(&m_socket, AnswerFrom(device, request, bytes, m_localAddresses));
+        const std::vector<Datagram> answer = device.DiscoveryAnswer();
+        const std::vector<bool> lost = device.TakeAnswerLosses(answer.size());
+        for (std::size_t position = 0; position < answer.size(); ++position) {
+            if (lost[position]) {
+                m_log.Note(QStringLiteral("lost %1 bytes to %2:%3 (%4, answer part %5)")
+                               .arg(answer[position].size())
+                               .arg(request.senderAddress().toString())
+                               .arg(request.senderPort())
+                               .arg(QString::fromStdString(DeviceLabel(device)))
+                               .arg(position));
+                continue;
+            }
+            m_pacer.Enqueue(&m_socket,
+                            AnswerFrom(device, request, answer[position], m_localAddresses));
+        }
     }
 }
 

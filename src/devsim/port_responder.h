@@ -56,7 +56,7 @@ public:
     using DatagramHandler = std::function<void(QUdpSocket &, const QNetworkDatagram &)>;
 
     // localAddresses: the IPv4 addresses of this host (see AnswerFrom).
-    PortResponder(PortRole role, const std::vector<SimulatedDevice> &devices,
+    PortResponder(PortRole role, std::vector<SimulatedDevice> &devices,
                   QSet<quint32> localAddresses, AnswerPacer &pacer, TrafficLog &log,
                   QObject *parent = nullptr);
 
@@ -74,7 +74,7 @@ private:
     void AnswerDiscovery(const QNetworkDatagram &request);
 
     PortRole m_role;
-    const std::vector<SimulatedDevice> &m_devices;
+    std::vector<SimulatedDevice> &m_devices; // counts their answers (see TakeAnswerLosses)
     QSet<quint32> m_localAddresses;
     AnswerPacer &m_pacer;
     TrafficLog &m_log;

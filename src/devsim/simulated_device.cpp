@@ -245,6 +245,19 @@ Datagram SimulatedDevice::Fragment(int number) const
     return Datagram(begin, begin + placement.replyBytes);
 }
 
+std::vector<bool> SimulatedDevice::TakeAnswerLosses(std::size_t datagrams)
+{
+    std::vector<bool> lost(datagrams, false);
+    if (++m_answersGiven > m_settings.lostAnswers)
+        return lost;
+    for (std::size_t position = 0; position < datagrams; ++position) {
+        lost[position] = m_settings.lostParts.empty() ||
+                         std::ranges::find(m_settings.lostParts, static_cast<int>(position)) !=
+                             m_settings.lostParts.end();
+    }
+    return lost;
+}
+
 std::vector<Datagram> SimulatedDevice::DiscoveryAnswer() const
 {
     std::vector<Datagram> answer;

@@ -84,6 +84,9 @@ public:
 
     // The datagrams answering one discovery request, in sending order, as the reply style says.
     std::vector<Datagram> DiscoveryAnswer() const;
+    // Counts one more answer to a discovery request and tells which of its datagrams (by
+    // position) the segment loses (see DeviceSettings::lostAnswers).
+    std::vector<bool> TakeAnswerLosses(std::size_t datagrams);
 
     // --- Commands --------------------------------------------------------------------------------
 
@@ -126,6 +129,7 @@ public:
     AdapterUpdateOutcome ApplyAdapterUpdate(std::span<const std::uint8_t> update);
 
 private:
+    int m_answersGiven = 0; // answers to discovery requests so far
     void BuildRecord();
     void BuildShortReply();
     AdapterRecord AdapterRecordOf(const DeviceRecord &record, std::uint8_t tag) const;

@@ -2,6 +2,8 @@
 
 #include "engine/device_table.h"
 
+#include <algorithm>
+
 namespace netvora {
 namespace {
 
@@ -15,6 +17,15 @@ constexpr std::int16_t kCycleEndTick = 20;     // the counter value that ends a 
 constexpr std::int16_t kAskAgainTick = 6;   // 1.5 s after the request
 constexpr std::int16_t kLastRoundTick = 14; // 3.9 s after the request
 constexpr const char *kReadyText = "Ready";
+// Adaptive rounds: the replies to one request come as a burst (every device answers within
+// milliseconds, the wire spreads them); this long without a datagram ends the burst.
+constexpr int kBurstQuietMs = 60;
+constexpr int kQuietCheckMs = 10;
+// At most this many unicast re-asks per device, and broadcasts in all (the first request
+// included): every broadcast is answered by every device, so another one goes out only while
+// the last one still found devices.
+constexpr int kMostReasks = 2;
+constexpr int kMostBroadcasts = 4;
 
 } // namespace
 
@@ -32,6 +43,10 @@ DeviceCycle::DeviceCycle(DeviceTransport &transport, DeviceTable &devices,
     m_watchTimer.setParent(this);
     connect(&m_cycleTimer, &QTimer::timeout, this, &DeviceCycle::tick);
     connect(&m_watchTimer, &QTimer::timeout, this, &DeviceCycle::watchTickElapsed);
+    m_quietCheck.setParent(this);
+    m_quietCheck.setInterval(kQuietCheckMs);
+    connect(&m_quietCheck, &QTimer::timeout, this, &DeviceCycle::checkQuiet);
+    connect(&m_devices, &DeviceTable::datagramArrived, this, &DeviceCycle::replyArrived);
 }
 
 SendOutcome DeviceCycle::sendToConnection(CommandKind kind)
@@ -57,6 +72,15 @@ bool DeviceCycle::startSearch()
         m_connection.broadcast ? CommandKind::DiscoverBroadcast : CommandKind::DiscoverDirect);
     if (outcome == SendOutcome::Sent && m_adapterQueryAtStart)
         sendToConnection(CommandKind::AdapterQuery);
+    m_sent = {};
+    m_adaptiveDone = m_searchRounds == 0;
+    if (m_adaptive && outcome == SendOutcome::Sent) {
+        m_askedAgain.assign(static_cast<std::size_t>(m_devices.lastRow()) + 1, 0);
+        m_foundAtBroadcast = 0;
+        m_sinceReply.start();
+        if (!m_adaptiveDone)
+            m_quietCheck.start();
+    }
     endIfNotStarted(outcome == SendOutcome::Sent);
     return outcome == SendOutcome::Sent;
 }
@@ -104,13 +128,14 @@ void DeviceCycle::tick()
     const QString progress = sending ? "Sending..." : "Searching...";
     emit statusChanged(progress + QString::number(m_counter));
     ++m_counter;
-    if (m_discoveryCycle && m_counter == kAskAgainTick && m_searchRounds >= 1)
+    const bool fixedRounds = m_discoveryCycle && !m_adaptive;
+    if (fixedRounds && m_counter == kAskAgainTick && m_searchRounds >= 1)
         askIncompleteAgain();
-    if (m_discoveryCycle && m_counter == kLastRoundTick && m_searchRounds >= 2) {
+    if (fixedRounds && m_counter == kLastRoundTick && m_searchRounds >= 2) {
         m_transport.repeatDiscovery();
         m_transport.repeatAdapterQuery(m_connection.host);
     }
-    if (m_discoveryCycle && m_counter == lastRoundTick())
+    if (fixedRounds && m_counter == lastRoundTick())
         emit roundsSent();
     if (m_counter == kAdapterQueryTick)
         sendToConnection(CommandKind::AdapterQuery);
@@ -125,13 +150,16 @@ int DeviceCycle::lastRoundTick() const
 
 bool DeviceCycle::searchRoundsSent() const
 {
-    return !m_discoveryCycle || m_counter == kSearchIdle || m_counter >= lastRoundTick();
+    if (!m_discoveryCycle || m_counter == kSearchIdle)
+        return true;
+    return m_adaptive ? m_adaptiveDone : m_counter >= lastRoundTick();
 }
 
 void DeviceCycle::finish(const QString &doneText)
 {
     // Closing an endpoint that is not open changes nothing.
     m_transport.closeDatagramEndpoints();
+    m_quietCheck.stop();
     m_counter = kSearchIdle;
     if (!doneText.isEmpty())
         emit statusChanged(doneText);
@@ -152,6 +180,62 @@ void DeviceCycle::askIncompleteAgain()
         if (!RecordComplete(found.entries[static_cast<std::size_t>(index)]))
             m_transport.askDeviceAgain(index);
     }
+}
+
+void DeviceCycle::replyArrived()
+{
+    if (m_quietCheck.isActive())
+        m_sinceReply.start();
+}
+
+void DeviceCycle::checkQuiet()
+{
+    if (!m_discoveryCycle || m_counter == kSearchIdle) {
+        m_quietCheck.stop();
+        return;
+    }
+    if (m_sinceReply.elapsed() >= kBurstQuietMs)
+        nextRound();
+}
+
+void DeviceCycle::nextRound()
+{
+    m_sinceReply.start();
+    // Devices that lost every reply are only heard by another broadcast: one confirming
+    // broadcast after the first burst, and another while the last one found new devices.
+    const int found = m_devices.count();
+    const bool broadcastFound = m_sent.broadcasts == 0 || found > m_foundAtBroadcast;
+    if (m_searchRounds >= 2 && broadcastFound && m_sent.broadcasts + 1 < kMostBroadcasts) {
+        m_foundAtBroadcast = found;
+        if (m_transport.repeatDiscovery()) {
+            m_transport.repeatAdapterQuery(m_connection.host);
+            ++m_sent.broadcasts;
+            return;
+        }
+    }
+    // A device whose record is still incomplete is asked again at its own address.
+    bool asked = false;
+    const FoundDeviceTable &table = m_devices.found();
+    const int last = std::min<int>(table.FoundCount, static_cast<int>(m_askedAgain.size()) - 1);
+    for (int index = 1; index <= last; ++index) {
+        std::uint8_t &times = m_askedAgain[static_cast<std::size_t>(index)];
+        if (times >= kMostReasks || RecordComplete(table.entries[static_cast<std::size_t>(index)]))
+            continue;
+        ++times;
+        if (m_transport.askDeviceAgain(index)) {
+            ++m_sent.unicasts;
+            asked = true;
+        }
+    }
+    if (!asked)
+        roundsDone();
+}
+
+void DeviceCycle::roundsDone()
+{
+    m_quietCheck.stop();
+    m_adaptiveDone = true;
+    emit roundsSent();
 }
 
 void DeviceCycle::watchTickElapsed()

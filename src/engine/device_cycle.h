@@ -5,10 +5,12 @@
 
 #include "net/device_transport.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <vector>
 
 namespace netvora {
 
@@ -40,6 +42,17 @@ public:
     void setSearchRounds(int rounds) { m_searchRounds = rounds; }
     int searchRounds() const { return m_searchRounds; }
     void setAdapterQueryAtStart(bool atStart) { m_adapterQueryAtStart = atStart; }
+    // Rounds that follow the replies instead of the clock: once the replies to a request have
+    // been quiet for a moment, the search asks again at once (see nextRound). For the command
+    // line, which waits for the answers; the window keeps its rounds at fixed ticks.
+    void setAdaptiveRounds(bool adaptive) { m_adaptive = adaptive; }
+    // What the adaptive rounds of the last search sent beyond the first request.
+    struct RoundsSent
+    {
+        int broadcasts = 0; // discovery requests sent again to the search's target
+        int unicasts = 0;   // devices asked again at their own address
+    };
+    RoundsSent adaptiveRoundsSent() const { return m_sent; }
 
     bool startSearch();
     void startWatch() { m_watchTimer.start(); }
@@ -76,6 +89,10 @@ private:
     void tick();
     void watchTickElapsed();
     void askIncompleteAgain();
+    void replyArrived();
+    void checkQuiet();
+    void nextRound();
+    void roundsDone();
     void finish(const QString &doneText);
     int lastRoundTick() const; // the counter value of the search's last round
     SendOutcome sendToConnection(CommandKind kind);
@@ -91,6 +108,15 @@ private:
     bool m_discoveryCycle = false; // the running cycle is a search (it has rounds)
     int m_searchRounds = 2;
     bool m_adapterQueryAtStart = false;
+
+    // Adaptive rounds (see setAdaptiveRounds).
+    bool m_adaptive = false;
+    bool m_adaptiveDone = false;            // every round the search may send has been sent
+    QTimer m_quietCheck;                    // looks for the end of a burst of replies
+    QElapsedTimer m_sinceReply;             // since the last datagram (or request) of the search
+    int m_foundAtBroadcast = 0;             // devices listed when the last broadcast left
+    std::vector<std::uint8_t> m_askedAgain; // unicast re-asks per row
+    RoundsSent m_sent;
 };
 
 } // namespace netvora

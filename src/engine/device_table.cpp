@@ -6,6 +6,8 @@
 #include "net/lan_interfaces.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 namespace netvora {
 namespace {
@@ -14,6 +16,11 @@ std::span<const std::uint8_t> BytesOf(const QByteArray &data)
 {
     return {reinterpret_cast<const std::uint8_t *>(data.constData()),
             static_cast<std::size_t>(data.size())};
+}
+
+std::size_t Digest(const QByteArray &data)
+{
+    return std::hash<std::string_view>{}(std::string_view(data.constData(), data.size()));
 }
 
 } // namespace
@@ -61,12 +68,7 @@ int DeviceTable::rowOf(const DeviceHandle &device) const
 {
     // One MAC text is one row of a search; the interface and sender travel with the handle so
     // that a command can leave where the device answered.
-    const auto &listed = m_state.foundMacs;
-    const auto position = std::find(listed.begin(), listed.end(), device.mac);
-    if (position == listed.end())
-        return 0;
-    const int row = static_cast<int>(position - listed.begin()) + 1;
-    return UsableEntry(m_state.found, row) ? row : 0;
+    return FoundRowOf(m_state.found, device.mac).value_or(0);
 }
 
 std::optional<DeviceHandle> DeviceTable::handleOf(int index) const
@@ -167,7 +169,7 @@ void DeviceTable::receiveDiscoveryReply(const QByteArray &data, const QHostAddre
         }
         if (identity) {
             Places &places = m_places[identity->macText];
-            places.own[identity->part] = data;
+            places.own[identity->part] = Digest(data);
             checkPlaces(identity->macText, entry.senderAddress);
         }
     }
@@ -199,7 +201,7 @@ void DeviceTable::receiveElsewhere(const ReplyIdentity &identity, const DevicePl
                               [&place](const Elsewhere &e) { return e.place == place; });
     if (other == places.elsewhere.end())
         other = places.elsewhere.insert(places.elsewhere.end(), Elsewhere{place, {}, false});
-    other->parts[identity.part] = data;
+    other->parts[identity.part] = Digest(data);
     checkPlaces(identity.macText, rowSender);
 }
 
@@ -212,9 +214,9 @@ void DeviceTable::checkPlaces(const std::string &mac, std::uint32_t rowSender)
         // Another sender is another device. The same sender heard on a second interface is the
         // same device unless what it sent there differs.
         bool conflict = other.place.sender != rowSender;
-        for (const auto &[part, bytes] : other.parts) {
+        for (const auto &[part, digest] : other.parts) {
             const auto own = places.own.find(part);
-            conflict = conflict || (own != places.own.end() && own->second != bytes);
+            conflict = conflict || (own != places.own.end() && own->second != digest);
         }
         if (conflict) {
             other.conflict = true;
@@ -242,7 +244,7 @@ std::vector<DevicePlace> DeviceTable::otherPlacesOf(int index) const
 void DeviceTable::receiveAdapterAnswer(const QByteArray &data)
 {
     emit datagramArrived();
-    StoreAdapterAnswer(m_state.adapters, m_state.found, m_state.foundMacs, BytesOf(data));
+    StoreAdapterAnswerOfFound(m_state.adapters, m_state.found, BytesOf(data));
     // Once an adapter has answered in this search it stays second-generation: its answer can
     // come before its device's record is whole, and the search's later rounds bring fragment 0
     // again after it, which would take the mark and the adapter's company name away (and turn
@@ -253,7 +255,7 @@ void DeviceTable::receiveAdapterAnswer(const QByteArray &data)
         return;
     const std::string mac =
         MacTextFromBytes(bytes.subspan(kAdapterRecordMacOffset).first<kMacSize>());
-    if (m_adapterAnswers.count(mac) || std::ssize(m_adapterAnswers) < kLastFoundIndex)
+    if (m_adapterAnswers.count(mac) || std::ssize(m_adapterAnswers) < m_state.found.lastRow)
         m_adapterAnswers[mac] = data;
 }
 
@@ -261,8 +263,7 @@ void DeviceTable::storeKeptAdapterAnswer(const std::string &mac)
 {
     const auto kept = m_adapterAnswers.find(mac);
     if (kept != m_adapterAnswers.end())
-        StoreAdapterAnswer(m_state.adapters, m_state.found, m_state.foundMacs,
-                           BytesOf(kept->second));
+        StoreAdapterAnswerOfFound(m_state.adapters, m_state.found, BytesOf(kept->second));
 }
 
 // --- The listed device ---------------------------------------------------------------------------
@@ -283,7 +284,7 @@ bool DeviceTable::decodeRow(int index, ParameterTexts &texts) const
 
 RecordKind DeviceTable::listDevice(int index)
 {
-    index = std::clamp(index, 1, kLastFoundIndex);
+    index = std::clamp(index, 1, m_state.found.lastRow);
     const DeviceEntry *entry = UsableEntry(m_state.found, index);
     const std::string mac = entry ? entry->MacText : std::string();
     if (index != m_baseIndex || mac != m_listedMac) {

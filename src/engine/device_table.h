@@ -39,6 +39,12 @@ public:
     void setKindByReply(bool byReply) { m_kindByReply = byReply; }
     bool kindByReply() const { return m_kindByReply; }
 
+    // The last row a search may fill (255, the window's table; more for the command line), from
+    // the next search on. A device beyond it is not listed and the reception tells
+    // receptionFailed.
+    void setLastRow(int lastRow) { m_state.found.lastRow = lastRow; }
+    int lastRow() const { return m_state.found.lastRow; }
+
     // --- This search's devices -----------------------------------------------------------------
 
     // Before a search: every row emptied, nothing kept of the last search.
@@ -74,7 +80,7 @@ public:
 
     // --- The listed device -----------------------------------------------------------------------
 
-    // Selects the device of table row index (clamped to 1..255) and decodes its record into
+    // Selects the device of table row index (clamped to 1..lastRow) and decodes its record into
     // the listed texts: 33 rows for a segmented record, 11 for a compact one. Gives the kind.
     RecordKind listDevice(int index);
     int selectedIndex() const { return m_state.found.SelectedDeviceIndex; }
@@ -128,19 +134,21 @@ private:
 
     ToolState m_state;
     bool m_kindByReply = false;
-    // This search's last adapter answer per MAC text (at most 255 devices).
+    // This search's last adapter answer per MAC text (at most lastRow devices).
     std::map<std::string, QByteArray> m_adapterAnswers;
     // A reply of a listed MAC from another place than the row's: kept beside the table (its
-    // parts by number, -1 the short reply) and never combined with the row's.
+    // parts by number, -1 the short reply) and never combined with the row's. A part is kept as
+    // a digest of its bytes, enough to tell whether two places sent the same: a segment of
+    // thousands of devices would otherwise hold every datagram twice.
     struct Elsewhere
     {
         DevicePlace place;
-        std::map<int, QByteArray> parts;
+        std::map<int, std::size_t> parts;
         bool conflict = false; // told (placeConflict) once
     };
     struct Places
     {
-        std::map<int, QByteArray> own; // the row's parts as they last came
+        std::map<int, std::size_t> own; // the row's parts as they last came
         std::vector<Elsewhere> elsewhere;
     };
     void receiveElsewhere(const ReplyIdentity &identity, const DevicePlace &place,

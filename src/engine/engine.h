@@ -77,9 +77,19 @@ public:
     // record even when its first byte is "P" (the window tells the kinds by that byte alone, so
     // a short reply whose check code begins with "P" lists as a segmented record there).
     void setKindByReply(bool byReply) { m_devices.setKindByReply(byReply); }
+    // For a command line that waits for the answers on a segment of many devices: the rounds
+    // follow the replies (DeviceCycle::setAdaptiveRounds), the replies are read as they come,
+    // and a search lists up to lastRow devices (the window: 255).
+    void setAdaptiveRounds(bool adaptive) { m_cycle.setAdaptiveRounds(adaptive); }
+    DeviceCycle::RoundsSent adaptiveRoundsSent() const { return m_cycle.adaptiveRoundsSent(); }
+    void setReadDelay(int ms) { m_transport.setReadDelay(ms); }
+    void setLastRow(int lastRow) { m_devices.setLastRow(lastRow); }
+    int lastRow() const { return m_devices.lastRow(); }
 
     // --- This search's devices, read without selecting them -----------------------------------
 
+    // How many devices this search has listed.
+    int deviceCount() const { return m_devices.count(); }
     // Whether every device of this search has its whole record.
     bool recordsComplete() const { return m_devices.recordsComplete(); }
     // The name of the interface the device of row index answered on ("" when unknown).

@@ -118,7 +118,7 @@ SendOutcome DeviceTransport::SendAdapterQuery(AdapterPortKind kind, const QStrin
 SendOutcome DeviceTransport::SendAdapterRecord(AdapterPortKind kind, std::int16_t index,
                                                const QString &host, std::int16_t localPortNumber)
 {
-    if (index < 0 || index >= kFoundTableSize)
+    if (index < 0 || index >= std::ssize(m_adapters.entries))
         return SendOutcome::NothingToSend;
     const AdapterRecord &record = m_adapters.entries[static_cast<std::size_t>(index)].AdapterRecord;
     return sendToAdapters(kind, host, Bytes(record.begin(), record.end()), localPortNumber,
@@ -195,6 +195,12 @@ Destination DeviceTransport::deviceDestination(const QString &host, int index) c
     if (RoutedAsBefore(target) || !entry)
         return {target, 0};
     return {target, entry->interfaceIndex};
+}
+
+void DeviceTransport::setReadDelay(int ms)
+{
+    for (UdpEndpoint *endpoint : {&m_udp8888, &m_udp8890, &m_udpSck})
+        endpoint->setReadDelay(ms);
 }
 
 bool DeviceTransport::repeatDiscovery()

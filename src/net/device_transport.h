@@ -58,6 +58,8 @@ public:
                                   std::int16_t localPortNumber);
 
     void closeDatagramEndpoints();
+    // See UdpEndpoint::setReadDelay; for every datagram endpoint.
+    void setReadDelay(int ms);
 
     // --- Interfaces -------------------------------------------------------------------------
 

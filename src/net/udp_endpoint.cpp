@@ -58,13 +58,22 @@ bool UdpEndpoint::bind(quint16 localPort)
     // Only possible once the socket exists. A burst of record fragments from many devices
     // arrives faster than one UI thread reads it; the system caps the size (about 208 KiB on a
     // stock Linux), so the granted figure is kept for diagnostics.
-    m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
-                              kRequestedReceiveBuffer);
+    static const int requested = [] {
+        bool ok = false;
+        const int bytes = qEnvironmentVariableIntValue(kReceiveBufferEnv, &ok);
+        return ok && bytes > 0 ? bytes : kRequestedReceiveBuffer;
+    }();
+    m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, requested);
     m_grantedReceiveBuffer =
         m_socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
     qCInfo(lcEndpoints, "%s bound to port %u; receive buffer %d bytes (asked for %d)",
-           qPrintable(m_name), localPort, m_grantedReceiveBuffer, kRequestedReceiveBuffer);
+           qPrintable(m_name), localPort, m_grantedReceiveBuffer, requested);
     return true;
+}
+
+void UdpEndpoint::setReadDelay(int ms)
+{
+    m_readBatch->setInterval(ms);
 }
 
 quint16 UdpEndpoint::localPort() const

@@ -18,6 +18,10 @@ constexpr int kEndpointOpen = 1;
 constexpr qint64 kMaxDatagramRead = 2000;                // bytes read of one datagram
 constexpr int kRequestedReceiveBuffer = 2 * 1024 * 1024; // bytes asked of the system
 constexpr int kReadBatchMs = 20; // datagrams are read this long after the first of a burst came
+// With this environment variable set to a number of bytes, the endpoints ask the system for that
+// receive buffer instead of kRequestedReceiveBuffer: to measure the tool as it runs with a stock
+// kernel's limit (net.core.rmem_max, 208 KiB) on a machine whose limit is higher.
+constexpr const char *kReceiveBufferEnv = "NETVORA_RECEIVE_BUFFER";
 
 // With this environment variable set to 1 the tool sends only to loopback addresses (the window
 // tests run with it, so they can never reach a real network).
@@ -59,6 +63,10 @@ public:
     // datagram leaves by that interface (IP_PKTINFO), also a broadcast to 255.255.255.255. False
     // when the system refused it (for example, the interface went down).
     bool sendTo(const std::vector<std::uint8_t> &datagram, const Destination &destination);
+
+    // How long after the first datagram of a burst the endpoint reads (kReadBatchMs by default;
+    // 0: as soon as the event loop runs, for a reader that must keep up with a long burst).
+    void setReadDelay(int ms);
 
     QString errorString() const;
     // Datagrams the system took from this endpoint since it was made.

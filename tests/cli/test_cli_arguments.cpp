@@ -50,6 +50,8 @@ class TestCliArguments : public QObject
 private slots:
     void settings_data();
     void settings();
+    void maxDevices_data();
+    void maxDevices();
     void refused_data();
     void refused();
 };
@@ -130,6 +132,27 @@ void TestCliArguments::settings()
     QCOMPARE(read->interfaceNames, QStringList());
 }
 
+void TestCliArguments::maxDevices_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("lastRow");
+
+    QTest::newRow("default: a /20 with room") << QStringList{} << 4096;
+    QTest::newRow("the window's table") << QStringList{"--max-devices", "255"} << 255;
+    QTest::newRow("one") << QStringList{"--max-devices=1"} << 1;
+    QTest::newRow("the most, spaces around") << QStringList{"--max-devices", " 32767 "} << 32767;
+}
+
+void TestCliArguments::maxDevices()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, lastRow);
+    QString error;
+    const auto read = ReadOptions(arguments, QByteArray(), &error);
+    QVERIFY2(read, qPrintable(error));
+    QCOMPARE(read->maxDevices, lastRow);
+}
+
 void TestCliArguments::refused_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -157,6 +180,16 @@ void TestCliArguments::refused_data()
     QTest::newRow("rounds negative") << QStringList{"--rounds=-1"} << QByteArray() << rounds("-1");
     QTest::newRow("rounds a word")
         << QStringList{"--rounds", "two"} << QByteArray() << rounds("two");
+
+    const auto most = [](const QString &value) {
+        return QString("--max-devices \"%1\" is not a whole number 1..32767").arg(value);
+    };
+    QTest::newRow("max-devices zero")
+        << QStringList{"--max-devices", "0"} << QByteArray() << most("0");
+    QTest::newRow("max-devices beyond the row numbers")
+        << QStringList{"--max-devices", "32768"} << QByteArray() << most("32768");
+    QTest::newRow("max-devices a word")
+        << QStringList{"--max-devices", "many"} << QByteArray() << most("many");
 
     const auto quiet = [](const QString &value) {
         return QString("--until-quiet \"%1\" is not a whole number of milliseconds 0..60000")

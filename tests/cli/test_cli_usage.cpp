@@ -169,9 +169,10 @@ void TestCliUsage::answers_data()
         << QStringList{"restore", "--help"} << QStringList{"--to", "--yes", "--dry-run"};
     // The table's limit, which a script must know of.
     QTest::newRow("--help names the table's limit")
-        << QStringList{"--help"} << QStringList{"more than 255 devices answered"};
+        << QStringList{"--help"}
+        << QStringList{"more devices answered a search than --max-devices"};
     QTest::newRow("discover --help names the table's limit")
-        << QStringList{"discover", "--help"} << QStringList{"255 devices"};
+        << QStringList{"discover", "--help"} << QStringList{"--max-devices devices (default 4096)"};
     QTest::newRow("plan apply --help names the empty-text cell")
         << QStringList{"plan", "apply", "--help"} << QStringList{"<empty>"};
     // A password is printed only when asked for, wherever a subcommand prints one.

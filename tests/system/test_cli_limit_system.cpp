@@ -1,6 +1,7 @@
-// netvora-cli with more devices than its table holds (the simulator generates 300 on the test
-// LAN): every subcommand that searches says that devices were left out and ends with status 1,
-// the JSON as it is; the writing ones send nothing.
+// netvora-cli on a segment of more devices than the window's table (the simulator generates 300,
+// each at its own address on a /22 of the test LAN): discover lists them all, whole. With fewer
+// allowed (--max-devices) every subcommand that searches says that devices were left out and
+// ends with status 1, the JSON as it is; the writing ones send nothing.
 
 #include "support/cli_run.h"
 #include "system/devsim_log.h"
@@ -9,13 +10,15 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace netvora::systemtest;
 
 namespace {
 
-constexpr int kTableRows = 255;                      // devices a search lists at most
+constexpr int kDevices = 300;                        // on the segment
+constexpr int kTableRows = 255;                      // devices allowed in the rows below
 constexpr const char *kFirst = "02:4E:47:00:00:01";  // the first generated device
 constexpr const char *kFirstAddress = "192.168.1.2"; // its address
 constexpr const char *kLeftOut = "more devices answered than the table holds (255)";
@@ -32,6 +35,7 @@ class TestCliLimitSystem : public QObject
 
 private slots:
     void initTestCase();
+    void discoverListsEveryDevice();
     void discoverListsTheTable();
     void searchesSayDevicesWereLeftOut_data();
     void searchesSayDevicesWereLeftOut();
@@ -47,9 +51,21 @@ void TestCliLimitSystem::initTestCase()
     qputenv("NETVORA_PROGRAM_FOLDER", m_folder.path().toLocal8Bit());
 }
 
-void TestCliLimitSystem::discoverListsTheTable()
+void TestCliLimitSystem::discoverListsEveryDevice()
 {
     const Run run = RunCli({"discover", "--json"}, kBoundMs);
+    QCOMPARE(run.exitCode, 0);
+    QSet<QString> macs;
+    for (const QJsonValue &device : QJsonDocument::fromJson(run.out).array()) {
+        QVERIFY2(device["complete"].toBool(), qPrintable(device["mac"].toString()));
+        macs.insert(device["mac"].toString());
+    }
+    QCOMPARE(macs.size(), kDevices);
+}
+
+void TestCliLimitSystem::discoverListsTheTable()
+{
+    const Run run = RunCli({"discover", "--json", "--max-devices", "255"}, kBoundMs);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(kLeftOut), qPrintable(run.err));
     QCOMPARE(QJsonDocument::fromJson(run.out).array().size(), kTableRows);
@@ -79,7 +95,7 @@ void TestCliLimitSystem::searchesSayDevicesWereLeftOut()
 {
     QFETCH(QStringList, arguments);
     const int before = CommandsReceived();
-    const Run run = RunCli(arguments, kBoundMs);
+    const Run run = RunCli(arguments + QStringList{"--max-devices", "255"}, kBoundMs);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(kLeftOut), qPrintable(run.err));
     QCOMPARE(CommandsReceived(), before);

@@ -12,13 +12,15 @@
 
 namespace netvora::systemtest {
 
-constexpr const char *kPcAddress = "192.168.1.250";
+constexpr const char *kPcAddress = "192.168.1.250"; // on the default /24 segment
 
-// Inside scripts/test-lan, on its PC side.
+// Inside scripts/test-lan, on its PC side: the PC's address there (another one on a larger
+// segment, --prefix) is one of this namespace's.
 inline bool OnTestLan()
 {
+    const QString pc = qEnvironmentVariable("TEST_LAN_PC_IP", kPcAddress);
     return qEnvironmentVariableIsSet("TEST_LAN_DEV_EXEC") &&
-           QNetworkInterface::allAddresses().contains(QHostAddress(QString(kPcAddress)));
+           QNetworkInterface::allAddresses().contains(QHostAddress(pc));
 }
 
 // True once the simulator on the device side has bound its ports.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace netvora {
 
@@ -101,39 +102,66 @@ std::uint16_t AdapterLocalPort(std::int16_t portNumber)
     return portNumber < 0 ? 0 : static_cast<std::uint16_t>(portNumber);
 }
 
-int StoreAdapterAnswer(AdapterTable &adapters, FoundDeviceTable &found,
-                       std::span<const std::string> listTexts, std::span<const std::uint8_t> bytes)
+namespace {
+
+// The whole answer when it is one (173 bytes or more, "A" tag), its MAC text beside it.
+std::optional<std::pair<std::span<const std::uint8_t>, std::string>>
+ReadAdapterAnswer(std::span<const std::uint8_t> bytes)
 {
     const ByteReader reader(bytes);
     // A shorter answer would move the fields and the checksum out of place: rejected.
     const auto answer = reader.Slice(0, kAdapterRecordSize);
-    if (!answer || (*answer)[kAdapterWordOffset] != kAdapterAnswerTag) {
-        return 0;
-    }
-    const std::string macText =
-        MacTextFromBytes(answer->subspan(kAdapterRecordMacOffset).first<kMacSize>());
-    const auto company = answer->subspan(kAdapterRecordCompanyOffset, kAdapterTextSize);
+    if (!answer || (*answer)[kAdapterWordOffset] != kAdapterAnswerTag)
+        return std::nullopt;
+    return std::pair{*answer,
+                     MacTextFromBytes(answer->subspan(kAdapterRecordMacOffset).first<kMacSize>())};
+}
 
+bool StoreInRow(AdapterTable &adapters, FoundDeviceTable &found, int index,
+                std::span<const std::uint8_t> answer, const std::string &macText)
+{
+    if (!UsableEntry(found, index) || index >= static_cast<int>(adapters.entries.size()))
+        return false;
+    AdapterEntry &adapter = adapters.entries[index];
+    adapter.MacText = macText;
+    std::copy(answer.begin(), answer.end(), adapter.AdapterRecord.begin());
+
+    const auto company = answer.subspan(kAdapterRecordCompanyOffset, kAdapterTextSize);
+    DeviceEntry &device = found.entries[index];
+    device.RecordVersion = kAdapterVersion;
+    std::copy(company.begin(), company.end(),
+              device.DeviceRecord.begin() + kAdapterCompanyNameOffset);
+    std::fill_n(device.DeviceRecord.begin() + kAdapterCompanyPaddingOffset,
+                kAdapterCompanyPaddingSize, 0);
+    return true;
+}
+
+} // namespace
+
+int StoreAdapterAnswer(AdapterTable &adapters, FoundDeviceTable &found,
+                       std::span<const std::string> listTexts, std::span<const std::uint8_t> bytes)
+{
+    const auto answer = ReadAdapterAnswer(bytes);
+    if (!answer)
+        return 0;
     int stored = 0;
     for (std::size_t position = 0; position < listTexts.size(); ++position) {
-        const int index = static_cast<int>(position) + 1;
-        if (listTexts[position] != macText || !UsableEntry(found, index) ||
-            index >= static_cast<int>(adapters.entries.size())) {
-            continue;
-        }
-        AdapterEntry &adapter = adapters.entries[index];
-        adapter.MacText = macText;
-        std::copy(answer->begin(), answer->end(), adapter.AdapterRecord.begin());
-
-        DeviceEntry &device = found.entries[index];
-        device.RecordVersion = kAdapterVersion;
-        std::copy(company.begin(), company.end(),
-                  device.DeviceRecord.begin() + kAdapterCompanyNameOffset);
-        std::fill_n(device.DeviceRecord.begin() + kAdapterCompanyPaddingOffset,
-                    kAdapterCompanyPaddingSize, 0);
-        ++stored;
+        if (listTexts[position] == answer->second &&
+            StoreInRow(adapters, found, static_cast<int>(position) + 1, answer->first,
+                       answer->second))
+            ++stored;
     }
     return stored;
+}
+
+bool StoreAdapterAnswerOfFound(AdapterTable &adapters, FoundDeviceTable &found,
+                               std::span<const std::uint8_t> bytes)
+{
+    const auto answer = ReadAdapterAnswer(bytes);
+    if (!answer)
+        return false;
+    const std::optional<int> row = FoundRowOf(found, answer->second);
+    return row && StoreInRow(adapters, found, *row, answer->first, answer->second);
 }
 
 bool SetAdapterField(AdapterTable &adapters, const FoundDeviceTable &found, int index, int code,

@@ -79,6 +79,10 @@ std::uint16_t AdapterLocalPort(std::int16_t portNumber);
 // of entries stored.
 int StoreAdapterAnswer(AdapterTable &adapters, FoundDeviceTable &found,
                        std::span<const std::string> listTexts, std::span<const std::uint8_t> bytes);
+// The same for the row of this search that holds the answer's MAC text (FoundRowOf), found
+// without reading the list; false when none does or the datagram is no adapter answer.
+bool StoreAdapterAnswerOfFound(AdapterTable &adapters, FoundDeviceTable &found,
+                               std::span<const std::uint8_t> bytes);
 
 // Field codes of SetAdapterField.
 enum AdapterFieldCode : int

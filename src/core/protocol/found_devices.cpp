@@ -21,19 +21,6 @@ ReplyResult ErrorResult()
     return result;
 }
 
-// Rows 0..FoundCount in index order, row 0 included: it is never filled by a reply, so its
-// empty MacText never matches.
-std::optional<int> FindRow(const FoundDeviceTable &table, const std::string &macText)
-{
-    const int last = std::min<int>(table.FoundCount, static_cast<int>(table.entries.size()) - 1);
-    for (int index = 0; index <= last; ++index) {
-        if (table.entries[index].MacText == macText) {
-            return index;
-        }
-    }
-    return std::nullopt;
-}
-
 // Classification has already made sure the bytes are there.
 void CopyInto(DeviceRecord &record, int offset,
               const std::optional<std::span<const std::uint8_t>> &bytes)
@@ -57,8 +44,24 @@ void ResetFoundTables(FoundDeviceTable &table, AdapterTable &adapters)
 {
     DeviceEntry empty;
     empty.allocated = true;
-    table.entries.assign(kFoundTableSize, empty);
-    adapters.entries.assign(kFoundTableSize, AdapterEntry{});
+    const auto rows = static_cast<std::size_t>(std::clamp(table.lastRow, 1, kMostFoundRows)) + 1;
+    table.entries.assign(rows, empty);
+    adapters.entries.assign(rows, AdapterEntry{});
+    table.rowsByMac.clear();
+}
+
+std::optional<int> FoundRowOf(const FoundDeviceTable &table, const std::string &macText)
+{
+    // A row counts while it is one of this search's (1..FoundCount) and still holds the text: a
+    // new list (FoundCount back to 0) or a row filled by hand leaves stale entries behind.
+    const auto found = table.rowsByMac.find(macText);
+    if (found == table.rowsByMac.end())
+        return std::nullopt;
+    const int row = found->second;
+    const DeviceEntry *entry = UsableEntry(table, row);
+    if (row < 1 || row > table.FoundCount || !entry || entry->MacText != macText)
+        return std::nullopt;
+    return row;
 }
 
 bool RecordComplete(const DeviceEntry &entry)
@@ -159,11 +162,15 @@ ReplyResult StoreDiscoveryReply(FoundDeviceTable &table, AdapterTable &adapters,
 
     ReplyResult result;
     result.macText = *mac;
-    const std::optional<int> known = FindRow(table, result.macText);
+    // Row 0 takes part in the lookup as the others do (it is never filled by a reply, so it
+    // holds a MAC text only when set otherwise).
+    const std::optional<int> known = !table.entries.empty() && table.entries[0].MacText == *mac
+                                         ? std::optional<int>(0)
+                                         : FoundRowOf(table, result.macText);
     result.newRow = !known;
     if (known) {
         result.rowIndex = *known;
-    } else if (table.FoundCount >= kLastFoundIndex) {
+    } else if (table.FoundCount >= std::min(table.lastRow, kMostFoundRows)) {
         return ErrorResult();
     } else {
         result.rowIndex = std::max<int>(table.FoundCount, 0) + 1;
@@ -178,6 +185,7 @@ ReplyResult StoreDiscoveryReply(FoundDeviceTable &table, AdapterTable &adapters,
         entry = DeviceEntry{};
         entry.allocated = true;
         entry.MacText = result.macText;
+        table.rowsByMac[result.macText] = result.rowIndex;
         if (result.rowIndex < static_cast<int>(adapters.entries.size())) {
             adapters.entries[result.rowIndex] = AdapterEntry{};
         }

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace netvora {
@@ -17,6 +18,8 @@ struct AdapterTable;
 
 inline constexpr int kFoundTableSize = 256;
 inline constexpr int kLastFoundIndex = kFoundTableSize - 1; // rows 1..255 hold devices
+// The most rows a table can be given (FoundDeviceTable::lastRow): the row numbers are 16-bit.
+inline constexpr int kMostFoundRows = 32767;
 
 // RecordVersion values.
 inline constexpr std::string_view kShortReplyVersion = "1.2";
@@ -66,11 +69,21 @@ struct FoundDeviceTable
     std::vector<DeviceEntry> entries = std::vector<DeviceEntry>(kFoundTableSize);
     std::int16_t FoundCount = 0;
     std::int16_t SelectedDeviceIndex = 0;
+    // The last row a search may fill: 255 for the window; the command line may set more (up to
+    // kMostFoundRows). ResetFoundTables sizes the rows to it.
+    int lastRow = kLastFoundIndex;
+    // The row of each MAC text stored by StoreDiscoveryReply, so that a reply finds its row
+    // without reading the others. Only rows 1..FoundCount that still hold the text count.
+    std::unordered_map<std::string, int> rowsByMac;
 };
 
-// Before a search: every row gets zeroed buffers and empty texts, and so does every adapter
+// Before a search: rows 0..lastRow get zeroed buffers and empty texts, and so does every adapter
 // entry. FoundCount is left to the discovery request that follows.
 void ResetFoundTables(FoundDeviceTable &table, AdapterTable &adapters);
+
+// The row (1..FoundCount) holding the MAC text, found without reading the other rows; nothing
+// when this search has no such device.
+std::optional<int> FoundRowOf(const FoundDeviceTable &table, const std::string &macText);
 
 // The row at index when it can be read or written: inside the table and allocated.
 const DeviceEntry *UsableEntry(const FoundDeviceTable &table, int index);
@@ -124,7 +137,7 @@ struct ReplyResult
 
 // Stores one datagram of the discovery endpoint in the row of its MAC text, taking the next row
 // for a MAC text not yet in rows 0..FoundCount. Errors change nothing at all: a datagram too
-// short for its format, a new device with rows 1..255 in use, a row that was never allocated.
+// short for its format, a new device with rows 1..lastRow in use, a row that was never allocated.
 // A row taken anew is emptied first (device row and adapter entry: nothing of an earlier search
 // stays in it) and gets the MAC text at once, whichever reply takes it, so every later reply of
 // that device finds the same row, in any order of arrival.
