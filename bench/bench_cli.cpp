@@ -17,6 +17,13 @@
 //       names; each beside the replies to the command's own first search. Run the simulator with
 //       --log LOG, for example with KEEPER from a configuration file and 254 generated devices:
 //       --config keeper.ini --generate 254 --first-ip 192.168.1.3 (on --hosts 248).
+//   netvora-bench-cli CLI inventory RUNS EXPECTED WALL CPU
+//       runs "CLI discover --json" RUNS times and prints, for each run, the devices listed with a
+//       whole record, wall and CPU time, the peak memory and what the search sent beyond its
+//       first request; then in how many runs all EXPECTED devices were listed whole within WALL
+//       seconds and CPU seconds. For large segments: run the simulator with --generate 4096 on
+//       scripts/test-lan --prefix 19 --hosts 4096, with --drop-percent for loss; with
+//       NETVORA_RECEIVE_BUFFER=212992 the tool gets the receive buffer of a stock kernel.
 // Run it inside scripts/test-lan with the simulator on the device side, for example
 //   scripts/test-lan --hosts 248 --device-side "exec netvora-devsim --bind 0.0.0.0 --generate 255"
 //       -- netvora-bench-cli build/src/cli/netvora-cli discover 10 255
@@ -46,6 +53,7 @@ struct Timed
     double wall = 0; // seconds
     double cpu = 0;  // seconds
     QByteArray out;
+    QByteArray err;
 };
 
 Timed RunOnce(const QString &program, const QStringList &arguments)
@@ -62,6 +70,7 @@ Timed RunOnce(const QString &program, const QStringList &arguments)
     timed.cpu = CpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
     timed.exitCode = process.exitCode();
     timed.out = process.readAllStandardOutput();
+    timed.err = process.readAllStandardError();
     return timed;
 }
 
@@ -69,6 +78,50 @@ double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The peak resident memory of the largest child process so far, in MiB.
+double PeakChildMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+int InventoryFigures(const QString &cli, int runs, int expected, double wallLimit, double cpuLimit)
+{
+    qputenv("QT_LOGGING_RULES", "netvora.search.info=true");
+    int good = 0;
+    std::vector<double> walls;
+    std::vector<double> cpus;
+    for (int run = 1; run <= runs; ++run) {
+        const Timed timed = RunOnce(cli, {"discover", "--json"});
+        int listed = 0;
+        int whole = 0;
+        for (const QJsonValue &device : QJsonDocument::fromJson(timed.out).array()) {
+            ++listed;
+            whole += device.toObject().value("complete").toBool() ? 1 : 0;
+        }
+        QByteArray rounds;
+        for (const QByteArray &line : timed.err.split('\n')) {
+            if (line.contains("broadcasts after the first request"))
+                rounds = line.mid(line.indexOf("; ") + 2);
+        }
+        const bool met = timed.exitCode == 0 && whole == expected && listed == expected &&
+                         timed.wall <= wallLimit && timed.cpu <= cpuLimit;
+        good += met ? 1 : 0;
+        std::printf("run %d: exit %d, %d listed, %d whole, %.3f s wall, %.3f s CPU; %s%s\n", run,
+                    timed.exitCode, listed, whole, timed.wall, timed.cpu, rounds.constData(),
+                    met ? "" : "  <- not met");
+        walls.push_back(timed.wall);
+        cpus.push_back(timed.cpu);
+    }
+    std::printf("median %.3f s wall (max %.3f), %.3f s CPU (max %.3f); peak memory %.1f MiB\n",
+                Median(walls), *std::max_element(walls.begin(), walls.end()), Median(cpus),
+                *std::max_element(cpus.begin(), cpus.end()), PeakChildMiB());
+    std::printf("%d of %d runs: %d devices whole within %.2f s wall and %.2f s CPU\n", good, runs,
+                expected, wallLimit, cpuLimit);
+    return good == runs ? 0 : 1;
 }
 
 // A plan that renames the first n devices that can be written (not in short form) of a
@@ -232,6 +285,9 @@ int main(int argc, char *argv[])
     qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
     if (args.size() == 7 && args[2] == "traffic")
         return TrafficFigures(args[1], args[3], args[4], args[5], args[6].toInt());
+    if (args.size() == 7 && args[2] == "inventory")
+        return InventoryFigures(args[1], std::max(1, args[3].toInt()), args[4].toInt(),
+                                args[5].toDouble(), args[6].toDouble());
     if (args.size() == 4 && args[2] == "plan")
         return PlanFigures(args[1], args[3].toInt());
     if (args.size() != 5 || (args[2] != "discover" && args[2] != "set")) {

@@ -11,11 +11,16 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTimer>
 
 namespace netvora::cli {
 namespace {
+
+// What a search sent and heard, for diagnostics and the benchmarks:
+// QT_LOGGING_RULES="netvora.search.info=true".
+Q_LOGGING_CATEGORY(lcSearch, "netvora.search", QtWarningMsg)
 
 // A device beyond the table's last row is dropped by the reception (as the window drops it).
 bool g_tableOverflowed = false;
@@ -133,6 +138,13 @@ int DeviceSearch::run(QString *error)
     loop.exec();
     m_engine.endSearch();
     EndProgress();
+    const auto rounds = m_engine.adaptiveRoundsSent();
+    qCInfo(lcSearch,
+           "search: %d devices, %s; %d broadcasts after the first request, %d asks "
+           "at a device's address (%d devices, at most %d each)",
+           m_engine.deviceCount(),
+           m_engine.recordsComplete() ? "every record whole" : "records incomplete",
+           rounds.broadcasts, rounds.unicasts, rounds.devicesAsked, rounds.mostAsks);
     if (overflowed && !g_tableOverflowed) {
         g_tableOverflowed = true;
         PrintMessage(QString("more devices answered than the table holds (%1): the others were "

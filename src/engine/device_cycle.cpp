@@ -224,6 +224,8 @@ void DeviceCycle::nextRound()
         ++times;
         if (m_transport.askDeviceAgain(index)) {
             ++m_sent.unicasts;
+            m_sent.devicesAsked += times == 1 ? 1 : 0;
+            m_sent.mostAsks = std::max<int>(m_sent.mostAsks, times);
             asked = true;
         }
     }

@@ -49,8 +49,10 @@ public:
     // What the adaptive rounds of the last search sent beyond the first request.
     struct RoundsSent
     {
-        int broadcasts = 0; // discovery requests sent again to the search's target
-        int unicasts = 0;   // devices asked again at their own address
+        int broadcasts = 0;   // discovery requests sent again to the search's target
+        int unicasts = 0;     // asks of a device at its own address
+        int devicesAsked = 0; // devices asked at their own address at least once
+        int mostAsks = 0;     // the most asks of one device
     };
     RoundsSent adaptiveRoundsSent() const { return m_sent; }
 
