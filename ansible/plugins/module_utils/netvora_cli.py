@@ -257,9 +257,11 @@ class NetvoraCli:
             time.sleep(PORT_RETRY_INTERVAL)
 
     def fail_on(self, answer, **extra):
-        """Ends the task with the failure an answer's exit code and messages tell."""
+        """Ends the task with the failure an answer's exit code and messages tell; changed
+        when a write left for a device."""
         reason, msg = failure(answer, self.module.params['busy_wait'])
-        self.fail(reason, msg, rc=answer.rc, **extra)
+        changed = any(r.get('result') in WRITTEN_RESULTS for r in _write_objects(answer.data))
+        self.fail(reason, msg, rc=answer.rc, changed=changed, **extra)
 
     def write_options(self, check_mode):
         params = self.module.params
@@ -318,6 +320,8 @@ def checked_parameters(module, parameters, where='parameters'):
     texts = {}
     for key, value in (parameters or {}).items():
         if str(key).strip().lower() in ('password', '2'):
+            # Masked wherever Ansible would print it back (the task's invocation, say).
+            module.no_log_values.add(str(value))
             module.fail_json(msg='%s: the password is not a parameter here: give it with the '
                                  'password option, which is kept out of logs' % where,
                              reason='refused')

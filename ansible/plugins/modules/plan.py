@@ -1,5 +1,5 @@
-#!/usr/bin/python
 # -*- coding: utf-8 -*-
+# A module of netvora.fleet, read by Ansible (no program of its own: it has no #! line).
 
 from __future__ import absolute_import, division, print_function
 
