@@ -14,7 +14,8 @@ mkdir -p "$work/collections/ansible_collections/netvora"
 ln -s "$collection" "$work/collections/ansible_collections/netvora/fleet"
 echo "[defaults]" >"$work/ansible.cfg"
 export ANSIBLE_COLLECTIONS_PATH="$work/collections" ANSIBLE_HOME="$work/home" \
-  ANSIBLE_LOCAL_TEMP="$work/tmp" ANSIBLE_CONFIG="$work/ansible.cfg" ANSIBLE_NOCOLOR=1
+  ANSIBLE_LOCAL_TEMP="$work/tmp" ANSIBLE_REMOTE_TEMP="$work/remote" \
+  ANSIBLE_CONFIG="$work/ansible.cfg" ANSIBLE_NOCOLOR=1
 status=0
 fail() { echo "check_docs: FAIL: $*" >&2; status=1; }
 

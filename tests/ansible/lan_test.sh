@@ -16,7 +16,8 @@ mkdir -p "$work/collections/ansible_collections/netvora" "$work/folder"
 echo "[defaults]" >"$work/ansible.cfg"
 ln -s "$here/../../ansible" "$work/collections/ansible_collections/netvora/fleet"
 export ANSIBLE_COLLECTIONS_PATH="$work/collections" ANSIBLE_HOME="$work/home" \
-  ANSIBLE_LOCAL_TEMP="$work/tmp" ANSIBLE_NOCOLOR=1 ANSIBLE_RETRY_FILES_ENABLED=0 \
+  ANSIBLE_LOCAL_TEMP="$work/tmp" ANSIBLE_REMOTE_TEMP="$work/remote" ANSIBLE_NOCOLOR=1 \
+  ANSIBLE_RETRY_FILES_ENABLED=0 \
   ANSIBLE_DEPRECATION_WARNINGS=0 ANSIBLE_CONFIG="$work/ansible.cfg"
 
 password="Qx7-dr-secret9"

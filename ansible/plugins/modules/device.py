@@ -20,7 +20,7 @@ description:
     written fails the task with the differences.
   - Check mode is netvora-cli's C(--dry-run). It reports what would change and sends no write.
   - Diff mode shows each changed parameter before and after; a password change shows as
-    C((hidden)) and C((hidden, changed)).
+    "(hidden)" and "(hidden, changed)".
 version_added: 1.0.0
 author: Netvora utility team
 extends_documentation_fragment: netvora.fleet.common
@@ -96,7 +96,7 @@ result:
   type: str
   sample: verified
 changes:
-  description: The changed parameters, C(old) and C(new) per key (a password as C((hidden))).
+  description: The changed parameters, C(old) and C(new) per key (a password as "(hidden)").
   returned: always
   type: list
   elements: dict

@@ -12,7 +12,7 @@ description:
   - Searches the site host's Ethernet segment with netvora-cli (one snapshot of every device
     found) and returns the devices as the fact C(netvora_devices).
   - Each device carries the keys of C(netvora-cli discover --json) and its C(parameters) by key
-    (as C(show --json) lists them), the password as C((hidden)).
+    (as C(show --json) lists them), the password as "(hidden)".
   - Sends nothing but the search.
 version_added: 1.0.0
 author: Netvora utility team
