@@ -31,7 +31,7 @@ _PLAN_EMPTY = '<empty>'
 WRITTEN_RESULTS = ('verified', 'sent', 'not_verified')
 
 
-def common_argument_spec():
+def common_options():
     """The options every module of the collection takes."""
     return dict(
         interface=dict(type='list', elements='str'),
@@ -287,8 +287,8 @@ class NetvoraCli:
         try:
             with os.fdopen(handle, 'w', encoding='utf-8', newline='') as plan:
                 plan.write(text)
-            return self.run(['plan', 'apply', plan_path] + self.write_options(check_mode) +
-                            extra)
+            options = self.write_options(check_mode) + extra
+            return self.run(['plan', 'apply', plan_path] + options)
         finally:
             os.unlink(plan_path)
 

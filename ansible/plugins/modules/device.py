@@ -124,20 +124,20 @@ message:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.netvora.fleet.plugins.module_utils.netvora_cli import (
-    WRITTEN_RESULTS, NetvoraCli, change_diff, check_mac, checked_parameters, common_argument_spec,
+    WRITTEN_RESULTS, NetvoraCli, change_diff, check_mac, checked_parameters, common_options,
     public_result)
 
 
 def main():
-    spec = common_argument_spec()
-    spec.update(
+    options = common_options()
+    options.update(
         mac=dict(type='str', required=True),
         parameters=dict(type='dict', default={}),
         password=dict(type='str', no_log=True),
         allow_port_reset=dict(type='bool', default=False),
         wait=dict(type='int'),
     )
-    module = AnsibleModule(argument_spec=spec, supports_check_mode=True)
+    module = AnsibleModule(options, supports_check_mode=True)
     params = module.params
     check_mac(module, params['mac'])
     wanted = checked_parameters(module, params['parameters'])

@@ -92,13 +92,13 @@ warnings:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.netvora.fleet.plugins.module_utils.netvora_cli import (
-    NetvoraCli, common_argument_spec, device_facts, failure)
+    NetvoraCli, common_options, device_facts, failure)
 
 
 def main():
-    spec = common_argument_spec()
-    spec.update(allow_empty=dict(type='bool', default=False))
-    module = AnsibleModule(argument_spec=spec, supports_check_mode=True)
+    options = common_options()
+    options.update(allow_empty=dict(type='bool', default=False))
+    module = AnsibleModule(options, supports_check_mode=True)
     cli = NetvoraCli(module)
 
     answer, devices = cli.snapshot()

@@ -112,13 +112,13 @@ import os
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.netvora.fleet.plugins.module_utils.netvora_cli import (
-    WRITTEN_RESULTS, NetvoraCli, change_diff, check_mac, checked_parameters, common_argument_spec,
+    WRITTEN_RESULTS, NetvoraCli, change_diff, check_mac, checked_parameters, common_options,
     public_result)
 
 
 def main():
-    spec = common_argument_spec()
-    spec.update(
+    options = common_options()
+    options.update(
         src=dict(type='path'),
         devices=dict(type='list', elements='dict', options=dict(
             mac=dict(type='str', required=True),
@@ -129,7 +129,7 @@ def main():
         allow_port_reset=dict(type='bool', default=False),
         wait=dict(type='int'),
     )
-    module = AnsibleModule(argument_spec=spec, supports_check_mode=True,
+    module = AnsibleModule(options, supports_check_mode=True,
                            mutually_exclusive=[('src', 'devices')],
                            required_one_of=[('src', 'devices')])
     params = module.params
