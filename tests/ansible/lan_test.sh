@@ -4,7 +4,7 @@
 #   lan_test.sh NETVORA_CLI DEVSIM_LOG_A DEVSIM_LOG_B
 # --check reports the changes and sends nothing; the run writes and verifies; a second run
 # changes nothing; a device that keeps its old record fails its task; the password written
-# appears nowhere in the output (-v, --diff) nor in the journal. Exit 77 without ansible-playbook.
+# appears nowhere in the output (-v, -vvv, --diff) nor in the journal. Exit 77 without ansible-playbook.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cli=$1 log_a=$2 log_b=$3
@@ -44,7 +44,7 @@ show() { echo "---- $1" >&2; cat "$work/$1.out" >&2; }
 stop() { fail "$2"; show "$1"; exit 1; }
 
 before=$(writes)
-[[ $(play check "$here/lan_playbook.yml" --check --diff -v) == 0 ]] || stop check "--check failed"
+[[ $(play check "$here/lan_playbook.yml" --check --diff -vvv) == 0 ]] || stop check "--check failed"
 [[ $(writes) == "$before" ]] || fail "--check sent writes"
 for host in site_a site_b; do
   [[ $(recap check $host) -ge 1 ]] || { fail "--check reports no change for $host"; show check; }
