@@ -4,10 +4,10 @@
 # installed one) with its options and examples, and ansible-playbook --syntax-check passes the
 # example playbook and the LAN test's playbooks. Exit 77 (skipped) without ansible-core.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-collection=$(cd "${1:-$here/../../ansible}" && pwd)
 command -v ansible-doc >/dev/null && command -v ansible-playbook >/dev/null ||
   { echo "no ansible-doc or ansible-playbook; skipping"; exit 77; }
+here=$(cd "$(dirname "$0")" && pwd)
+collection=$(cd "${1:-$here/../../ansible}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/collections/ansible_collections/netvora"
