@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed tool: "cmake --install" into a temporary DESTDIR puts the three programs, the
 # desktop entry, the icons and the AppStream description where a desktop finds them, and the
-# examples (settings file, data sets, logos) in share/netvora; each program
+# examples (settings file, data sets, logos) in share/netvora, the Ansible collection
+# netvora.fleet in share/ansible/collections; each program
 # answers --version; the desktop entry and the description pass their validators; the installed
 # window, started by a user whose own folder is empty, makes its per-user program folder and
 # copies nothing into it.
@@ -65,6 +66,17 @@ completion=$(macs show 02:)
 completion=$(macs restore backup.ini --to 02:00:5E:00:00:02)
 [[ $completion == 02:00:5E:00:00:02 ]] || fail "completion offers \"$completion\" after --to"
 rm -rf "$cache"
+# The Ansible collection netvora.fleet, where Ansible finds the system's collections; ansible-doc
+# renders its modules from there (where ansible-core is installed).
+collection=$dest/usr/share/ansible/collections/ansible_collections/netvora/fleet
+for file in galaxy.yml meta/runtime.yml plugins/module_utils/netvora_cli.py \
+    plugins/doc_fragments/common.py plugins/modules/facts.py plugins/modules/device.py \
+    plugins/modules/plan.py examples/inventory.yml examples/site.yml; do
+  [[ -f "$collection/$file" ]] || fail "the Ansible collection has no $file"
+done
+docs_status=0
+"$(dirname "$0")/../ansible/check_docs.sh" "$collection" >/dev/null || docs_status=$?
+[[ $docs_status == 0 || $docs_status == 77 ]] || fail "the installed Ansible collection's documentation"
 desktop-file-validate "$dest/usr/share/applications/io.netvora.Utility.desktop" ||
   fail "desktop entry"
 appstreamcli validate --no-net --pedantic "$dest/usr/share/metainfo/io.netvora.Utility.metainfo.xml" \
