@@ -41,15 +41,37 @@ SearchTargetPanel::SearchTargetPanel(QWidget *parent, std::array<QLineEdit *, 11
                             "Specified IP Address (XXX.XXX.XXX.XXX:8890)", {120, 1200, 5100, 300});
     text6[5] = MakeTextField(this, ArrayName("Text6", 5), "", {480, 1530, 2400, 315});
     MakeLabel(this, "Label45", "Model", {3000, 840, 700, 285});
-    Combo1 = MakeCombo(this, "Combo1", {3000, 1530, 2280, 315});
-    // The model list may hold 32767 entries: neither the box nor its list measures them one by
-    // one. The box keeps its designed size, the entries are one line each, and the list drops
-    // down below the box (a pop-up list over it would be made as wide as its widest entry, which
-    // measures every one at every opening).
-    OverrideStyleHint(Combo1, QStyle::SH_ComboBox_Popup, 0);
-    Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    if (auto *list = qobject_cast<QListView *>(Combo1->view()))
+    Combo1 = new ModelListBox(this);
+    PlaceNamed(Combo1, "Combo1", {3000, 1530, 2280, 315});
+}
+
+ModelListBox::ModelListBox(QWidget *parent) : QComboBox(parent) {}
+
+void ModelListBox::PrepareList()
+{
+    if (m_listPrepared)
+        return;
+    m_listPrepared = true;
+    // The list drops down below the box (a pop-up list over it would be made as wide as its
+    // widest entry, which measures every one at every opening), the box keeps its designed size
+    // and the entries are one line each. The list is made by the first of these, with the
+    // scroll bar or the scroll arrows its kind of list has: the kind is set first.
+    OverrideStyleHint(this, QStyle::SH_ComboBox_Popup, 0);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto *list = qobject_cast<QListView *>(view()))
         list->setUniformItemSizes(true);
+}
+
+void ModelListBox::showEvent(QShowEvent *event)
+{
+    PrepareList();
+    QComboBox::showEvent(event);
+}
+
+void ModelListBox::showPopup()
+{
+    PrepareList();
+    QComboBox::showPopup();
 }
 
 DeviceSettingsPanel::DeviceSettingsPanel(QWidget *parent, std::array<QLineEdit *, 11> &text6)

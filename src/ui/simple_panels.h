@@ -5,10 +5,10 @@
 
 #include "ui/on_demand.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <array>
 
-class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -29,6 +29,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+};
+
+// The model list Combo1. It may hold 32767 entries: neither the box nor its list measures them one
+// by one. Its drop-down list is made when the box first shows (or opens), so the views that never
+// show it (Simple 2) do not build one.
+class ModelListBox : public QComboBox
+{
+public:
+    explicit ModelListBox(QWidget *parent);
+    void showPopup() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void PrepareList();
+    bool m_listPrepared = false;
 };
 
 // Frame15: where a search is sent.

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QGroupBox>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -16,10 +17,18 @@ namespace netvora {
 namespace {
 
 constexpr const char *kGrowsProperty = "growsWithWindow";
-constexpr const char *kSeenFirstProperty = "seenFirst";
 constexpr int kShownMargin = 120; // twips kept to the right of and below what shows
 
 QMargins g_expectedFrame;
+
+// The controls marked to be seen first, of every window, kept beside them rather than in a dynamic
+// property: looking a property up by name on each of a window's 250 controls cost more at start-up
+// than building a panel.
+QList<QPointer<QWidget>> &SeenFirstControls()
+{
+    static QList<QPointer<QWidget>> controls;
+    return controls;
+}
 
 bool Grows(const QWidget *widget)
 {
@@ -161,7 +170,9 @@ void GrowsWithWindow(QWidget *list)
 
 void SeenFirst(QWidget *control)
 {
-    control->setProperty(kSeenFirstProperty, true);
+    QList<QPointer<QWidget>> &controls = SeenFirstControls();
+    controls.removeIf([](const QPointer<QWidget> &gone) { return gone.isNull(); });
+    controls.append(control);
 }
 
 void WindowCanvas::SetExpectedFrame(QMargins frame)
@@ -314,8 +325,8 @@ void WindowCanvas::Later(bool &posted, std::function<void()> step)
 void WindowCanvas::RevealFirstControls()
 {
     QRect wanted;
-    for (const QWidget *control : m_canvas->findChildren<QWidget *>()) {
-        if (control->property(kSeenFirstProperty).toBool() && control->isVisibleTo(m_canvas))
+    for (const QPointer<QWidget> &control : std::as_const(SeenFirstControls())) {
+        if (control && m_canvas->isAncestorOf(control) && control->isVisibleTo(m_canvas))
             wanted |= QRect(control->mapTo(m_canvas, QPoint(0, 0)), control->size());
     }
     if (wanted.isNull())

@@ -300,17 +300,20 @@ void TestRunModes::modelList_data()
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<int>("simple1Index");
+    // Empty: the window opens in the Simple 1 view; else the button that opens it later.
+    QTest::addColumn<QByteArray>("opener");
 
     QTest::newRow("none") << QByteArray("[RunMode]\nAdvancedMode=2\n")
-                          << QStringList{"Undefined Device"} << false << 0;
+                          << QStringList{"Undefined Device"} << false << 0 << QByteArray();
     QTest::newRow("three, default 2, not selectable")
         << QByteArray("[RunMode]\nAdvancedMode=2\n[ModelSelection]\nCount=3\nDefault=2\n"
                       "Selectable=NO\n1=KB-2200\n2=KB-840\n3=LP-100\n")
-        << QStringList{"Undefined Device", "KB-2200", "KB-840", "LP-100"} << false << 2;
+        << QStringList{"Undefined Device", "KB-2200", "KB-840", "LP-100"} << false << 2
+        << QByteArray();
     QTest::newRow("missing entry, selectable")
         << QByteArray("[RunMode]\nAdvancedMode=2\n[ModelSelection]\nCount=2\nSelectable=YES\n"
                       "1=KB-2200\n")
-        << QStringList{"Undefined Device", "KB-2200", "0"} << true << 0;
+        << QStringList{"Undefined Device", "KB-2200", "0"} << true << 0 << QByteArray();
     QByteArray many = "[RunMode]\nAdvancedMode=2\n[ModelSelection]\nCount=32767\nDefault=32767\n"
                       "Selectable=YES\n";
     QStringList manyItems{"Undefined Device"};
@@ -318,7 +321,12 @@ void TestRunModes::modelList_data()
         many += QByteArray::number(i) + "=KB-" + QByteArray::number(i) + "\n";
         manyItems << "KB-" + QString::number(i);
     }
-    QTest::newRow("32767 models, the last one the default") << many << manyItems << true << 32767;
+    QTest::newRow("32767 models, the last one the default")
+        << many << manyItems << true << 32767 << QByteArray();
+    // The list is made when the box first shows: here after the window has opened.
+    QTest::newRow("32767 models, Simple 1 opened from the advanced view")
+        << QByteArray(many).replace("AdvancedMode=2", "AdvancedMode=1\nAdvLPKMode=1") << manyItems
+        << true << 32767 << QByteArray("Command24");
 }
 
 void TestRunModes::modelList()
@@ -327,7 +335,13 @@ void TestRunModes::modelList()
     QFETCH(QStringList, items);
     QFETCH(bool, enabled);
     QFETCH(int, simple1Index);
+    QFETCH(QByteArray, opener);
     Open(2, settings);
+    if (!opener.isEmpty()) {
+        QVERIFY(!Shown("Combo1"));
+        QTest::mouseClick(Find<QPushButton>(opener.constData()), Qt::LeftButton);
+    }
+    QVERIFY(Shown("Combo1"));
     auto *combo = Find<QComboBox>("Combo1");
     QStringList got;
     for (int i = 0; i < combo->count(); ++i)
@@ -355,6 +369,8 @@ void TestRunModes::modelList()
     }
 
     // The Simple 2 view sets the model back to "Undefined Device".
+    if (!opener.isEmpty())
+        return;
     Open(2, settings.replace("AdvancedMode=2", "AdvancedMode=0"));
     QCOMPARE(Find<QComboBox>("Combo1")->currentIndex(), 0);
 }
