@@ -75,11 +75,13 @@ int DeviceSearch::run(QString *error)
     m_engine.setAdapterQueryAtStart(true);
     m_engine.setKindByReply(true);
     // The command line waits for the answers: it asks again as soon as a burst of replies has
-    // gone quiet, reads every datagram as it comes (a segment of thousands answers faster than
-    // a batched reader keeps up with a stock receive buffer), and lists as many devices as the
-    // user allows.
+    // gone quiet, sends each broadcast once per interface (every copy is answered by every
+    // device), reads the datagrams on a thread as they come (a stock kernel buffers only a few
+    // milliseconds of a segment of thousands answering), and lists as many devices as the user
+    // allows.
     m_engine.setAdaptiveRounds(true);
-    m_engine.setReadDelay(0);
+    m_engine.setOneBroadcastCopy(true);
+    m_engine.setReadOnThread(true);
     m_engine.setLastRow(m_settings.maxDevices);
 
     QEventLoop loop;

@@ -20,6 +20,7 @@
 #include "engine/latin1.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
@@ -76,17 +77,19 @@ std::vector<DevicePlan> PlanDevices(Engine &engine, const CsvTable &table,
                                     std::map<QString, QString> *finalIp, std::vector<BadCell> *bad)
 {
     std::vector<DevicePlan> plans;
-    for (const DeviceSummary &device : devices)
+    // The devices by their MAC digits: a plan of thousands of rows against a segment of
+    // thousands of devices looks each one up.
+    QHash<QString, const DeviceSummary *> byDigits;
+    for (const DeviceSummary &device : devices) {
         (*finalIp)[device.mac] = device.ip;
+        byDigits.insert(MacDigits(device.mac), &device);
+    }
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const int row = static_cast<int>(r) + 1;
         const int line = table.rowLines[r];
         const QString mac = QString::fromStdString(table.rows[r].front()).trimmed();
-        const auto device =
-            std::find_if(devices.begin(), devices.end(), [&mac](const DeviceSummary &d) {
-                return MacDigits(d.mac) == MacDigits(mac);
-            });
-        if (device == devices.end()) {
+        const DeviceSummary *device = byDigits.value(MacDigits(mac), nullptr);
+        if (!device) {
             bad->push_back({row, line, "mac", mac, "no such device answered"});
             continue;
         }

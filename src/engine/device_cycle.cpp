@@ -19,7 +19,7 @@ constexpr std::int16_t kLastRoundTick = 14; // 3.9 s after the request
 constexpr const char *kReadyText = "Ready";
 // Adaptive rounds: the replies to one request come as a burst (every device answers within
 // milliseconds, the wire spreads them); this long without a datagram ends the burst.
-constexpr int kBurstQuietMs = 60;
+constexpr int kBurstQuietMs = 40;
 constexpr int kQuietCheckMs = 10;
 // At most this many unicast re-asks per device, and broadcasts in all (the first request
 // included): every broadcast is answered by every device, so another one goes out only while
@@ -77,6 +77,7 @@ bool DeviceCycle::startSearch()
     if (m_adaptive && outcome == SendOutcome::Sent) {
         m_askedAgain.assign(static_cast<std::size_t>(m_devices.lastRow()) + 1, 0);
         m_foundAtBroadcast = 0;
+        m_droppedAtBroadcast = 0;
         m_sinceReply.start();
         if (!m_adaptiveDone)
             m_quietCheck.start();
@@ -202,12 +203,21 @@ void DeviceCycle::nextRound()
 {
     m_sinceReply.start();
     // Devices that lost every reply are only heard by another broadcast: one confirming
-    // broadcast after the first burst, and another while the last one found new devices.
+    // broadcast after the first burst, and another while the last one found new devices. A
+    // broadcast that found devices tells of loss on the segment: the next one goes as both
+    // copies, two chances for each device still unheard. Replies that the PC's own system
+    // dropped while the last broadcast was answered (its receive buffer overflowed) count as
+    // found: whoever sent them may be unheard, and the same overflow can hit the same devices
+    // in every burst.
     const int found = m_devices.count();
-    const bool broadcastFound = m_sent.broadcasts == 0 || found > m_foundAtBroadcast;
+    const quint32 dropped = m_transport.droppedReplies();
+    m_sent.dropped = dropped;
+    const bool broadcastFound =
+        m_sent.broadcasts == 0 || found > m_foundAtBroadcast || dropped > m_droppedAtBroadcast;
     if (m_searchRounds >= 2 && broadcastFound && m_sent.broadcasts + 1 < kMostBroadcasts) {
         m_foundAtBroadcast = found;
-        if (m_transport.repeatDiscovery()) {
+        m_droppedAtBroadcast = dropped;
+        if (m_transport.repeatDiscovery(m_sent.broadcasts > 0)) {
             m_transport.repeatAdapterQuery(m_connection.host);
             ++m_sent.broadcasts;
             return;

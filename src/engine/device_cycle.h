@@ -53,6 +53,7 @@ public:
         int unicasts = 0;     // asks of a device at its own address
         int devicesAsked = 0; // devices asked at their own address at least once
         int mostAsks = 0;     // the most asks of one device
+        quint32 dropped = 0;  // replies the PC's system dropped (its receive buffer was full)
     };
     RoundsSent adaptiveRoundsSent() const { return m_sent; }
 
@@ -117,6 +118,7 @@ private:
     QTimer m_quietCheck;                    // looks for the end of a burst of replies
     QElapsedTimer m_sinceReply;             // since the last datagram (or request) of the search
     int m_foundAtBroadcast = 0;             // devices listed when the last broadcast left
+    quint32 m_droppedAtBroadcast = 0;       // replies the system had dropped by then
     std::vector<std::uint8_t> m_askedAgain; // unicast re-asks per row
     RoundsSent m_sent;
 };

@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace netvora {
@@ -154,7 +155,7 @@ private:
     void receiveElsewhere(const ReplyIdentity &identity, const DevicePlace &place,
                           const QByteArray &data, std::uint32_t rowSender);
     void checkPlaces(const std::string &mac, std::uint32_t rowSender);
-    std::map<std::string, Places> m_places; // by MAC text
+    std::unordered_map<std::string, Places> m_places; // by MAC text
     std::string m_listedMac;
     ParameterTexts m_baseTexts;
     int m_baseIndex = 0;

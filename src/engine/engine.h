@@ -78,11 +78,14 @@ public:
     // a short reply whose check code begins with "P" lists as a segmented record there).
     void setKindByReply(bool byReply) { m_devices.setKindByReply(byReply); }
     // For a command line that waits for the answers on a segment of many devices: the rounds
-    // follow the replies (DeviceCycle::setAdaptiveRounds), the replies are read as they come,
-    // and a search lists up to lastRow devices (the window: 255).
+    // follow the replies (DeviceCycle::setAdaptiveRounds), the replies are read on a thread as
+    // they come (UdpEndpoint::setReadOnThread),
+    // a broadcast goes out once per interface (DeviceTransport::setOneBroadcastCopy), and a
+    // search lists up to lastRow devices (the window: 255).
     void setAdaptiveRounds(bool adaptive) { m_cycle.setAdaptiveRounds(adaptive); }
     DeviceCycle::RoundsSent adaptiveRoundsSent() const { return m_cycle.adaptiveRoundsSent(); }
-    void setReadDelay(int ms) { m_transport.setReadDelay(ms); }
+    void setReadOnThread(bool onThread) { m_transport.setReadOnThread(onThread); }
+    void setOneBroadcastCopy(bool one) { m_transport.setOneBroadcastCopy(one); }
     void setLastRow(int lastRow) { m_devices.setLastRow(lastRow); }
     int lastRow() const { return m_devices.lastRow(); }
 

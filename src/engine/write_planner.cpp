@@ -9,6 +9,29 @@
 #include <algorithm>
 
 namespace netvora {
+namespace {
+
+constexpr int kScratchRow = 1;
+
+// The device of the table's row alone, at kScratchRow, selected and listed as the table has it.
+ToolState ScratchOf(const ToolState &state, int row)
+{
+    const auto k = static_cast<std::size_t>(row);
+    ToolState scratch;
+    scratch.found.lastRow = kScratchRow;
+    scratch.found.entries.assign(kScratchRow + 1, DeviceEntry{});
+    scratch.found.entries[kScratchRow] = state.found.entries[k];
+    scratch.found.FoundCount = kScratchRow;
+    scratch.found.SelectedDeviceIndex = kScratchRow;
+    scratch.adapters.entries.assign(kScratchRow + 1, AdapterEntry{});
+    scratch.adapters.entries[kScratchRow] = state.adapters.entries[k];
+    scratch.parameterTexts = state.parameterTexts;
+    scratch.listedRowCount = state.listedRowCount;
+    scratch.foundMacs = {state.found.entries[k].MacText};
+    return scratch;
+}
+
+} // namespace
 
 PlannedWrite PlanWrite(const DeviceTable &devices, const DeviceHandle &device,
                        std::span<const ParameterEdit> edits, const DeviceRecord *backup,
@@ -32,9 +55,11 @@ PlannedWrite PlanWrite(const DeviceTable &devices, const DeviceHandle &device,
     if (check != RowCheck::Ready)
         return WriteRefusal{-1, Latin1(RowRefusalText(check, device.mac))};
 
-    // Planned on copies: nothing of this table changes until the plan is sent.
-    ToolState scratch = devices.state();
-    plan.compact = ListRow(scratch, row, devices.kindByReply()) == RecordKind::CompactRecord;
+    // Planned on a copy of the device's row alone (row 1 of a scratch table): nothing of this
+    // table changes until the plan is sent, and a segment of thousands is not copied per plan.
+    ToolState scratch = ScratchOf(devices.state(), row);
+    plan.compact =
+        ListRow(scratch, kScratchRow, devices.kindByReply()) == RecordKind::CompactRecord;
     // The changes start where the journal's do: from what the device listed when it was listed.
     const ParameterTexts *base = devices.baseTexts(row);
     plan.before = base ? *base : scratch.parameterTexts;
@@ -80,25 +105,26 @@ PlannedWrite PlanWrite(const DeviceTable &devices, const DeviceHandle &device,
         edits = restored;
     } else if (backup) {
         // The device's own backup: its bytes, but the device's own MAC address and identifier.
-        DeviceRecord &record = scratch.found.entries[static_cast<std::size_t>(row)].DeviceRecord;
+        DeviceRecord &record = scratch.found.entries[kScratchRow].DeviceRecord;
         DeviceRecord taken = *backup;
         std::copy_n(record.begin() + kMacAddressOffset, kMacSize,
                     taken.begin() + kMacAddressOffset);
         std::copy_n(record.begin() + kDeviceIdentifierOffset, kDeviceIdentifierSize,
                     taken.begin() + kDeviceIdentifierOffset);
         record = taken;
-        plan.compact = ListRow(scratch, row, devices.kindByReply()) == RecordKind::CompactRecord;
+        plan.compact =
+            ListRow(scratch, kScratchRow, devices.kindByReply()) == RecordKind::CompactRecord;
     }
     if (const auto refused =
             ApplyParametersWhole(scratch.found, scratch.adapters, scratch.parameterTexts,
-                                 scratch.listedRowCount, edits, row))
+                                 scratch.listedRowCount, edits, kScratchRow))
         return WriteRefusal{refused->slot, Latin1(refused->message)};
 
     // What the edited record lists (a value typed in another form reads as the record holds it).
-    ListRow(scratch, row, devices.kindByReply());
-    const DeviceEntry &edited = scratch.found.entries[static_cast<std::size_t>(row)];
+    ListRow(scratch, kScratchRow, devices.kindByReply());
+    const DeviceEntry &edited = scratch.found.entries[kScratchRow];
     plan.record = edited.DeviceRecord;
-    plan.adapterRecord = scratch.adapters.entries[static_cast<std::size_t>(row)].AdapterRecord;
+    plan.adapterRecord = scratch.adapters.entries[kScratchRow].AdapterRecord;
     plan.edited = scratch.parameterTexts;
     plan.wanted = plan.edited;
     if (!plan.adapter && !plan.compact)
@@ -111,7 +137,7 @@ PlannedWrite PlanWrite(const DeviceTable &devices, const DeviceHandle &device,
     if (!plan.adapter)
         plan.stampedBytes = StampedRanges(plan.record);
     plan.changes = ChangesBetween(plan.before, plan.wanted, plan.compact);
-    plan.datagrams = PlanDatagrams(scratch.found, scratch.adapters, row, destination);
+    plan.datagrams = PlanDatagrams(scratch.found, scratch.adapters, kScratchRow, destination);
     return plan;
 }
 

@@ -163,7 +163,8 @@ bool RoutedAsBefore(const QHostAddress &target)
 
 } // namespace
 
-std::vector<Destination> DeviceTransport::discoveryDestinations(const QString &host) const
+std::vector<Destination> DeviceTransport::discoveryDestinations(const QString &host,
+                                                                bool bothCopies) const
 {
     const QHostAddress target(host);
     if (RoutedAsBefore(target))
@@ -173,8 +174,9 @@ std::vector<Destination> DeviceTransport::discoveryDestinations(const QString &h
     if (target == limited) {
         std::vector<Destination> destinations;
         for (const LanInterface &lan : interfaces) {
-            destinations.push_back({lan.broadcast, lan.index});
-            if (lan.broadcast != limited)
+            if (bothCopies)
+                destinations.push_back({lan.broadcast, lan.index});
+            if (lan.broadcast != limited || !bothCopies)
                 destinations.push_back({limited, lan.index});
         }
         if (destinations.empty())
@@ -197,19 +199,20 @@ Destination DeviceTransport::deviceDestination(const QString &host, int index) c
     return {target, entry->interfaceIndex};
 }
 
-void DeviceTransport::setReadDelay(int ms)
+void DeviceTransport::setReadOnThread(bool onThread)
 {
     for (UdpEndpoint *endpoint : {&m_udp8888, &m_udp8890, &m_udpSck})
-        endpoint->setReadDelay(ms);
+        endpoint->setReadOnThread(onThread);
 }
 
-bool DeviceTransport::repeatDiscovery()
+bool DeviceTransport::repeatDiscovery(bool bothCopies)
 {
     if (m_udp8888.state() != kEndpointOpen || m_discoveryRequest.empty())
         return false;
     // Both broadcast copies again, as at the start: a device of the compact kind answers with
     // one datagram, so every copy is one more chance for a device whose every answer was lost.
-    const std::vector<Destination> destinations = discoveryDestinations(m_udp8888.remoteHost());
+    const std::vector<Destination> destinations =
+        discoveryDestinations(m_udp8888.remoteHost(), bothCopies || !m_oneBroadcastCopy);
     for (const Destination &destination : destinations)
         m_udp8888.sendTo(m_discoveryRequest, destination);
     return true;

@@ -58,10 +58,23 @@ public:
                                   std::int16_t localPortNumber);
 
     void closeDatagramEndpoints();
-    // See UdpEndpoint::setReadDelay; for every datagram endpoint.
-    void setReadDelay(int ms);
+    // See UdpEndpoint::setReadOnThread; for every datagram endpoint.
+    void setReadOnThread(bool onThread);
+    // Replies the system dropped on the discovery and adapter endpoints in this search, as far
+    // as known (see UdpEndpoint::droppedDatagrams).
+    quint32 droppedReplies() const
+    {
+        return m_udp8888.droppedDatagrams() + m_udpSck.droppedDatagrams();
+    }
 
     // --- Interfaces -------------------------------------------------------------------------
+
+    // A broadcast search request goes out as one copy per interface, to 255.255.255.255 (which
+    // reaches every device on the segment, whatever its address), instead of two (the
+    // interface's own broadcast address as well). On a segment of thousands every copy is
+    // answered by every device; the command line asks again where replies were lost instead.
+    // repeatDiscovery says how many copies each round's broadcast goes as.
+    void setOneBroadcastCopy(bool one) { m_oneBroadcastCopy = one; }
 
     // Restricts discovery to the named interfaces; empty: every usable interface.
     void setInterfaceNames(const QStringList &names) { m_interfaceNames = names; }
@@ -70,10 +83,14 @@ public:
     // interface that went down is left out.
     std::vector<LanInterface> searchInterfaces() const;
     // Where a discovery request or adapter query to host goes: a broadcast (255.255.255.255) to
-    // each search interface's broadcast address and to 255.255.255.255 out of that interface; a
+    // each search interface's broadcast address and to 255.255.255.255 out of that interface
+    // (only the latter with setOneBroadcastCopy); a
     // network or unicast target out of the interface whose subnet holds it, or as routed. A
     // loopback host, or the loopback-only mode: the host as routed, as before.
-    std::vector<Destination> discoveryDestinations(const QString &host) const;
+    std::vector<Destination> discoveryDestinations(const QString &host) const
+    {
+        return discoveryDestinations(host, !m_oneBroadcastCopy);
+    }
     // Where a command to the device of row index goes: host, out of the interface the device's
     // reply came in on (as routed when unknown, or for loopback).
     Destination deviceDestination(const QString &host, int index) const;
@@ -83,7 +100,9 @@ public:
     // Sends the discovery request once more on the open discovery endpoint, to its remote host
     // and port, on every search interface, to the same destinations as the first request. The
     // found devices stay. False when the endpoint is not open (the search ended).
-    bool repeatDiscovery();
+    // bothCopies: to the interface's broadcast address as well (two chances for every device
+    // that lost every reply), whatever setOneBroadcastCopy says.
+    bool repeatDiscovery(bool bothCopies = true);
     // Asks the device of row index again, by unicast to the address its reply came from, out of
     // its interface, with the request of the running search. False when nothing was sent.
     bool askDeviceAgain(int index);
@@ -100,6 +119,7 @@ signals:
     void discoveryStarting(CommandKind kind);
 
 private:
+    std::vector<Destination> discoveryDestinations(const QString &host, bool bothCopies) const;
     SendOutcome sendOnEndpoint(UdpEndpoint &endpoint, const CommandKindInfo &info,
                                const QString &host, std::uint16_t remotePort,
                                const std::vector<Bytes> &datagrams,
@@ -115,6 +135,7 @@ private:
     UdpEndpoint m_udpSck{"UDPsck"};
     TcpEndpoint m_tcp5300Cmd{"TCP5300Cmd"};
     QStringList m_interfaceNames;
+    bool m_oneBroadcastCopy = false;
     Bytes m_discoveryRequest; // the running search's request, for its rounds
 };
 

@@ -1,5 +1,7 @@
 #include "net/udp_endpoint.h"
 
+#include "net/burst_reader.h"
+
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
 #include <QTimer>
@@ -11,8 +13,10 @@ namespace netvora {
 Q_LOGGING_CATEGORY(lcEndpoints, "netvora.endpoints", QtWarningMsg)
 
 UdpEndpoint::UdpEndpoint(const QString &name, QObject *parent)
-    : QObject(parent), m_name(name), m_socket(new QUdpSocket(this)), m_readBatch(new QTimer(this))
+    : QObject(parent), m_name(name), m_socket(new QUdpSocket(this)), m_readBatch(new QTimer(this)),
+      m_burstReader(new BurstReader(this))
 {
+    connect(m_burstReader, &BurstReader::datagramReceived, this, &UdpEndpoint::datagramReceived);
     setObjectName(name);
     // Replies come in bursts (hundreds of devices answer one broadcast, each with several
     // datagrams). Reading them a few milliseconds after the first one arrived takes the whole
@@ -22,13 +26,24 @@ UdpEndpoint::UdpEndpoint(const QString &name, QObject *parent)
     m_readBatch->setInterval(kReadBatchMs);
     connect(m_readBatch, &QTimer::timeout, this, &UdpEndpoint::processPendingDatagrams);
     connect(m_socket, &QUdpSocket::readyRead, this, [this] {
-        if (!m_readBatch->isActive())
+        if (!m_readBatch->isActive() && !m_burstReader->running())
             m_readBatch->start();
     });
 }
 
+quint32 UdpEndpoint::droppedDatagrams() const
+{
+    return m_burstReader->dropped();
+}
+
+UdpEndpoint::~UdpEndpoint()
+{
+    m_burstReader->stop(); // before the socket, a child made earlier, closes its descriptor
+}
+
 void UdpEndpoint::close()
 {
+    m_burstReader->stop(); // before the descriptor goes
     m_readBatch->stop();
     m_socket->close();
 }
@@ -68,12 +83,9 @@ bool UdpEndpoint::bind(quint16 localPort)
         m_socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
     qCInfo(lcEndpoints, "%s bound to port %u; receive buffer %d bytes (asked for %d)",
            qPrintable(m_name), localPort, m_grantedReceiveBuffer, requested);
+    if (m_readOnThread && !m_burstReader->start(m_socket->socketDescriptor(), kMaxDatagramRead))
+        qCInfo(lcEndpoints, "%s read by the event loop", qPrintable(m_name));
     return true;
-}
-
-void UdpEndpoint::setReadDelay(int ms)
-{
-    m_readBatch->setInterval(ms);
 }
 
 quint16 UdpEndpoint::localPort() const

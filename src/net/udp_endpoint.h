@@ -13,6 +13,8 @@ class QUdpSocket;
 
 namespace netvora {
 
+class BurstReader;
+
 constexpr int kEndpointClosed = 0;
 constexpr int kEndpointOpen = 1;
 constexpr qint64 kMaxDatagramRead = 2000;                // bytes read of one datagram
@@ -41,6 +43,7 @@ class UdpEndpoint : public QObject
     Q_OBJECT
 public:
     explicit UdpEndpoint(const QString &name, QObject *parent = nullptr);
+    ~UdpEndpoint() override;
 
     const QString &name() const { return m_name; }
 
@@ -64,9 +67,13 @@ public:
     // when the system refused it (for example, the interface went down).
     bool sendTo(const std::vector<std::uint8_t> &datagram, const Destination &destination);
 
-    // How long after the first datagram of a burst the endpoint reads (kReadBatchMs by default;
-    // 0: as soon as the event loop runs, for a reader that must keep up with a long burst).
-    void setReadDelay(int ms);
+    // Whether the endpoint reads on a thread of its own (BurstReader), from its next bind: for a
+    // reader that must keep up with a burst of thousands of datagrams. Otherwise the event loop
+    // reads a burst kReadBatchMs after its first datagram, in one pass.
+    void setReadOnThread(bool onThread) { m_readOnThread = onThread; }
+    // With the reading on a thread: datagrams the system dropped since the bind because the
+    // receive buffer was full (0 otherwise: not known).
+    quint32 droppedDatagrams() const;
 
     QString errorString() const;
     // Datagrams the system took from this endpoint since it was made.
@@ -86,6 +93,8 @@ private:
     QString m_name;
     QUdpSocket *m_socket;
     QTimer *m_readBatch;
+    BurstReader *m_burstReader;
+    bool m_readOnThread = false;
     QString m_remoteHost;
     quint16 m_remotePort = 0;
     int m_grantedReceiveBuffer = 0;

@@ -78,10 +78,10 @@ void TestCliRoundsSystem::lostAnswersAreAskedForAgain()
         QVERIFY2(complete.value(DeviceMac(number)) == (number != 6), qPrintable(DeviceMac(number)));
 
     const QMap<QString, int> requests = DiscoveryRequestsByDestination();
-    // The first request, the confirming broadcast, and one more because that one found Device4;
-    // each as two copies.
+    // The first request and the confirming broadcast (one copy each), and one more because that
+    // one found Device4 (two copies).
     QCOMPARE(requests.value("255.255.255.255"), 3);
-    QCOMPARE(requests.value("192.168.1.255"), 3);
+    QCOMPARE(requests.value("192.168.1.255"), 1);
     // Asks at a device's own address: only where a record stayed incomplete, at most twice.
     const int asked[kDevices + 1] = {0, 0, 0, 1, 0, 2, 2};
     for (int number = 1; number <= kDevices; ++number)
