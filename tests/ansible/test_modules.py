@@ -28,11 +28,13 @@ BUSY = {'rc': 3, 'stderr': 'busy.err'}
 CASES = [
     # --- facts
     dict(name='facts_devices_by_key_password_hidden', module='facts',
-         args={'interface': ['v0', 'w0'], 'until_quiet': 200, 'target': '192.168.1.255'},
+         args={'interface': ['v0', 'w0'], 'until_quiet': 200, 'target': '192.168.1.255',
+               'max_devices': 5000},
          steps=[{'stdout': 'text:snapshot: 2 devices\n', 'snapshot': 'snapshot_site_a.json'}],
          rc=0, changed=False,
          calls=[[['snapshot'], ['--interface', 'v0', '--interface', 'w0'],
-                 ['--until-quiet', '200'], ['--target', '192.168.1.255']]],
+                 ['--until-quiet', '200'], ['--target', '192.168.1.255'],
+                 ['--max-devices', '5000']]],
          check=lambda t, r: (
              t.assertEqual([d['mac'] for d in r['ansible_facts']['netvora_devices']], [MAC1, MAC2]),
              t.assertEqual(r['ansible_facts']['netvora_devices'][0]['parameters']['password'],
@@ -134,6 +136,9 @@ CASES = [
     dict(name='device_mac_required_form', module='device',
          args={'mac': 'Door-A', 'parameters': {'server_name': 'x'}}, steps=[], rc=1,
          reason='refused', msg='not a MAC address', calls=[]),
+    dict(name='facts_max_devices_out_of_range', module='facts', args={'max_devices': 0},
+         steps=[], rc=1, reason='refused', msg='max_devices: give a number of devices 1..32767',
+         calls=[]),
     dict(name='device_nothing_declared', module='device', args={'mac': MAC1}, steps=[], rc=0,
          changed=False, calls=[]),
     dict(name='device_cli_missing', module='device',

@@ -138,6 +138,7 @@ private slots:
     void rowCheck();
     void rowCheckAdapter();
     void rowZeroTakesPartInLookup();
+    void fullTableRefusesNewDevice_data();
     void fullTableRefusesNewDevice();
     void unallocatedTableRefuses_data();
     void unallocatedTableRefuses();
@@ -548,10 +549,22 @@ void TestReception::rowZeroTakesPartInLookup()
     QCOMPARE(int(table.FoundCount), 0);
 }
 
+void TestReception::fullTableRefusesNewDevice_data()
+{
+    QTest::addColumn<int>("lastRow");
+    QTest::newRow("the window's 255 rows") << 255;
+    QTest::newRow("one row") << 1;
+    QTest::newRow("a segment of 4096") << 4096;
+}
+
 void TestReception::fullTableRefusesNewDevice()
 {
-    FoundDeviceTable table = FreshTable();
-    for (int device = 1; device <= 255; ++device) {
+    QFETCH(int, lastRow);
+    FoundDeviceTable table;
+    AdapterTable adapters;
+    table.lastRow = lastRow;
+    ResetFoundTables(table, adapters);
+    for (int device = 1; device <= lastRow; ++device) {
         QByteArray reply = ShortReply(0);
         reply[60] = static_cast<char>(device >> 8);
         reply[61] = static_cast<char>(device & 0xFF);
@@ -559,25 +572,29 @@ void TestReception::fullTableRefusesNewDevice()
         QCOMPARE(result.rowIndex, device);
         QCOMPARE(QString::fromStdString(*result.label21), QString::number(device + 1));
     }
-    QCOMPARE(int(table.FoundCount), 255);
+    QCOMPARE(int(table.FoundCount), lastRow);
     const FoundDeviceTable before = table;
 
     QByteArray newcomer = ShortReply(0);
-    newcomer[60] = '\x01';
-    newcomer[61] = '\x00'; // device 256
+    newcomer[60] = static_cast<char>((lastRow + 1) >> 8);
+    newcomer[61] = static_cast<char>((lastRow + 1) & 0xFF);
     const ReplyResult refused = Store(table, newcomer);
     QCOMPARE(refused.kind, ReplyResultKind::Error);
     QVERIFY(!refused.newRow);
     QVERIFY(SameTable(table, before));
 
-    // Devices already listed still update their rows.
-    QByteArray last = ShortReply(0, '\x55');
-    last[60] = '\0';
-    last[61] = '\xFF';
-    const ReplyResult update = Store(table, last);
-    QCOMPARE(update.kind, ReplyResultKind::Stored);
-    QCOMPARE(update.rowIndex, 255);
-    QCOMPARE(QString::fromStdString(*update.label21), QString("256"));
+    // Devices already listed still update their rows, the last and the first, each found by its
+    // MAC address.
+    for (const int device : {lastRow, 1}) {
+        QByteArray again = ShortReply(0, '\x55');
+        again[60] = static_cast<char>(device >> 8);
+        again[61] = static_cast<char>(device & 0xFF);
+        const ReplyResult update = Store(table, again);
+        QCOMPARE(update.kind, ReplyResultKind::Stored);
+        QCOMPARE(update.rowIndex, device);
+        QVERIFY(!update.newRow);
+        QCOMPARE(QString::fromStdString(*update.label21), QString::number(device + 1));
+    }
 }
 
 void TestReception::unallocatedTableRefuses_data()

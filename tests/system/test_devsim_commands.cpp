@@ -759,6 +759,14 @@ void TestDevsimCommandsLoopback::rejectsBadSettings_data()
     QTest::newRow("silent 2") << device + "SilentAfterReset=2\n"
                               << QStringList()
                               << QByteArray("SilentAfterReset=2: expects a number 0..1");
+    QTest::newRow("a lost part beyond fragment 2")
+        << device + "LostParts=1,3\n"
+        << QStringList() << QByteArray("LostParts=1,3: expects positions 0..2");
+    QTest::newRow("lost parts empty") << device + "LostParts=\n"
+                                      << QStringList() << QByteArray("LostParts=: expects");
+    QTest::newRow("lost answers beyond 255")
+        << device + "LostAnswers=256\n"
+        << QStringList() << QByteArray("LostAnswers=256: expects a number 0..255");
     QTest::newRow("switched on by no such device")
         << device + "SilentUntilResetOf=Device7\n"
         << QStringList() << QByteArray("SilentUntilResetOf=Device7: no such device section");

@@ -29,6 +29,12 @@ options:
       - Milliseconds without a datagram that end a search once it has every record it needs
         (C(--until-quiet); netvora-cli's default is 300).
     type: int
+  max_devices:
+    description:
+      - The most devices a search lists (C(--max-devices), 1..32767; netvora-cli's default is
+        4096). When more answer, the others are left out and the task fails or warns as the
+        module says.
+    type: int
   cli:
     description:
       - The netvora-cli to run on the site's host, a command name looked up on C(PATH) or a

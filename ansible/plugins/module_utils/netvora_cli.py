@@ -37,6 +37,7 @@ def common_options():
         interface=dict(type='list', elements='str'),
         target=dict(type='str'),
         until_quiet=dict(type='int'),
+        max_devices=dict(type='int'),
         cli=dict(type='str', default='netvora-cli'),
         program_folder=dict(type='path'),
         busy_wait=dict(type='int', default=DEFAULT_BUSY_WAIT),
@@ -226,6 +227,8 @@ class NetvoraCli:
             self.fail('refused', 'busy_wait: give seconds, 0 or more')
         if params['until_quiet'] is not None and params['until_quiet'] < 0:
             self.fail('refused', 'until_quiet: give milliseconds, 0 or more')
+        if params['max_devices'] is not None and not 1 <= params['max_devices'] <= 32767:
+            self.fail('refused', 'max_devices: give a number of devices 1..32767')
 
     def fail(self, reason, msg, **extra):
         self.module.fail_json(msg=msg, reason=reason, **extra)
@@ -239,6 +242,8 @@ class NetvoraCli:
             args += ['--target', params['target']]
         if params['until_quiet'] is not None:
             args += ['--until-quiet', str(params['until_quiet'])]
+        if params['max_devices'] is not None:
+            args += ['--max-devices', str(params['max_devices'])]
         return args
 
     def run(self, args):

@@ -84,7 +84,7 @@ ansible_facts:
             baud_rate: "115200"
 warnings:
   description: Devices whose record stayed incomplete (replies lost), or more devices than the
-    table holds (255); they are returned as they are.
+    search may list (max_devices, netvora-cli's default 4096); they are returned as they are.
   returned: when netvora-cli told of them
   type: list
   elements: str
