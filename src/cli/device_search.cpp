@@ -143,10 +143,12 @@ int DeviceSearch::run(QString *error)
     const auto rounds = m_engine.adaptiveRoundsSent();
     qCInfo(lcSearch,
            "search: %d devices, %s; %d broadcasts after the first request, %d asks "
-           "at a device's address (%d devices, at most %d each)",
+           "at a device's address (%d devices, at most %d each); %u replies dropped by the "
+           "PC's system",
            m_engine.deviceCount(),
            m_engine.recordsComplete() ? "every record whole" : "records incomplete",
-           rounds.broadcasts, rounds.unicasts, rounds.devicesAsked, rounds.mostAsks);
+           rounds.broadcasts, rounds.unicasts, rounds.devicesAsked, rounds.mostAsks,
+           rounds.dropped);
     if (overflowed && !g_tableOverflowed) {
         g_tableOverflowed = true;
         PrintMessage(QString("more devices answered than the table holds (%1): the others were "

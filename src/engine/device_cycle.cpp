@@ -207,17 +207,18 @@ void DeviceCycle::nextRound()
     // broadcast that found devices tells of loss on the segment: the next one goes as both
     // copies, two chances for each device still unheard. Replies that the PC's own system
     // dropped while the last broadcast was answered (its receive buffer overflowed) count as
-    // found: whoever sent them may be unheard, and the same overflow can hit the same devices
-    // in every burst.
+    // found too: whoever sent them may be unheard, and the same overflow can hit the same
+    // devices in every burst; that broadcast goes as one copy, not to overflow it again.
     const int found = m_devices.count();
     const quint32 dropped = m_transport.droppedReplies();
     m_sent.dropped = dropped;
+    const bool foundNew = m_sent.broadcasts > 0 && found > m_foundAtBroadcast;
     const bool broadcastFound =
-        m_sent.broadcasts == 0 || found > m_foundAtBroadcast || dropped > m_droppedAtBroadcast;
+        m_sent.broadcasts == 0 || foundNew || dropped > m_droppedAtBroadcast;
     if (m_searchRounds >= 2 && broadcastFound && m_sent.broadcasts + 1 < kMostBroadcasts) {
         m_foundAtBroadcast = found;
         m_droppedAtBroadcast = dropped;
-        if (m_transport.repeatDiscovery(m_sent.broadcasts > 0)) {
+        if (m_transport.repeatDiscovery(foundNew)) {
             m_transport.repeatAdapterQuery(m_connection.host);
             ++m_sent.broadcasts;
             return;
