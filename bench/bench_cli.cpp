@@ -8,8 +8,8 @@
 //   netvora-bench-cli CLI plan N
 //       renames N devices with one plan of the default options (devices in short form are left,
 //       so run the simulator with enough devices; N 0: every device that can be written) and prints
-//       the time to all verified, then one device alone, and the ratio (compare with the
-//       simulator's --restart-delay).
+//       the time of its check alone (--dry-run), the time to all verified, then one device alone,
+//       and the ratio (compare with the simulator's --restart-delay).
 //   netvora-bench-cli CLI traffic LOG TAKER KEEPER N
 //       the datagrams the simulated devices send (the simulator's traffic log LOG) while
 //       netvora-cli verifies a write: "set" to TAKER (a device that takes its change), to KEEPER
@@ -156,10 +156,16 @@ int PlanFigures(const QString &cli, int n)
     const QString one = RenamePlan(found.out, 1, "Bench-O", dir.filePath("one.csv"));
     if (many.isEmpty() || one.isEmpty())
         return 1;
+    // The check alone: every row against its device and the segment, nothing sent.
+    const Timed checked = RunOnce(cli, {"plan", "apply", many, "--dry-run", "--allow-port-reset"});
+    std::printf("%d devices checked (--dry-run): exit %d, %.3f s wall, %.3f s CPU\n", n,
+                checked.exitCode, checked.wall, checked.cpu);
     const Timed all = RunOnce(cli, {"plan", "apply", many, "--yes", "--allow-port-reset"});
-    std::printf("%d devices renamed: exit %d, %.3f s wall, %.3f s CPU\n", n, all.exitCode, all.wall,
-                all.cpu);
+    std::printf("%d devices renamed: exit %d, %.3f s wall, %.3f s CPU, peak memory %.1f MiB\n", n,
+                all.exitCode, all.wall, all.cpu, PeakChildMiB());
     const Timed alone = RunOnce(cli, {"plan", "apply", one, "--yes", "--allow-port-reset"});
+    if (alone.exitCode != 0)
+        std::fprintf(stderr, "%s", alone.err.constData());
     std::printf("1 device renamed: exit %d, %.3f s wall, %.3f s CPU\n", alone.exitCode, alone.wall,
                 alone.cpu);
     std::printf("ratio: %.2f\n", alone.wall > 0 ? all.wall / alone.wall : 0.0);
