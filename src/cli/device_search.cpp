@@ -178,20 +178,21 @@ std::optional<DeviceSummary> FindDevice(Engine &engine, const SearchSettings &se
                                         const QString &wanted, int *code, FindScope scope)
 {
     const DeviceSelector selector = ReadDeviceSelector(wanted);
-    const auto matches = [&engine, &selector](bool completeOnly) {
-        std::vector<DeviceSummary> found;
-        for (const DeviceSummary &device : SummarizeAll(engine)) {
-            if ((device.complete || !completeOnly) && Selects(selector, device))
-                found.push_back(device);
-        }
-        return found;
-    };
     // A MAC address names one device, so its search may end once that device is whole. A name or
     // an address is unique only among every device of the segment, which the search has heard
     // once its last round was answered; so is a check against every device.
     const bool wholeSearch = scope.wholeSearch || selector.kind != DeviceSelector::Kind::Mac;
+    // The device named by its MAC address, looked up (not every device summarized: this is
+    // asked again and again while the search waits, on a segment of thousands).
+    QString macText;
+    for (qsizetype k = 0; k < selector.value.size(); k += 2)
+        macText += (k ? ":" : "") + selector.value.mid(k, 2).toUpper();
+    const DeviceHandle named{macText.toStdString()};
     DeviceSearch search(engine, settings, [&] {
-        return engine.roundsSent() || (!wholeSearch && !matches(true).empty());
+        if (engine.roundsSent())
+            return true;
+        const auto view = wholeSearch ? std::nullopt : engine.view(named);
+        return view && view->complete;
     });
     QString error;
     if (const int searched = search.run(&error); searched != kExitDone) {
@@ -200,7 +201,11 @@ std::optional<DeviceSummary> FindDevice(Engine &engine, const SearchSettings &se
         return std::nullopt;
     }
     *code = kExitNotFound;
-    const std::vector<DeviceSummary> found = matches(false);
+    std::vector<DeviceSummary> found;
+    for (const DeviceSummary &device : SummarizeAll(engine)) {
+        if (Selects(selector, device))
+            found.push_back(device);
+    }
     if (found.empty()) {
         PrintMessage(QString("no device \"%1\" answered").arg(wanted));
         return std::nullopt;
