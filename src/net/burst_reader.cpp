@@ -21,6 +21,18 @@ constexpr int kBatch = 64;       // datagrams taken from the system per call
 
 } // namespace
 
+bool ForceReceiveBuffer(qintptr descriptor, int bytes)
+{
+#ifdef Q_OS_LINUX
+    return setsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_RCVBUFFORCE, &bytes,
+                      sizeof bytes) == 0;
+#else
+    Q_UNUSED(descriptor);
+    Q_UNUSED(bytes);
+    return false;
+#endif
+}
+
 BurstReader::BurstReader(QObject *parent) : QObject(parent) {}
 
 BurstReader::~BurstReader()

@@ -15,6 +15,11 @@
 
 namespace netvora {
 
+// Asks for a receive buffer of the given size beyond the system's limit for unprivileged
+// programs (net.core.rmem_max), as a program with CAP_NET_ADMIN may (Linux); false where that is
+// not allowed, and the buffer stays as it was.
+bool ForceReceiveBuffer(qintptr descriptor, int bytes);
+
 class BurstReader : public QObject
 {
     Q_OBJECT

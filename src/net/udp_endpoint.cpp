@@ -73,12 +73,17 @@ bool UdpEndpoint::bind(quint16 localPort)
     // Only possible once the socket exists. A burst of record fragments from many devices
     // arrives faster than one UI thread reads it; the system caps the size (about 208 KiB on a
     // stock Linux), so the granted figure is kept for diagnostics.
-    static const int requested = [] {
+    static const int chosen = [] {
         bool ok = false;
         const int bytes = qEnvironmentVariableIntValue(kReceiveBufferEnv, &ok);
-        return ok && bytes > 0 ? bytes : kRequestedReceiveBuffer;
+        return ok && bytes > 0 ? bytes : 0;
     }();
+    const int requested = chosen ? chosen : kRequestedReceiveBuffer;
     m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, requested);
+    // A reader of bursts of thousands takes the whole buffer where the system lets it (a
+    // program run by root may go beyond net.core.rmem_max), unless the size was chosen.
+    if (m_readOnThread && !chosen)
+        ForceReceiveBuffer(m_socket->socketDescriptor(), requested);
     m_grantedReceiveBuffer =
         m_socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
     qCInfo(lcEndpoints, "%s bound to port %u; receive buffer %d bytes (asked for %d)",
