@@ -227,19 +227,23 @@ std::optional<SearchSettings> SearchOptions::read(const QCommandLineParser &pars
         }
         settings.connection = *connection;
     }
-    const auto rounds = WholeNumber(parser.value(m_rounds), 0, kMaxRounds);
-    if (!rounds) {
-        *error = QString("--rounds \"%1\" is not 0, 1 or 2").arg(parser.value(m_rounds));
+    // A whole-number option in lo..hi; on a refused value *error says "--NAME "VALUE" is not ...".
+    const auto whole = [&parser, error](const QCommandLineOption &option, int lo, int hi,
+                                        const QString &expected) {
+        const auto number = WholeNumber(parser.value(option), lo, hi);
+        if (!number)
+            *error = QString("--%1 \"%2\" is not %3")
+                         .arg(option.names().constFirst(), parser.value(option), expected);
+        return number;
+    };
+    const auto rounds = whole(m_rounds, 0, kMaxRounds, "0, 1 or 2");
+    if (!rounds)
         return std::nullopt;
-    }
     settings.rounds = *rounds;
-    const auto quiet = WholeNumber(parser.value(m_untilQuiet), 0, kMaxQuietMs);
-    if (!quiet) {
-        *error = QString("--until-quiet \"%1\" is not a whole number of milliseconds 0..%2")
-                     .arg(parser.value(m_untilQuiet))
-                     .arg(kMaxQuietMs);
+    const auto quiet = whole(m_untilQuiet, 0, kMaxQuietMs,
+                             QString("a whole number of milliseconds 0..%1").arg(kMaxQuietMs));
+    if (!quiet)
         return std::nullopt;
-    }
     settings.quietMs = *quiet;
     bool ok = false;
     const double seconds = parser.value(m_timeout).trimmed().toDouble(&ok);
@@ -250,13 +254,10 @@ std::optional<SearchSettings> SearchOptions::read(const QCommandLineParser &pars
         return std::nullopt;
     }
     settings.timeoutMs = std::max(1, static_cast<int>(seconds * 1000));
-    const auto maxDevices = WholeNumber(parser.value(m_maxDevices), 1, kMostFoundRows);
-    if (!maxDevices) {
-        *error = QString("--max-devices \"%1\" is not a whole number 1..%2")
-                     .arg(parser.value(m_maxDevices))
-                     .arg(kMostFoundRows);
+    const auto maxDevices =
+        whole(m_maxDevices, 1, kMostFoundRows, QString("a whole number 1..%1").arg(kMostFoundRows));
+    if (!maxDevices)
         return std::nullopt;
-    }
     settings.maxDevices = *maxDevices;
 
     // The interfaces: the command line's, else the settings file's, each one checked.

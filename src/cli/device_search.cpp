@@ -183,11 +183,14 @@ std::optional<DeviceSummary> FindDevice(Engine &engine, const SearchSettings &se
     // once its last round was answered; so is a check against every device.
     const bool wholeSearch = scope.wholeSearch || selector.kind != DeviceSelector::Kind::Mac;
     // The device named by its MAC address, looked up (not every device summarized: this is
-    // asked again and again while the search waits, on a segment of thousands).
-    QString macText;
-    for (qsizetype k = 0; k < selector.value.size(); k += 2)
-        macText += (k ? ":" : "") + selector.value.mid(k, 2).toUpper();
-    const DeviceHandle named{macText.toStdString()};
+    // asked again and again while the search waits, on a segment of thousands), in the text the
+    // table keys its rows by.
+    const QByteArray macBytes = QByteArray::fromHex(selector.value.toLatin1());
+    const DeviceHandle named{
+        macBytes.size() == kMacSize
+            ? MacTextFromBytes(std::span<const std::uint8_t, kMacSize>(
+                  reinterpret_cast<const std::uint8_t *>(macBytes.constData()), kMacSize))
+            : std::string()};
     DeviceSearch search(engine, settings, [&] {
         if (engine.roundsSent())
             return true;

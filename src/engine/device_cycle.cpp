@@ -73,9 +73,9 @@ bool DeviceCycle::startSearch()
     if (outcome == SendOutcome::Sent && m_adapterQueryAtStart)
         sendToConnection(CommandKind::AdapterQuery);
     m_sent = {};
+    m_askedAgain.assign(static_cast<std::size_t>(m_devices.lastRow()) + 1, 0);
     m_adaptiveDone = m_searchRounds == 0;
     if (m_adaptive && outcome == SendOutcome::Sent) {
-        m_askedAgain.assign(static_cast<std::size_t>(m_devices.lastRow()) + 1, 0);
         m_foundAtBroadcast = 0;
         m_droppedAtBroadcast = 0;
         m_sinceReply.start();
@@ -174,13 +174,26 @@ void DeviceCycle::endSearch()
         finish({});
 }
 
-void DeviceCycle::askIncompleteAgain()
+bool DeviceCycle::askIncompleteAgain()
 {
-    const FoundDeviceTable &found = m_devices.found();
-    for (int index = 1; index <= found.FoundCount; ++index) {
-        if (!RecordComplete(found.entries[static_cast<std::size_t>(index)]))
-            m_transport.askDeviceAgain(index);
+    // A device is asked at most kMostReasks times in a search (the window's fixed rounds ask
+    // once).
+    bool asked = false;
+    const FoundDeviceTable &table = m_devices.found();
+    const int last = std::min<int>(table.FoundCount, static_cast<int>(m_askedAgain.size()) - 1);
+    for (int index = 1; index <= last; ++index) {
+        std::uint8_t &times = m_askedAgain[static_cast<std::size_t>(index)];
+        if (times >= kMostReasks || RecordComplete(table.entries[static_cast<std::size_t>(index)]))
+            continue;
+        ++times;
+        if (m_transport.askDeviceAgain(index)) {
+            ++m_sent.unicasts;
+            m_sent.devicesAsked += times == 1 ? 1 : 0;
+            m_sent.mostAsks = std::max<int>(m_sent.mostAsks, times);
+            asked = true;
+        }
     }
+    return asked;
 }
 
 void DeviceCycle::replyArrived()
@@ -225,22 +238,7 @@ void DeviceCycle::nextRound()
         }
     }
     // A device whose record is still incomplete is asked again at its own address.
-    bool asked = false;
-    const FoundDeviceTable &table = m_devices.found();
-    const int last = std::min<int>(table.FoundCount, static_cast<int>(m_askedAgain.size()) - 1);
-    for (int index = 1; index <= last; ++index) {
-        std::uint8_t &times = m_askedAgain[static_cast<std::size_t>(index)];
-        if (times >= kMostReasks || RecordComplete(table.entries[static_cast<std::size_t>(index)]))
-            continue;
-        ++times;
-        if (m_transport.askDeviceAgain(index)) {
-            ++m_sent.unicasts;
-            m_sent.devicesAsked += times == 1 ? 1 : 0;
-            m_sent.mostAsks = std::max<int>(m_sent.mostAsks, times);
-            asked = true;
-        }
-    }
-    if (!asked)
+    if (!askIncompleteAgain())
         roundsDone();
 }
 

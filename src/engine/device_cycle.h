@@ -46,7 +46,7 @@ public:
     // been quiet for a moment, the search asks again at once (see nextRound). For the command
     // line, which waits for the answers; the window keeps its rounds at fixed ticks.
     void setAdaptiveRounds(bool adaptive) { m_adaptive = adaptive; }
-    // What the adaptive rounds of the last search sent beyond the first request.
+    // What the rounds of the last search sent beyond the first request.
     struct RoundsSent
     {
         int broadcasts = 0;   // discovery requests sent again to the search's target
@@ -91,7 +91,9 @@ signals:
 private:
     void tick();
     void watchTickElapsed();
-    void askIncompleteAgain();
+    // Asks each device of this search whose record is incomplete again at its own address;
+    // false when none was asked.
+    bool askIncompleteAgain();
     void replyArrived();
     void checkQuiet();
     void nextRound();
