@@ -58,7 +58,7 @@ private:
     bool m_initialised = false;
 
     WindowCanvas *m_canvas;
-    AdvancedPanel *Frame14;
+    OnDemand<AdvancedPanel> Frame14; // built when a view or a search first needs it
     SimpleContainer *Frame12;
     OnDemand<MiscPanel> Frame17; // opened by "Misc." (Command26)
 

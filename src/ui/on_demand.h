@@ -1,7 +1,8 @@
 #pragma once
-// A pop-up panel built the first time something opens it rather than with the window, so the
-// panels a person opens rarely or never cost nothing at start-up. The controllers that handle its
-// controls connect to them in WhenBuilt.
+// A panel built the first time something needs it rather than with the window, so the panels a
+// person opens rarely or never, and those the view at start-up does not show, cost nothing at
+// start-up. The controllers that handle its controls connect to them in WhenBuilt; reaching a
+// control through -> builds the panel.
 
 #include <QPointer>
 #include <QWidget>
@@ -23,6 +24,9 @@ public:
     {
         if (!m_panel) {
             m_panel = new Panel(m_parent);
+            // In the stacking order it would have had when built with the window.
+            if (m_above)
+                m_panel->stackUnder(m_above);
             // Hidden explicitly: a child made after its parent was shown would otherwise come up
             // the next time the parent is shown again (a view switch).
             m_panel->hide();
@@ -34,6 +38,15 @@ public:
         }
         return *m_panel;
     }
+
+    Panel *operator->() { return &Get(); }
+    Panel &operator*() { return Get(); }
+
+    // The panel where it has been built, else nothing; never builds it.
+    Panel *Built() const { return m_panel; }
+
+    // The sibling, built with the window, that lies above the panel once it is built.
+    void StackUnder(QWidget *above) { m_above = above; }
 
     // The parent the panel will be built in, where it is not the one given above; only before
     // the panel is built.
@@ -61,6 +74,7 @@ private:
     };
 
     QWidget *m_parent;
+    QPointer<QWidget> m_above;
     Panel *m_panel = nullptr; // owned by m_parent
     std::vector<Wiring> m_wirings;
 };

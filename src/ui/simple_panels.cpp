@@ -266,9 +266,8 @@ SimpleContainer::SimpleContainer(QWidget *parent) : PlainPanel(parent)
     setFlat(true);
     Image1 = new LogoImage(this);
     PlaceNamed(Image1, "Image1", {0, 0, 11100, 1020});
-    Frame19 = new Simple1Panel(this);
     Frame20 = new Simple2Panel(this);
-    Frame19->hide();
+    Frame19.StackUnder(Frame20);
 }
 
 } // namespace netvora

@@ -143,7 +143,8 @@ public:
     // Frame12, the Simple 1 panel below after DEBUG, Qt's controls taller than the designed ones).
     void HoldShownPanels();
     LogoImage *Image1;
-    Simple1Panel *Frame19;
+    // Built when a view, a search or a pick first needs it: the Simple 2 view does not show it.
+    OnDemand<Simple1Panel> Frame19{this};
     Simple2Panel *Frame20;
 };
 

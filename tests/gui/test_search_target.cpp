@@ -118,14 +118,16 @@ void TestSearchTarget::searchWithTarget()
     QFETCH(QString, port);
 
     QWidget window;
-    ConnectionPanel connection(&window);
-    Simple1Panel simple1(&window);
+    OnDemand<AdvancedPanel> advanced(&window);
+    OnDemand<Simple1Panel> simple1Panel(&window);
     Simple2Panel simple2(&window);
     RunState run;
     Engine engine(run);
     engine.setCycleMode(CycleMode::Update);
-    SearchTarget target(engine, connection, simple1, simple2);
+    SearchTarget target(engine, advanced, simple1Panel, simple2);
     window.show();
+    Simple1Panel &simple1 = *simple1Panel;
+    simple1.show();
 
     QRadioButton *radio = simple1.Frame15->Option1[option];
     QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
@@ -143,6 +145,7 @@ void TestSearchTarget::searchWithTarget()
         QVERIFY(simple2.Command34[0]->isEnabled()); // ready for a new attempt
         return;
     }
+    const ConnectionPanel &connection = *advanced->Frame5;
     QCOMPARE(connection.Check1->isChecked(), broadcast);
     QCOMPARE(connection.txtIPaddr->text(), address);
     QCOMPARE(connection.txtRemotePort->text(), port);

@@ -25,12 +25,12 @@ void FillNames(QListWidget *list, const std::array<std::string_view, N> &names)
 
 } // namespace
 
-DetailsListing::DetailsListing(Engine &engine, AdvancedPanel &advanced, QObject *parent)
+DetailsListing::DetailsListing(Engine &engine, OnDemand<AdvancedPanel> &advanced, QObject *parent)
     : QObject(parent), m_engine(engine), m_advanced(advanced)
 {
-    m_list1Pick = new ListPick(m_advanced.Frame7->List1, [this] { listSelectedDevice(); });
-    connect(m_advanced.Frame1->List4, &QListWidget::currentRowChanged, this,
-            [this](int row) { m_advanced.Frame1->List5->setCurrentRow(row); });
+    m_list1Pick = new ListPick(m_advanced->Frame7->List1, [this] { listSelectedDevice(); });
+    connect(m_advanced->Frame1->List4, &QListWidget::currentRowChanged, this,
+            [this](int row) { m_advanced->Frame1->List5->setCurrentRow(row); });
     keepRowsSideBySide();
 }
 
@@ -40,8 +40,8 @@ void DetailsListing::keepRowsSideBySide()
     // is scrolled (wheel, scroll bar or keys). Their rows are equally high, so equal scroll
     // positions show equal rows, as long as both show the same height of rows: where one of
     // them needs a horizontal scroll bar, both show one.
-    QListWidget *names = m_advanced.Frame1->List4;
-    QListWidget *values = m_advanced.Frame1->List5;
+    QListWidget *names = m_advanced->Frame1->List4;
+    QListWidget *values = m_advanced->Frame1->List5;
     for (auto [from, to] : {std::pair{names, values}, std::pair{values, names}}) {
         connect(from->verticalScrollBar(), &QScrollBar::valueChanged, to->verticalScrollBar(),
                 &QScrollBar::setValue);
@@ -62,9 +62,9 @@ void DetailsListing::selectRow(int row)
 
 void DetailsListing::listSelectedDevice()
 {
-    QListWidget *list1 = m_advanced.Frame7->List1;
+    QListWidget *list1 = m_advanced->Frame7->List1;
     if (list1->count() == 0) {
-        m_advanced.Frame1->hide();
+        m_advanced->Frame1->hide();
         return;
     }
     const int row = list1->currentRow();
@@ -74,12 +74,12 @@ void DetailsListing::listSelectedDevice()
         listSegmented();
     else
         listCompact();
-    m_advanced.Frame1->show();
+    m_advanced->Frame1->show();
 }
 
 void DetailsListing::fillValues()
 {
-    QListWidget *list5 = m_advanced.Frame1->List5;
+    QListWidget *list5 = m_advanced->Frame1->List5;
     list5->clear();
     const ToolState &state = m_engine.state();
     for (int k = 0; k < state.listedRowCount; ++k)
@@ -88,7 +88,7 @@ void DetailsListing::fillValues()
 
 void DetailsListing::listSegmented()
 {
-    ConfigurationPanel &panel = *m_advanced.Frame1;
+    ConfigurationPanel &panel = *m_advanced->Frame1;
     FillNames(panel.List4, kSegmentedSlotLabels);
     fillValues();
     const ParameterTexts &texts = m_engine.state().parameterTexts;
@@ -103,7 +103,7 @@ void DetailsListing::listSegmented()
 
 void DetailsListing::listCompact()
 {
-    ConfigurationPanel &panel = *m_advanced.Frame1;
+    ConfigurationPanel &panel = *m_advanced->Frame1;
     FillNames(panel.List4, kCompactSlotLabels);
     fillValues();
     const ParameterTexts &texts = m_engine.state().parameterTexts;

@@ -14,20 +14,20 @@
 
 namespace netvora {
 
-ParameterEditor::ParameterEditor(Engine &engine, AdvancedPanel &advanced, QObject *parent)
+ParameterEditor::ParameterEditor(Engine &engine, OnDemand<AdvancedPanel> &advanced, QObject *parent)
     : QObject(parent), m_engine(engine), m_advanced(advanced)
 {
-    ConfigurationPanel &panel = *m_advanced.Frame1;
+    ConfigurationPanel &panel = *m_advanced->Frame1;
     // Whoever edited the listed parameters, their value rows show the new texts.
     connect(&m_engine, &Engine::parameterEdited, this, [this](int slot, const QString &text) {
-        if (QListWidgetItem *item = m_advanced.Frame1->List5->item(slot))
+        if (QListWidgetItem *item = m_advanced->Frame1->List5->item(slot))
             item->setText(text);
     });
     // A click on the row already selected prepares the editor again, dropping an unapplied choice.
-    new ListPick(panel.List5, [this] { prepareEditor(m_advanced.Frame1->List5->currentRow()); });
+    new ListPick(panel.List5, [this] { prepareEditor(m_advanced->Frame1->List5->currentRow()); });
     connect(panel.Combo3, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
-            m_advanced.Frame1->Text4->setText(m_advanced.Frame1->Combo3->itemText(index));
+            m_advanced->Frame1->Text4->setText(m_advanced->Frame1->Combo3->itemText(index));
     });
     connect(panel.Command6, &QPushButton::clicked, this, &ParameterEditor::apply);
     // Enter in the value field applies it as "Apply (6)" does (the button is no default button:
@@ -39,7 +39,7 @@ void ParameterEditor::prepareEditor(int row)
 {
     if (row < 0)
         return;
-    ConfigurationPanel &panel = *m_advanced.Frame1;
+    ConfigurationPanel &panel = *m_advanced->Frame1;
     panel.List4->setCurrentRow(row);
     panel.Frame8->show();
     const QListWidgetItem *name = panel.List4->item(row);
@@ -80,7 +80,7 @@ void ParameterEditor::prepareEditor(int row)
 
 bool ParameterEditor::editRow(int row, const QString &text)
 {
-    ConfigurationPanel &panel = *m_advanced.Frame1;
+    ConfigurationPanel &panel = *m_advanced->Frame1;
     if (row < 0 || row >= panel.List5->count())
         return false;
     panel.List5->setCurrentRow(row);
@@ -90,7 +90,7 @@ bool ParameterEditor::editRow(int row, const QString &text)
 
 void ParameterEditor::prepareSelectedRow()
 {
-    prepareEditor(m_advanced.Frame1->List5->currentRow());
+    prepareEditor(m_advanced->Frame1->List5->currentRow());
 }
 
 std::optional<SlotEditRefusal> ParameterEditor::applyAll(std::span<const ParameterEdit> edits)
@@ -100,19 +100,19 @@ std::optional<SlotEditRefusal> ParameterEditor::applyAll(std::span<const Paramet
 
 bool ParameterEditor::apply()
 {
-    ConfigurationPanel &panel = *m_advanced.Frame1;
+    ConfigurationPanel &panel = *m_advanced->Frame1;
     const int row = panel.List5->currentRow();
     if (row < 0)
         return false;
     const QString text = panel.Text4->text();
     const std::optional<std::string> bytes = ExactLatin1(text);
     if (!bytes) {
-        m_advanced.Label1->setText(kNotLatin1Message);
+        m_advanced->Label1->setText(kNotLatin1Message);
         return false;
     }
     const ApplyResult result = m_engine.applyParameter(row, *bytes);
     if (!result.ok)
-        m_advanced.Label1->setText(Latin1(result.message));
+        m_advanced->Label1->setText(Latin1(result.message));
     return result.ok;
 }
 

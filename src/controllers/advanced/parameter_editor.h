@@ -4,6 +4,7 @@
 // device's record.
 
 #include "core/protocol/parameter_apply.h"
+#include "ui/on_demand.h"
 
 #include <QObject>
 #include <QString>
@@ -22,7 +23,7 @@ class ParameterEditor : public QObject
 {
     Q_OBJECT
 public:
-    ParameterEditor(Engine &engine, AdvancedPanel &advanced, QObject *parent = nullptr);
+    ParameterEditor(Engine &engine, OnDemand<AdvancedPanel> &advanced, QObject *parent = nullptr);
 
     // Applies the text field to the selected value row, as "Apply (6)" does. False, with the
     // reason in the status label, when the value was refused; nothing changed then.
@@ -42,7 +43,7 @@ private:
     void prepareEditor(int row);
 
     Engine &m_engine;
-    AdvancedPanel &m_advanced;
+    OnDemand<AdvancedPanel> &m_advanced;
 };
 
 } // namespace netvora

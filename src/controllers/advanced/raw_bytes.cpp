@@ -22,10 +22,10 @@ constexpr int kLastRecordOffset = kRecordSize - 1; // 3000
 
 } // namespace
 
-RawBytes::RawBytes(Engine &engine, AdvancedPanel &advanced, QObject *parent)
+RawBytes::RawBytes(Engine &engine, OnDemand<AdvancedPanel> &advanced, QObject *parent)
     : QObject(parent), m_engine(engine), m_advanced(advanced)
 {
-    m_advanced.Frame1->Frame11.WhenBuilt(this, [this](RawBytesPanel &panel) {
+    m_advanced->Frame1->Frame11.WhenBuilt(this, [this](RawBytesPanel &panel) {
         connect(panel.Command15, &QPushButton::clicked, this, &RawBytes::view);
         connect(panel.Command17, &QPushButton::clicked, this, &RawBytes::update);
     });
@@ -33,13 +33,13 @@ RawBytes::RawBytes(Engine &engine, AdvancedPanel &advanced, QObject *parent)
 
 std::optional<RawBytes::Stretch> RawBytes::readStretch()
 {
-    const int row = m_advanced.Frame7->List1->currentRow();
+    const int row = m_advanced->Frame7->List1->currentRow();
     if (row < 0)
         return std::nullopt;
     const int device = row + 1;
     if (!UsableEntry(m_engine.state().found, device))
         return std::nullopt;
-    RawBytesPanel &panel = m_advanced.Frame1->Frame11.Get();
+    RawBytesPanel &panel = m_advanced->Frame1->Frame11.Get();
     const auto size = ParseWholeNumber(ToLatin1(panel.Text2->text()));
     const auto start = ParseWholeNumber(ToLatin1(panel.Text1->text()));
     // Checked before anything is read or written: a stretch must lie inside the record.
@@ -60,20 +60,20 @@ void RawBytes::view()
     const std::string bytes(record.begin() + stretch->start,
                             record.begin() + stretch->start + stretch->size);
     const QString escaped = Latin1(EncodeHexEscapes(bytes));
-    RawBytesPanel &panel = m_advanced.Frame1->Frame11.Get();
+    RawBytesPanel &panel = m_advanced->Frame1->Frame11.Get();
     // A refusal of the fields is answered by this view; the outcome of an "Update" stays.
     if (panel.Label41->text() == kRawRangeMessage)
         panel.Label41->clear();
-    m_advanced.Label1->setText(escaped);
+    m_advanced->Label1->setText(escaped);
     panel.Text3->setText(escaped);
     panel.Text5->setText(Latin1(bytes));
 }
 
 void RawBytes::update()
 {
-    if (m_advanced.Frame7->List1->currentRow() < 0)
+    if (m_advanced->Frame7->List1->currentRow() < 0)
         return; // without a device the panel does nothing, not even clear its outcome
-    RawBytesPanel &panel = m_advanced.Frame1->Frame11.Get();
+    RawBytesPanel &panel = m_advanced->Frame1->Frame11.Get();
     panel.Label41->clear();
     const auto stretch = readStretch();
     if (!stretch)

@@ -3,6 +3,8 @@
 // "Update" overwrites that stretch byte for byte with the edited text. Nothing is sent here; the
 // record goes out with "Update (7)".
 
+#include "ui/on_demand.h"
+
 #include <QObject>
 #include <optional>
 
@@ -20,7 +22,7 @@ class RawBytes : public QObject
 {
     Q_OBJECT
 public:
-    RawBytes(Engine &engine, AdvancedPanel &advanced, QObject *parent = nullptr);
+    RawBytes(Engine &engine, OnDemand<AdvancedPanel> &advanced, QObject *parent = nullptr);
 
     void view();   // "View" (Command15)
     void update(); // "Update" (Command17)
@@ -37,7 +39,7 @@ private:
     std::optional<Stretch> readStretch();
 
     Engine &m_engine;
-    AdvancedPanel &m_advanced;
+    OnDemand<AdvancedPanel> &m_advanced;
 };
 
 } // namespace netvora

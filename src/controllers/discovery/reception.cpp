@@ -18,7 +18,7 @@ constexpr int kRepaintPauseMs = 50;
 
 } // namespace
 
-Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simple2,
+Reception::Reception(Engine &engine, OnDemand<AdvancedPanel> &advanced, Simple2Panel &simple2,
                      QObject *parent)
     : QObject(parent), m_advanced(advanced), m_simple2(simple2), m_repaint(new QTimer(this))
 {
@@ -27,21 +27,21 @@ Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simp
     connect(m_repaint, &QTimer::timeout, this, [this] {
         // Only what changed repaints: a burst of replies from devices already listed changes
         // the count, not the list.
-        for (QWidget *widget : {static_cast<QWidget *>(m_advanced.Frame7->List1),
-                                static_cast<QWidget *>(m_advanced.Frame7->Label21)}) {
+        for (QWidget *widget : {static_cast<QWidget *>(m_advanced->Frame7->List1),
+                                static_cast<QWidget *>(m_advanced->Frame7->Label21)}) {
             if (!widget->updatesEnabled())
                 widget->setUpdatesEnabled(true);
         }
     });
     connect(&engine, &Engine::discoveryStarting, this, [this](bool broadcast) {
         if (broadcast)
-            m_advanced.Frame7->Label21->setText("0");
-        m_advanced.Frame7->List1->clear();
+            m_advanced->Frame7->Label21->setText("0");
+        m_advanced->Frame7->List1->clear();
     });
     connect(&engine, &Engine::deviceFound, this,
             [this](const QString &mac, const QString &interfaceName) {
-                pauseRepaints(m_advanced.Frame7->List1);
-                auto *item = new QListWidgetItem(mac, m_advanced.Frame7->List1);
+                pauseRepaints(m_advanced->Frame7->List1);
+                auto *item = new QListWidgetItem(mac, m_advanced->Frame7->List1);
                 // The details of where the device is, without changing the list's layout.
                 if (!interfaceName.isEmpty())
                     item->setToolTip(
@@ -51,7 +51,7 @@ Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simp
     // are refused).
     connect(&engine, &Engine::placeConflict, this, [this, &engine](const QString &mac) {
         const QList<QListWidgetItem *> items =
-            m_advanced.Frame7->List1->findItems(mac, Qt::MatchExactly);
+            m_advanced->Frame7->List1->findItems(mac, Qt::MatchExactly);
         const int row = int(engine.listedDevices().indexOf(mac)) + 1;
         const auto view = engine.viewOfRow(row);
         if (items.isEmpty() || !view)
@@ -68,7 +68,7 @@ Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simp
     });
     connect(&engine, &Engine::shortReplyCounted, this, [this](const QString &count) {
         // A device heard again (a second copy of the request, a later round) repaints nothing.
-        QLabel *label = m_advanced.Frame7->Label21;
+        QLabel *label = m_advanced->Frame7->Label21;
         if (label->text() == count)
             return;
         pauseRepaints(label);
@@ -79,7 +79,7 @@ Reception::Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simp
         m_simple2.Label54[1]->setText(Latin1(kReceptionErrorText));
     });
     connect(&engine, &Engine::acknowledged, this,
-            [this] { m_advanced.Frame1->Label11->setText(Latin1(kUpdateOkText)); });
+            [this] { m_advanced->Frame1->Label11->setText(Latin1(kUpdateOkText)); });
 }
 
 void Reception::pauseRepaints(QWidget *changing)

@@ -3,6 +3,8 @@
 // short replies, the reception error in the simple view's status line, and the record-write
 // acknowledgement.
 
+#include "ui/on_demand.h"
+
 #include <QObject>
 
 class QTimer;
@@ -18,7 +20,7 @@ class Reception : public QObject
 {
     Q_OBJECT
 public:
-    Reception(Engine &engine, AdvancedPanel &advanced, Simple2Panel &simple2,
+    Reception(Engine &engine, OnDemand<AdvancedPanel> &advanced, Simple2Panel &simple2,
               QObject *parent = nullptr);
 
 private:
@@ -26,7 +28,7 @@ private:
     // kRepaintPauseMs of a burst instead of once per reply (their texts change at once).
     void pauseRepaints(QWidget *changing);
 
-    AdvancedPanel &m_advanced;
+    OnDemand<AdvancedPanel> &m_advanced;
     Simple2Panel &m_simple2;
     QTimer *m_repaint;
 };

@@ -14,9 +14,9 @@ namespace netvora {
 SearchCycle::SearchCycle(const Parts &parts, QObject *parent) : QObject(parent), m_(parts)
 {
     connect(m_.simple.Frame19->Command10, &QPushButton::clicked, this, &SearchCycle::search);
-    connect(m_.advanced.Frame6->Command1, &QPushButton::clicked, this, &SearchCycle::searchOne);
-    connect(&m_.engine, &Engine::statusChanged, m_.advanced.Label1, &QLabel::setText);
-    connect(&m_.engine, &Engine::commandsReadyChanged, m_.advanced.Frame6, &QWidget::setEnabled);
+    connect(m_.advanced->Frame6->Command1, &QPushButton::clicked, this, &SearchCycle::searchOne);
+    connect(&m_.engine, &Engine::statusChanged, m_.advanced->Label1, &QLabel::setText);
+    connect(&m_.engine, &Engine::commandsReadyChanged, m_.advanced->Frame6, &QWidget::setEnabled);
 }
 
 void SearchCycle::search()
@@ -34,8 +34,8 @@ void SearchCycle::search()
 
 void SearchCycle::searchOne()
 {
-    m_.advanced.Frame1->hide();
-    m_.advanced.Frame7->List1->clear();
+    m_.advanced->Frame1->hide();
+    m_.advanced->Frame7->List1->clear();
     m_.engine.startSearch();
 }
 

@@ -3,6 +3,8 @@
 // the engine's search cycle; the advanced view shows its progress and enables the command panel
 // when it ends.
 
+#include "ui/on_demand.h"
+
 #include <QObject>
 
 namespace netvora {
@@ -19,7 +21,7 @@ public:
     struct Parts
     {
         Engine &engine;
-        AdvancedPanel &advanced;
+        OnDemand<AdvancedPanel> &advanced;
         SimpleContainer &simple;
         SearchTarget &target;
     };

@@ -26,68 +26,68 @@ constexpr const char *kInvalidEntryText = "Invalid IP address entry!";
 
 } // namespace
 
-SearchTarget::SearchTarget(Engine &engine, ConnectionPanel &connection, Simple1Panel &simple1,
-                           Simple2Panel &simple2, QObject *parent)
-    : QObject(parent), m_engine(engine), m_connection(connection), m_simple1(simple1),
+SearchTarget::SearchTarget(Engine &engine, OnDemand<AdvancedPanel> &advanced,
+                           OnDemand<Simple1Panel> &simple1, Simple2Panel &simple2, QObject *parent)
+    : QObject(parent), m_engine(engine), m_advanced(advanced), m_simple1(simple1),
       m_simple2(simple2)
 {
-    connect(m_connection.txtIPaddr, &QLineEdit::textChanged, this,
+    connect(connection().txtIPaddr, &QLineEdit::textChanged, this,
             &SearchTarget::connectionChanged);
-    connect(m_connection.txtRemotePort, &QLineEdit::textChanged, this,
+    connect(connection().txtRemotePort, &QLineEdit::textChanged, this,
             &SearchTarget::connectionChanged);
-    connect(m_connection.Check1, &QCheckBox::toggled, this, &SearchTarget::connectionChanged);
+    connect(connection().Check1, &QCheckBox::toggled, this, &SearchTarget::connectionChanged);
     connectionChanged();
     // The check box handler runs on every change of its value, by the user or from code.
-    connect(m_connection.Check1, &QCheckBox::toggled, this, [this] { Check1Clicked(); });
+    connect(connection().Check1, &QCheckBox::toggled, this, [this] { Check1Clicked(); });
     for (int i = 0; i < 3; ++i)
-        connect(m_simple1.Frame15->Option1[i], &QRadioButton::clicked, this,
+        connect(m_simple1->Frame15->Option1[i], &QRadioButton::clicked, this,
                 [this, i] { optionClicked(i); });
 }
 
 void SearchTarget::Check1Clicked()
 {
-    if (m_connection.Check1->isChecked()) {
-        m_connection.txtIPaddr->setText(kBroadcastAddress);
-        m_connection.txtRemotePort->setText(kBroadcastPortText);
+    if (connection().Check1->isChecked()) {
+        connection().txtIPaddr->setText(kBroadcastAddress);
+        connection().txtRemotePort->setText(kBroadcastPortText);
     } else {
-        m_connection.txtIPaddr->setText(kDesignedAddress);
-        m_connection.txtRemotePort->setText(kDirectPortText);
+        connection().txtIPaddr->setText(kDesignedAddress);
+        connection().txtRemotePort->setText(kDirectPortText);
     }
-    m_connection.cmbSckMode->setCurrentIndex(0);
-    m_connection.txtIPaddr->setEnabled(true);
-    m_connection.txtRemotePort->setEnabled(true);
-    m_connection.cmbSckMode->setEnabled(true);
+    connection().cmbSckMode->setCurrentIndex(0);
+    connection().txtIPaddr->setEnabled(true);
+    connection().txtRemotePort->setEnabled(true);
+    connection().cmbSckMode->setEnabled(true);
 }
 
 void SearchTarget::setConnection(const QString &address, const QString &port, bool broadcast)
 {
-    m_connection.Check1->setChecked(broadcast); // runs the check box handler when it changes
-    m_connection.txtIPaddr->setText(address);
-    m_connection.txtRemotePort->setText(port);
+    connection().Check1->setChecked(broadcast); // runs the check box handler when it changes
+    connection().txtIPaddr->setText(address);
+    connection().txtRemotePort->setText(port);
 }
 
 void SearchTarget::selectOption(int index)
 {
-    m_simple1.Frame15->Option1[index]->setChecked(true);
+    m_simple1->Frame15->Option1[index]->setChecked(true);
     optionClicked(index);
 }
 
 void SearchTarget::optionClicked(int index)
 {
-    QLineEdit *network = m_simple1.Text6[4];
-    QLineEdit *address = m_simple1.Text6[5];
+    QLineEdit *network = m_simple1->Text6[4];
+    QLineEdit *address = m_simple1->Text6[5];
     switch (index) {
     case 0:
         setConnection(kBroadcastAddress, kBroadcastPortText, true);
         address->setEnabled(false);
         network->setEnabled(false);
-        m_connection.cmbSckMode->setCurrentIndex(0);
+        connection().cmbSckMode->setCurrentIndex(0);
         break;
     case 1:
         setConnection(network->text(), kBroadcastPortText, false);
         address->setEnabled(false);
         network->setEnabled(true);
-        m_connection.cmbSckMode->setCurrentIndex(0);
+        connection().cmbSckMode->setCurrentIndex(0);
         break;
     case 2:
         setConnection(address->text(), kDirectPortText, false);
@@ -101,35 +101,35 @@ void SearchTarget::optionClicked(int index)
 
 void SearchTarget::connectionChanged()
 {
-    m_engine.setConnection({m_connection.txtIPaddr->text(), m_connection.txtRemotePort->text(),
-                            m_connection.Check1->isChecked()});
+    m_engine.setConnection({connection().txtIPaddr->text(), connection().txtRemotePort->text(),
+                            connection().Check1->isChecked()});
 }
 
 bool SearchTarget::ResolveSearchTarget()
 {
     m_engine.setCycleMode(CycleMode::Search);
-    const auto &options = m_simple1.Frame15->Option1;
+    const auto &options = m_simple1->Frame15->Option1;
     bool valid = true;
     if (options[0]->isChecked()) {
         setConnection(kBroadcastAddress, kBroadcastPortText, true);
     } else if (options[1]->isChecked()) {
-        const QString network = m_simple1.Text6[4]->text();
+        const QString network = m_simple1->Text6[4]->text();
         valid = ValidateSearchAddress(network.toStdString(), SearchAddressMode::Network);
         if (valid)
             setConnection(network, kBroadcastPortText, true);
     } else if (options[2]->isChecked()) {
-        const QString address = m_simple1.Text6[5]->text();
+        const QString address = m_simple1->Text6[5]->text();
         valid = ValidateSearchAddress(address.toStdString(), SearchAddressMode::Device);
         if (valid)
             setConnection(address, kDirectPortText, false);
     }
     if (valid) {
         if (options[0]->isChecked() || options[1]->isChecked() || options[2]->isChecked())
-            m_connection.cmbSckMode->setCurrentIndex(0);
+            connection().cmbSckMode->setCurrentIndex(0);
         return true; // with no option selected the connection fields are used as they are
     }
-    m_simple1.Label44->setText(kInvalidEntryText);
-    m_simple1.Label46->setText(kInvalidEntryText);
+    m_simple1->Label44->setText(kInvalidEntryText);
+    m_simple1->Label46->setText(kInvalidEntryText);
     SetForeColour(m_simple2.Label54[1], kColourRed);
     m_simple2.Label54[1]->setText(kInvalidEntryText);
     EnableSimpleControls();
@@ -139,6 +139,15 @@ bool SearchTarget::ResolveSearchTarget()
 void SearchTarget::EnableSimpleControls()
 {
     SetSimpleControlsEnabled(m_simple2, true);
+}
+
+} // namespace netvora
+
+namespace netvora {
+
+ConnectionPanel &SearchTarget::connection()
+{
+    return *m_advanced->Frame5;
 }
 
 } // namespace netvora

@@ -2,10 +2,13 @@
 // Where a search goes: the "Broadcast Search" check box, the three target options of the search
 // panel and the address check that runs when a search starts.
 
+#include "ui/on_demand.h"
+
 #include <QObject>
 
 namespace netvora {
 
+class AdvancedPanel;
 class ConnectionPanel;
 class Engine;
 class Simple1Panel;
@@ -17,7 +20,7 @@ class SearchTarget : public QObject
 public:
     // Every change of the connection panel's address, port field or broadcast box is given to
     // the engine, which sends its commands there.
-    SearchTarget(Engine &engine, ConnectionPanel &connection, Simple1Panel &simple1,
+    SearchTarget(Engine &engine, OnDemand<AdvancedPanel> &advanced, OnDemand<Simple1Panel> &simple1,
                  Simple2Panel &simple2, QObject *parent = nullptr);
 
     // The check box handler, as if the box had been clicked.
@@ -34,10 +37,11 @@ private:
     void optionClicked(int index);
     void setConnection(const QString &address, const QString &port, bool broadcast);
     void connectionChanged();
+    ConnectionPanel &connection();
 
     Engine &m_engine;
-    ConnectionPanel &m_connection;
-    Simple1Panel &m_simple1;
+    OnDemand<AdvancedPanel> &m_advanced;
+    OnDemand<Simple1Panel> &m_simple1;
     Simple2Panel &m_simple2;
 };
 

@@ -9,11 +9,11 @@
 
 namespace netvora {
 
-UpdateCommands::UpdateCommands(Engine &engine, AdvancedPanel &advanced, SimpleContainer &simple,
-                               QObject *parent)
+UpdateCommands::UpdateCommands(Engine &engine, OnDemand<AdvancedPanel> &advanced,
+                               SimpleContainer &simple, QObject *parent)
     : QObject(parent)
 {
-    CommandPanel &panel = *advanced.Frame6;
+    CommandPanel &panel = *advanced->Frame6;
     connect(panel.Command9, &QPushButton::clicked, &engine, &Engine::update);
     connect(panel.Command3, &QPushButton::clicked, &engine, &Engine::reset);
     connect(panel.Command8, &QPushButton::clicked, &engine, &Engine::clear);

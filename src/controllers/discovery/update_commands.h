@@ -3,6 +3,8 @@
 // and restarts the device, "Reset" restarts it, "Clear NDX" clears its configuration buffer. The
 // engine runs them; when an update has sent its rediscovery the simple view is ready again.
 
+#include "ui/on_demand.h"
+
 #include <QObject>
 
 namespace netvora {
@@ -15,7 +17,7 @@ class UpdateCommands : public QObject
 {
     Q_OBJECT
 public:
-    UpdateCommands(Engine &engine, AdvancedPanel &advanced, SimpleContainer &simple,
+    UpdateCommands(Engine &engine, OnDemand<AdvancedPanel> &advanced, SimpleContainer &simple,
                    QObject *parent = nullptr);
 };
 

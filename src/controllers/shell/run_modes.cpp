@@ -74,15 +74,15 @@ QString WindowCaption(std::int16_t family, const std::string &coolMode, bool vie
 
 RunModes::RunModes(const Parts &parts, QObject *parent) : QObject(parent), m_(parts)
 {
-    CommandPanel &panel = *m_.advanced.Frame6;
+    CommandPanel &panel = *m_.advanced->Frame6;
     connect(panel.Command13, &QPushButton::clicked, this,
-            [this] { m_.advanced.Frame10.Get().show(); });
-    m_.advanced.Frame10.WhenBuilt(this, [this](MorePanel &more) {
+            [this] { m_.advanced->Frame10.Get().show(); });
+    m_.advanced->Frame10.WhenBuilt(this, [this](MorePanel &more) {
         connect(more.Command14, &QPushButton::clicked, this, [&more] { more.hide(); });
         connect(more.Command16, &QPushButton::clicked, this,
-                [this] { m_.advanced.Frame1->Frame11.Get().show(); });
+                [this] { m_.advanced->Frame1->Frame11.Get().show(); });
     });
-    m_.advanced.Frame1->Frame11.WhenBuilt(this, [this](RawBytesPanel &raw) {
+    m_.advanced->Frame1->Frame11.WhenBuilt(this, [this](RawBytesPanel &raw) {
         connect(raw.Command18, &QPushButton::clicked, this, [&raw] { raw.hide(); });
     });
     connect(panel.Command26, &QPushButton::clicked, this, [this] { m_.misc.Get().show(); });
@@ -90,7 +90,7 @@ RunModes::RunModes(const Parts &parts, QObject *parent) : QObject(parent), m_(pa
         connect(misc.Command27, &QPushButton::clicked, this, [&misc] { misc.hide(); });
     });
     connect(m_.simple.Frame19->Command23, &QPushButton::clicked, this, [this] {
-        MoveTwips(&m_.advanced, 120, 120);
+        MoveTwips(&*m_.advanced, 120, 120);
         m_viewMode = "1";
         viewLayout();
     });
@@ -98,7 +98,7 @@ RunModes::RunModes(const Parts &parts, QObject *parent) : QObject(parent), m_(pa
         ResizeTwips(&m_.canvas, kDesignedWindowWidth, kDesignedWindowHeight);
         m_viewMode = "2";
         m_.simple.show();
-        m_.advanced.hide();
+        m_.advanced->hide();
         viewLayout();
     });
     connect(panel.Command35, &QPushButton::clicked, this, [this] {
@@ -119,7 +119,7 @@ void RunModes::setUp()
     Simple2Panel &simple2 = *m_.simple.Frame20;
     simple1.Frame13->Combo2->clear();
     simple1.Frame13->Combo2->addItems({"Enable", "Disable"});
-    m_.advanced.Frame7->Label21->clear();
+    m_.advanced->Frame7->Label21->clear();
 
     ResizeTwips(&m_.canvas, kDesignedWindowWidth, kDesignedWindowHeight);
     // The file is read once for the whole initialisation.
@@ -145,7 +145,7 @@ void RunModes::setUp()
     // Common placement.
     const TwipsRect label43 = GeometryTwips(simple1.Label43_4);
     MoveTwips(simple1.Frame16, label43.left, label43.top);
-    PlaceTwips(&m_.advanced, 120, 120, 12225, 9765);
+    PlaceTwips(&*m_.advanced, 120, 120, 12225, 9765);
     PlaceTwips(&m_.simple, 0, 0, 11100, GeometryTwips(&m_.simple).height);
     PlaceTwips(&simple1, 0, 1200, 11055, 4215);
     simple1.setFlat(true);
@@ -171,13 +171,13 @@ void RunModes::setUp()
     composerDefaults();
     simple1.List6->clear();
     simple1.Frame13->hide();
-    m_.advanced.Frame1->Text4->clear();
+    m_.advanced->Frame1->Text4->clear();
     viewLayout();
 }
 
 void RunModes::reduceCommandPanel()
 {
-    CommandPanel &panel = *m_.advanced.Frame6;
+    CommandPanel &panel = *m_.advanced->Frame6;
     for (QWidget *w : std::initializer_list<QWidget *>{
              panel.Command7, panel.Command36, panel.Command37, panel.Command38, panel.Command13,
              panel.Command24, panel.Command35})
@@ -324,7 +324,7 @@ void RunModes::viewLayout()
         const TwipsRect window = GeometryTwips(&m_.canvas);
         ResizeTwips(&m_.canvas, kAdvancedWindowWidth, window.height);
         m_.simple.hide();
-        m_.advanced.show();
+        m_.advanced->show();
         simple1.show();
         simple2.hide();
         simple1.Frame13->Command32->show();
@@ -334,14 +334,14 @@ void RunModes::viewLayout()
         m_.simple.show();
         simple1.show();
         simple2.hide();
-        m_.advanced.hide();
+        m_.advanced->hide();
         simple1.Frame13->Command32->hide();
         simple1.Command23->hide();
     } else {
         m_.simple.show();
         simple2.show();
         simple1.hide();
-        m_.advanced.hide();
+        m_.advanced->hide();
         simple1.Frame13->Command32->hide();
         simple1.Command23->hide();
         simple1.Frame15->Combo1->setCurrentIndex(0);

@@ -34,7 +34,7 @@ public:
     struct Parts
     {
         QWidget &canvas; // the window's content: every panel of every view
-        AdvancedPanel &advanced;
+        OnDemand<AdvancedPanel> &advanced;
         SimpleContainer &simple;
         OnDemand<MiscPanel> &misc;
     };

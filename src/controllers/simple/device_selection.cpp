@@ -27,7 +27,7 @@ namespace {
 } // namespace
 
 DeviceSelection::DeviceSelection(RunState &run, const ToolState &state,
-                                 const RunModeSettings &runMode, AdvancedPanel &advanced,
+                                 const RunModeSettings &runMode, OnDemand<AdvancedPanel> &advanced,
                                  SimpleContainer &simple, DetailsListing &details,
                                  NetworkSettings &settings, QObject *parent)
     : QObject(parent), m_run(run), m_state(state), m_runMode(runMode), m_advanced(advanced),

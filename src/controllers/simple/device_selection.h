@@ -3,6 +3,8 @@
 // the found-device list, loads the device settings and, after the password check, the simple
 // fields; the model text is shown as its series name.
 
+#include "ui/on_demand.h"
+
 #include <QObject>
 
 class QComboBox;
@@ -27,8 +29,8 @@ class DeviceSelection : public QObject
     Q_OBJECT
 public:
     DeviceSelection(RunState &run, const ToolState &state, const RunModeSettings &runMode,
-                    AdvancedPanel &advanced, SimpleContainer &simple, DetailsListing &details,
-                    NetworkSettings &settings, QObject *parent = nullptr);
+                    OnDemand<AdvancedPanel> &advanced, SimpleContainer &simple,
+                    DetailsListing &details, NetworkSettings &settings, QObject *parent = nullptr);
 
     // Selects row `row` of List6 and runs the device selection, also when already selected.
     void selectDevice(int row);
@@ -55,7 +57,7 @@ private:
     RunState &m_run;
     const ToolState &m_state;
     const RunModeSettings &m_runMode;
-    AdvancedPanel &m_advanced;
+    OnDemand<AdvancedPanel> &m_advanced;
     SimpleContainer &m_simple;
     DetailsListing &m_details;
     NetworkSettings &m_settings; // shows the device settings panel's values

@@ -3,6 +3,7 @@
 // edit and writes the record to the device; its Default fills the panel from "Setting.ini".
 
 #include "core/devices/simple_setup.h"
+#include "ui/on_demand.h"
 
 #include <QObject>
 #include <QString>
@@ -23,7 +24,7 @@ public:
     struct Parts
     {
         Engine &engine;
-        AdvancedPanel &advanced;
+        OnDemand<AdvancedPanel> &advanced;
         SimpleContainer &simple;
         SearchTarget &target;
         StatusRecovery &status; // the simple view's status line, for a refusal

@@ -3,6 +3,8 @@
 // and at the end the device lists: the found devices of the chosen model, the devices of each
 // family, the selection of the first device of the run's family.
 
+#include "ui/on_demand.h"
+
 #include <QObject>
 
 namespace netvora {
@@ -21,7 +23,7 @@ public:
     struct Parts
     {
         Engine &engine;
-        AdvancedPanel &advanced;
+        OnDemand<AdvancedPanel> &advanced;
         SimpleContainer &simple;
         DetailsListing &details;
         DeviceSelection &selection;

@@ -22,7 +22,7 @@ public:
     struct Parts
     {
         const ToolState &state;
-        AdvancedPanel &advanced;
+        OnDemand<AdvancedPanel> &advanced;
         OnDemand<MiscPanel> &misc;
         QWidget &window; // owner of the input and message boxes
         QString programFolder;

@@ -12,22 +12,23 @@
 
 namespace netvora {
 
-PingTool::PingTool(Engine &engine, AdvancedPanel &advanced, QObject *parent)
+PingTool::PingTool(Engine &engine, OnDemand<AdvancedPanel> &advanced, QObject *parent)
     : QObject(parent), m_engine(engine), m_advanced(advanced)
 {
-    m_advanced.Frame10.WhenBuilt(this, [this](MorePanel &more) {
+    m_advanced->Frame10.WhenBuilt(this, [this](MorePanel &more) {
         connect(more.Command4, &QPushButton::clicked, this, &PingTool::RangeButtonClicked);
     });
-    connect(m_advanced.Frame1->Command5, &QPushButton::clicked, this, &PingTool::SinglePingClicked);
+    connect(m_advanced->Frame1->Command5, &QPushButton::clicked, this,
+            &PingTool::SinglePingClicked);
     connect(&m_engine, &Engine::scanResult, this, [this](const QString &address, bool answered) {
-        MorePanel &more = m_advanced.Frame10.Get();
+        MorePanel &more = m_advanced->Frame10.Get();
         (answered ? more.List2 : more.List3)->addItem(address);
     });
 }
 
 void PingTool::RangeButtonClicked()
 {
-    MorePanel &more = m_advanced.Frame10.Get();
+    MorePanel &more = m_advanced->Frame10.Get();
     QPushButton *button = more.Command4;
     if (m_engine.scanRunning() || button->text() != Latin1(kPingCaption)) {
         // The running scan ends after its current address. A click after "Stop" and before the
@@ -50,7 +51,7 @@ void PingTool::SinglePingClicked()
 {
     if (m_singlePingRunning)
         return; // a click during the waits of the running ping
-    ConfigurationPanel &panel = *m_advanced.Frame1;
+    ConfigurationPanel &panel = *m_advanced->Frame1;
     const QString address = panel.Text4->text();
     m_singlePingRunning = true;
     const QPointer<PingTool> alive(this);

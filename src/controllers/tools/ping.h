@@ -3,6 +3,8 @@
 // the single ping beside the parameter editor (Command5), which decides whether "Apply (6)" may
 // set the typed address. The engine pings; the view keeps its lists and captions.
 
+#include "ui/on_demand.h"
+
 #include <QObject>
 
 namespace netvora {
@@ -14,14 +16,14 @@ class PingTool : public QObject
 {
     Q_OBJECT
 public:
-    PingTool(Engine &engine, AdvancedPanel &advanced, QObject *parent = nullptr);
+    PingTool(Engine &engine, OnDemand<AdvancedPanel> &advanced, QObject *parent = nullptr);
 
 private:
     void RangeButtonClicked();
     void SinglePingClicked();
 
     Engine &m_engine;
-    AdvancedPanel &m_advanced;
+    OnDemand<AdvancedPanel> &m_advanced;
     bool m_singlePingRunning = false;
 };
 

@@ -18,11 +18,11 @@ constexpr int kModelField = 8;  // Text6(8) "Model"
 
 } // namespace
 
-SerialComposer::SerialComposer(Simple1Panel &simple1, QObject *parent)
+SerialComposer::SerialComposer(OnDemand<Simple1Panel> &simple1, QObject *parent)
     : QObject(parent), m_simple1(simple1)
 {
-    connect(m_simple1.Frame13->Command32, &QPushButton::clicked, this, &SerialComposer::open);
-    m_simple1.Frame18.WhenBuilt(this, [this](SerialComposerPanel &panel) {
+    connect(m_simple1->Frame13->Command32, &QPushButton::clicked, this, &SerialComposer::open);
+    m_simple1->Frame18.WhenBuilt(this, [this](SerialComposerPanel &panel) {
         // A pick from code composes as a pick by the user does; picking the entry already chosen
         // composes too (after a hand edit of the date or the number).
         connect(panel.Combo16, &QComboBox::currentIndexChanged, this, &SerialComposer::compose);
@@ -49,7 +49,7 @@ SerialComposer::SerialComposer(Simple1Panel &simple1, QObject *parent)
 
 void SerialComposer::compose()
 {
-    SerialComposerPanel &panel = m_simple1.Frame18.Get();
+    SerialComposerPanel &panel = m_simple1->Frame18.Get();
     const ComposedSerial composed =
         ComposeSerial(ToLatin1(panel.Combo16->currentText()), ToLatin1(panel.Text9->text()),
                       ToLatin1(panel.Text8->text()));
@@ -59,16 +59,16 @@ void SerialComposer::compose()
 
 void SerialComposer::open()
 {
-    SerialComposerPanel &panel = m_simple1.Frame18.Get();
-    panel.Text7->setText(m_simple1.Text6[kModelField]->text());
+    SerialComposerPanel &panel = m_simple1->Frame18.Get();
+    panel.Text7->setText(m_simple1->Text6[kModelField]->text());
     compose();
     panel.show();
 }
 
 void SerialComposer::handOver()
 {
-    SerialComposerPanel &panel = m_simple1.Frame18.Get();
-    QLineEdit *serial = m_simple1.Text6[kSerialField];
+    SerialComposerPanel &panel = m_simple1->Frame18.Get();
+    QLineEdit *serial = m_simple1->Text6[kSerialField];
     serial->setText(panel.txSNO->text());
     serial->setToolTip(panel.Label47->text());
     panel.hide();

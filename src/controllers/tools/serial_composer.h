@@ -3,6 +3,8 @@
 // code from device type, production date and running number, and hands them to the "Serial No.:"
 // field of the device settings.
 
+#include "ui/on_demand.h"
+
 #include <QObject>
 
 namespace netvora {
@@ -13,14 +15,14 @@ class SerialComposer : public QObject
 {
     Q_OBJECT
 public:
-    explicit SerialComposer(Simple1Panel &simple1, QObject *parent = nullptr);
+    explicit SerialComposer(OnDemand<Simple1Panel> &simple1, QObject *parent = nullptr);
 
     void open();     // ".." (Command32)
     void compose();  // after a type pick, "T", "A" and ".."
     void handOver(); // "Apply" and "Cancel" (Command33(0), Command33(1))
 
 private:
-    Simple1Panel &m_simple1;
+    OnDemand<Simple1Panel> &m_simple1;
 };
 
 } // namespace netvora

@@ -39,7 +39,7 @@ QString RefusalText(const SlotEditRefusal &refusal, const QString &rowName, int 
 TestData::TestData(const Parts &parts, QObject *parent) : QObject(parent), m_(parts)
 {
     for (const FillButton &fillButton : kFillButtons) {
-        auto *button = m_.advanced.Frame6->findChild<QPushButton *>(Latin1(fillButton.button));
+        auto *button = m_.advanced->Frame6->findChild<QPushButton *>(Latin1(fillButton.button));
         Q_ASSERT(button);
         connect(button, &QPushButton::clicked, this,
                 [this, fillButton] { fill(fillButton.dataSet, fillButton.modelText); });
@@ -49,7 +49,7 @@ TestData::TestData(const Parts &parts, QObject *parent) : QObject(parent), m_(pa
 
 void TestData::fill(int dataSet, std::string_view modelText)
 {
-    if (m_.advanced.Frame7->List1->currentRow() < 0)
+    if (m_.advanced->Frame7->List1->currentRow() < 0)
         return;
     // The program folder's data set, else the installed example.
     const QString path = m_.files.find(Latin1(DataSetFileName(dataSet)));
@@ -57,11 +57,11 @@ void TestData::fill(int dataSet, std::string_view modelText)
     if (!file.document) {
         // A data set that cannot be read fills nothing, model stamp included; the reason is in
         // the locale's encoding when the system gives it.
-        m_.advanced.Label1->setText(
+        m_.advanced->Label1->setText(
             QString::fromLocal8Bit(NotReadText(DataSetFileName(dataSet), file.reason)));
         return;
     }
-    QListWidget *values = m_.advanced.Frame1->List5;
+    QListWidget *values = m_.advanced->Frame1->List5;
     const int rows = m_.state.listedRowCount;
     std::vector<ParameterEdit> edits;
     for (const SlotValue &value :
@@ -72,8 +72,8 @@ void TestData::fill(int dataSet, std::string_view modelText)
     if (stamp)
         edits.push_back({kModelNumberSlot, std::string(modelText)});
     if (const auto refused = m_.editor.applyAll(edits)) {
-        const QListWidgetItem *row = m_.advanced.Frame1->List4->item(refused->slot);
-        m_.advanced.Label1->setText(RefusalText(*refused, row ? row->text() : QString(), dataSet));
+        const QListWidgetItem *row = m_.advanced->Frame1->List4->item(refused->slot);
+        m_.advanced->Label1->setText(RefusalText(*refused, row ? row->text() : QString(), dataSet));
         return;
     }
     // The values went straight into their rows: the selection stays where it was, and the
@@ -81,7 +81,7 @@ void TestData::fill(int dataSet, std::string_view modelText)
     // the model number row, which it selects.
     if (stamp) {
         values->setCurrentRow(kModelNumberSlot);
-        m_.advanced.Frame1->Text4->setText(Latin1(modelText));
+        m_.advanced->Frame1->Text4->setText(Latin1(modelText));
         return;
     }
     const int selected = values->currentRow();

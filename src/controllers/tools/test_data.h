@@ -4,6 +4,7 @@
 // demonstration list.
 
 #include "engine/program_folder.h"
+#include "ui/on_demand.h"
 
 #include <QObject>
 #include <QString>
@@ -23,7 +24,7 @@ public:
     struct Parts
     {
         const ToolState &state;
-        AdvancedPanel &advanced;
+        OnDemand<AdvancedPanel> &advanced;
         Simple2Panel &simple2;
         ParameterEditor &editor;
         ProgramFiles files; // the data sets
