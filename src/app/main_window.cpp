@@ -120,9 +120,11 @@ void MainWindow::BuildControllers()
 
     BuildServiceTools();
 
-    connect(Frame14->Frame6->Command12, &QPushButton::clicked, this, [this] {
-        m_run.closingFlag = true;
-        close();
+    Frame14.WhenBuilt(this, [this](AdvancedPanel &advanced) {
+        connect(advanced.Frame6->Command12, &QPushButton::clicked, this, [this] {
+            m_run.closingFlag = true;
+            close();
+        });
     });
     connect(Frame12->Frame20->Command34[4], &QPushButton::clicked, this, [this] {
         m_run.closingFlag = true;
@@ -148,14 +150,16 @@ void MainWindow::BuildServiceTools()
 void MainWindow::Initialise()
 {
     m_run.mainReadyFlag = true;
-    QComboBox *mode = Frame14->Frame5->cmbSckMode;
-    mode->clear();
-    mode->addItems({"UDP", "TCP/IP"});
-    mode->setCurrentIndex(0);
     m_run.versionText = kVersionText;
     m_searchTarget->Check1Clicked();
     m_runModes->setUp();
     m_initialised = true;
+}
+
+void MainWindow::BuildViewPanels()
+{
+    Frame14.Get();
+    Frame12->Frame19.Get();
 }
 
 void MainWindow::ShowPreparationFailure(const QString &message)

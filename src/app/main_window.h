@@ -41,6 +41,9 @@ public:
     // False when the window was created after closing had begun and closed itself at once.
     bool IsInitialised() const { return m_initialised; }
     Engine &DeviceEngine() { return *m_engine; }
+    // Builds the advanced and Simple 1 panels where no view, search or pick has needed them yet;
+    // they show what the engine and the run mode hold, as if they had been built at start-up.
+    void BuildViewPanels();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

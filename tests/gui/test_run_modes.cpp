@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "engine/run_state.h"
+#include "support/tool_window.h"
 #include "ui/logo_image.h"
 #include "ui/twips.h"
 
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 
 using namespace netvora;
+using netvora::test::FindControl;
 
 class TestRunModes : public QObject
 {
@@ -60,13 +62,7 @@ private slots:
 private:
     // A null settings array: no "Setting.ini"; settingsPipe: a named pipe in its place.
     MainWindow &Open(int family, const QByteArray &settings, bool settingsPipe = false);
-    template <typename T> T *Find(const char *name)
-    {
-        T *widget = m_window->findChild<T *>(name);
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
+    template <typename T> T *Find(const char *name) { return FindControl<T>(*m_window, name); }
     bool Shown(const char *name) { return Find<QWidget>(name)->isVisibleTo(m_window.get()); }
 
     std::unique_ptr<QTemporaryDir> m_dir;

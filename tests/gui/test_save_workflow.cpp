@@ -52,10 +52,7 @@ private:
     void Open(int family, const QByteArray &settings);
     template <typename T> T *Find(const char *name)
     {
-        T *widget = m_tool.Window().findChild<T *>(name);
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
+        return FindControl<T>(m_tool.Window(), name);
     }
     QLineEdit *Field(int index)
     {

@@ -5,6 +5,7 @@
 #include "controllers/discovery/search_target.h"
 #include "engine/engine.h"
 #include "engine/run_state.h"
+#include "support/tool_window.h"
 #include "ui/advanced_panel.h"
 #include "ui/simple_panels.h"
 
@@ -17,6 +18,7 @@
 #include <QTest>
 
 using namespace netvora;
+using netvora::test::FindControl;
 
 class TestSearchTarget : public QObject
 {
@@ -31,13 +33,7 @@ private slots:
     void searchWithTarget();
 
 private:
-    template <typename T> T *Find(const char *name)
-    {
-        T *widget = m_window->findChild<T *>(name);
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
+    template <typename T> T *Find(const char *name) { return FindControl<T>(*m_window, name); }
 
     QTemporaryDir m_dir;
     RunState m_run;

@@ -5,6 +5,7 @@
 #include "app/device_select_window.h"
 #include "app/main_window.h"
 #include "app/version.h"
+#include "support/tool_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QTest>
 
 using namespace netvora;
+using netvora::test::FindControl;
 
 namespace {
 
@@ -229,7 +231,12 @@ void TestStartup::mainWindowInitialisation()
     QVERIFY(run.mainReadyFlag);
     QCOMPARE(run.versionText, std::string("Q313V1"));
     QCOMPARE(int(window.DeviceEngine().counter()), -1);
-    auto *mode = window.findChild<QComboBox *>("cmbSckMode");
+    // The Simple 2 view at start-up builds neither the advanced panel nor the Simple 1 panel: they
+    // are made when a view, a search or a pick first needs them, and then show the run's state.
+    QVERIFY(!window.findChild<QWidget *>("Frame14"));
+    QVERIFY(!window.findChild<QWidget *>("Frame19"));
+    QCOMPARE(window.DeviceEngine().connection().host, QString("255.255.255.255"));
+    auto *mode = FindControl<QComboBox>(window, "cmbSckMode");
     QCOMPARE(mode->count(), 2);
     QCOMPARE(mode->itemText(0), QString("UDP"));
     QCOMPARE(mode->itemText(1), QString("TCP/IP"));
@@ -254,7 +261,7 @@ void TestStartup::closingStartsRestartProgramOnce()
     tool.Start();
     MainWindow *window = tool.Main();
     if (byCloseButton)
-        QTest::mouseClick(window->findChild<QPushButton *>("Command12"), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(*window, "Command12"), Qt::LeftButton);
     else
         window->close();
     QVERIFY(!window->isVisible());

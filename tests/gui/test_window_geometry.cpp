@@ -195,9 +195,11 @@ void TestWindowGeometry::runModes()
     QVERIFY(window && window->isVisible());
     Check(window, "at start", faults);
     {
-        // The longest texts the status lines show.
+        // The longest texts the status lines show (the advanced panel's where it is built).
         auto text = [&](const char *name, const char *value) {
             auto *label = window->findChild<QLabel *>(name);
+            if (!label)
+                return QString();
             const QString before = label->text();
             label->setText(value);
             return before;
@@ -213,7 +215,8 @@ void TestWindowGeometry::runModes()
     }
 
     auto shown = [&](const char *name) {
-        return window->findChild<QWidget *>(name)->isVisibleTo(window);
+        const QWidget *panel = window->findChild<QWidget *>(name);
+        return panel && panel->isVisibleTo(window); // a panel no view has needed is not built
     };
     if (shown("Frame14")) {
         Click(window, "Command13"); // "More..>"

@@ -28,6 +28,20 @@ inline void ClickRow(QListWidget *list, int row)
                       list->visualItemRect(item).center());
 }
 
+// The control of the main window by its name; a control of a panel that the view has not needed
+// yet is found once its panel is built. A name no panel holds ends the test.
+template <typename T> T *FindControl(MainWindow &window, const char *name)
+{
+    T *widget = window.findChild<T *>(name);
+    if (!widget) {
+        window.BuildViewPanels();
+        widget = window.findChild<T *>(name);
+    }
+    if (!widget)
+        qFatal("no control %s", name);
+    return widget;
+}
+
 class ToolWindow
 {
 public:
@@ -56,10 +70,7 @@ public:
 
     template <typename T> T *Find(const char *name) const
     {
-        T *widget = m_window->findChild<T *>(name);
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
+        return FindControl<T>(*m_window, name);
     }
     MainWindow &Window() const { return *m_window; }
     const ToolState &State() const { return m_window->DeviceEngine().state(); }

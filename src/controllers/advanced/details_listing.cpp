@@ -28,10 +28,12 @@ void FillNames(QListWidget *list, const std::array<std::string_view, N> &names)
 DetailsListing::DetailsListing(Engine &engine, OnDemand<AdvancedPanel> &advanced, QObject *parent)
     : QObject(parent), m_engine(engine), m_advanced(advanced)
 {
-    m_list1Pick = new ListPick(m_advanced->Frame7->List1, [this] { listSelectedDevice(); });
-    connect(m_advanced->Frame1->List4, &QListWidget::currentRowChanged, this,
-            [this](int row) { m_advanced->Frame1->List5->setCurrentRow(row); });
-    keepRowsSideBySide();
+    m_advanced.WhenBuilt(this, [this](AdvancedPanel &panel) {
+        m_list1Pick = new ListPick(panel.Frame7->List1, [this] { listSelectedDevice(); });
+        connect(panel.Frame1->List4, &QListWidget::currentRowChanged, this,
+                [this](int row) { m_advanced->Frame1->List5->setCurrentRow(row); });
+        keepRowsSideBySide();
+    });
 }
 
 void DetailsListing::keepRowsSideBySide()
@@ -57,6 +59,7 @@ void DetailsListing::keepRowsSideBySide()
 
 void DetailsListing::selectRow(int row)
 {
+    m_advanced.Get(); // the found list and its pick
     m_list1Pick->select(row);
 }
 

@@ -17,12 +17,18 @@ namespace netvora {
 ParameterEditor::ParameterEditor(Engine &engine, OnDemand<AdvancedPanel> &advanced, QObject *parent)
     : QObject(parent), m_engine(engine), m_advanced(advanced)
 {
-    ConfigurationPanel &panel = *m_advanced->Frame1;
-    // Whoever edited the listed parameters, their value rows show the new texts.
+    // Whoever edited the listed parameters, their value rows show the new texts (a panel not
+    // built yet lists nothing).
     connect(&m_engine, &Engine::parameterEdited, this, [this](int slot, const QString &text) {
-        if (QListWidgetItem *item = m_advanced->Frame1->List5->item(slot))
+        AdvancedPanel *advanced = m_advanced.Built();
+        if (QListWidgetItem *item = advanced ? advanced->Frame1->List5->item(slot) : nullptr)
             item->setText(text);
     });
+    m_advanced.WhenBuilt(this, [this](AdvancedPanel &advanced) { wire(*advanced.Frame1); });
+}
+
+void ParameterEditor::wire(ConfigurationPanel &panel)
+{
     // A click on the row already selected prepares the editor again, dropping an unapplied choice.
     new ListPick(panel.List5, [this] { prepareEditor(m_advanced->Frame1->List5->currentRow()); });
     connect(panel.Combo3, &QComboBox::currentIndexChanged, this, [this](int index) {

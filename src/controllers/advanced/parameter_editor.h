@@ -14,6 +14,7 @@
 namespace netvora {
 
 class AdvancedPanel;
+class ConfigurationPanel;
 class Engine;
 
 // Shown when a typed character has no single-byte code.
@@ -40,6 +41,8 @@ public:
     void prepareSelectedRow();
 
 private:
+    // Connects to the editor's controls once the panel is built.
+    void wire(ConfigurationPanel &panel);
     void prepareEditor(int row);
 
     Engine &m_engine;

@@ -25,9 +25,11 @@ constexpr int kLastRecordOffset = kRecordSize - 1; // 3000
 RawBytes::RawBytes(Engine &engine, OnDemand<AdvancedPanel> &advanced, QObject *parent)
     : QObject(parent), m_engine(engine), m_advanced(advanced)
 {
-    m_advanced->Frame1->Frame11.WhenBuilt(this, [this](RawBytesPanel &panel) {
-        connect(panel.Command15, &QPushButton::clicked, this, &RawBytes::view);
-        connect(panel.Command17, &QPushButton::clicked, this, &RawBytes::update);
+    m_advanced.WhenBuilt(this, [this](AdvancedPanel &advanced) {
+        advanced.Frame1->Frame11.WhenBuilt(this, [this](RawBytesPanel &panel) {
+            connect(panel.Command15, &QPushButton::clicked, this, &RawBytes::view);
+            connect(panel.Command17, &QPushButton::clicked, this, &RawBytes::update);
+        });
     });
 }
 

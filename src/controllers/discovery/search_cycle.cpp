@@ -13,10 +13,28 @@ namespace netvora {
 
 SearchCycle::SearchCycle(const Parts &parts, QObject *parent) : QObject(parent), m_(parts)
 {
-    connect(m_.simple.Frame19->Command10, &QPushButton::clicked, this, &SearchCycle::search);
-    connect(m_.advanced->Frame6->Command1, &QPushButton::clicked, this, &SearchCycle::searchOne);
-    connect(&m_.engine, &Engine::statusChanged, m_.advanced->Label1, &QLabel::setText);
-    connect(&m_.engine, &Engine::commandsReadyChanged, m_.advanced->Frame6, &QWidget::setEnabled);
+    m_.simple.Frame19.WhenBuilt(this, [this](Simple1Panel &simple1) {
+        connect(simple1.Command10, &QPushButton::clicked, this, &SearchCycle::search);
+    });
+    // The status line and the command panel follow the engine; where the panel is not built yet,
+    // it is given the last of them when it is.
+    connect(&m_.engine, &Engine::statusChanged, this, [this](const QString &text) {
+        m_status = text;
+        if (AdvancedPanel *panel = m_.advanced.Built())
+            panel->Label1->setText(text);
+    });
+    connect(&m_.engine, &Engine::commandsReadyChanged, this, [this](bool ready) {
+        m_commandsReady = ready;
+        if (AdvancedPanel *panel = m_.advanced.Built())
+            panel->Frame6->setEnabled(ready);
+    });
+    m_.advanced.WhenBuilt(this, [this](AdvancedPanel &panel) {
+        connect(panel.Frame6->Command1, &QPushButton::clicked, this, &SearchCycle::searchOne);
+        if (m_status)
+            panel.Label1->setText(*m_status);
+        if (m_commandsReady)
+            panel.Frame6->setEnabled(*m_commandsReady);
+    });
 }
 
 void SearchCycle::search()

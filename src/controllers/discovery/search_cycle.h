@@ -6,6 +6,8 @@
 #include "ui/on_demand.h"
 
 #include <QObject>
+#include <QString>
+#include <optional>
 
 namespace netvora {
 
@@ -32,6 +34,9 @@ public:
 
 private:
     Parts m_;
+    // What the engine last told, for the advanced panel built after it.
+    std::optional<QString> m_status;
+    std::optional<bool> m_commandsReady;
 };
 
 } // namespace netvora

@@ -31,39 +31,98 @@ SearchTarget::SearchTarget(Engine &engine, OnDemand<AdvancedPanel> &advanced,
     : QObject(parent), m_engine(engine), m_advanced(advanced), m_simple1(simple1),
       m_simple2(simple2)
 {
-    connect(connection().txtIPaddr, &QLineEdit::textChanged, this,
-            &SearchTarget::connectionChanged);
-    connect(connection().txtRemotePort, &QLineEdit::textChanged, this,
-            &SearchTarget::connectionChanged);
-    connect(connection().Check1, &QCheckBox::toggled, this, &SearchTarget::connectionChanged);
-    connectionChanged();
-    // The check box handler runs on every change of its value, by the user or from code.
-    connect(connection().Check1, &QCheckBox::toggled, this, [this] { Check1Clicked(); });
-    for (int i = 0; i < 3; ++i)
-        connect(m_simple1->Frame15->Option1[i], &QRadioButton::clicked, this,
-                [this, i] { optionClicked(i); });
+    // The connection panel's designed values until the window sets its own.
+    m_engine.setConnection({kDesignedAddress, kBroadcastPortText, true});
+    m_advanced.WhenBuilt(this,
+                         [this](AdvancedPanel &panel) { wireConnectionPanel(*panel.Frame5); });
+    m_simple1.WhenBuilt(this, [this](Simple1Panel &panel) {
+        for (int i = 0; i < 3; ++i)
+            connect(panel.Frame15->Option1[i], &QRadioButton::clicked, this,
+                    [this, i] { optionClicked(i); });
+    });
+}
+
+void SearchTarget::wireConnectionPanel(ConnectionPanel &panel)
+{
+    panel.cmbSckMode->clear();
+    panel.cmbSckMode->addItems({"UDP", "TCP/IP"});
+    panel.cmbSckMode->setCurrentIndex(0);
+    showConnection();
+    // What the user types or ticks is the connection at once.
+    connect(panel.txtIPaddr, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_showing)
+            return;
+        Connection connection = m_engine.connection();
+        connection.host = text;
+        m_engine.setConnection(connection);
+    });
+    connect(panel.txtRemotePort, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_showing)
+            return;
+        Connection connection = m_engine.connection();
+        connection.remotePort = text;
+        m_engine.setConnection(connection);
+    });
+    // The check box handler runs on every change of the box by the user.
+    connect(panel.Check1, &QCheckBox::toggled, this, [this](bool checked) {
+        if (m_showing)
+            return;
+        Connection connection = m_engine.connection();
+        connection.broadcast = checked;
+        m_engine.setConnection(connection);
+        Check1Clicked();
+    });
+}
+
+void SearchTarget::showConnection()
+{
+    AdvancedPanel *advanced = m_advanced.Built();
+    if (!advanced)
+        return;
+    const Connection &connection = m_engine.connection();
+    ConnectionPanel &panel = *advanced->Frame5;
+    m_showing = true;
+    panel.Check1->setChecked(connection.broadcast);
+    panel.txtIPaddr->setText(connection.host);
+    panel.txtRemotePort->setText(connection.remotePort);
+    m_showing = false;
+}
+
+void SearchTarget::resetSocketMode(bool enableFields)
+{
+    AdvancedPanel *advanced = m_advanced.Built();
+    if (!advanced)
+        return; // built with the first mode selected and its fields enabled
+    ConnectionPanel &panel = *advanced->Frame5;
+    panel.cmbSckMode->setCurrentIndex(0);
+    if (enableFields) {
+        panel.txtIPaddr->setEnabled(true);
+        panel.txtRemotePort->setEnabled(true);
+        panel.cmbSckMode->setEnabled(true);
+    }
 }
 
 void SearchTarget::Check1Clicked()
 {
-    if (connection().Check1->isChecked()) {
-        connection().txtIPaddr->setText(kBroadcastAddress);
-        connection().txtRemotePort->setText(kBroadcastPortText);
-    } else {
-        connection().txtIPaddr->setText(kDesignedAddress);
-        connection().txtRemotePort->setText(kDirectPortText);
-    }
-    connection().cmbSckMode->setCurrentIndex(0);
-    connection().txtIPaddr->setEnabled(true);
-    connection().txtRemotePort->setEnabled(true);
-    connection().cmbSckMode->setEnabled(true);
+    Connection connection = m_engine.connection();
+    connection.host = connection.broadcast ? kBroadcastAddress : kDesignedAddress;
+    connection.remotePort = connection.broadcast ? kBroadcastPortText : kDirectPortText;
+    m_engine.setConnection(connection);
+    showConnection();
+    resetSocketMode(true);
 }
 
 void SearchTarget::setConnection(const QString &address, const QString &port, bool broadcast)
 {
-    connection().Check1->setChecked(broadcast); // runs the check box handler when it changes
-    connection().txtIPaddr->setText(address);
-    connection().txtRemotePort->setText(port);
+    Connection connection = m_engine.connection();
+    if (connection.broadcast != broadcast) {
+        // As ticking the box does: the box's handler runs when it changes.
+        connection.broadcast = broadcast;
+        m_engine.setConnection(connection);
+        Check1Clicked();
+    }
+    m_engine.setConnection({address, port, broadcast});
+    showConnection();
 }
 
 void SearchTarget::selectOption(int index)
@@ -81,13 +140,13 @@ void SearchTarget::optionClicked(int index)
         setConnection(kBroadcastAddress, kBroadcastPortText, true);
         address->setEnabled(false);
         network->setEnabled(false);
-        connection().cmbSckMode->setCurrentIndex(0);
+        resetSocketMode(false);
         break;
     case 1:
         setConnection(network->text(), kBroadcastPortText, false);
         address->setEnabled(false);
         network->setEnabled(true);
-        connection().cmbSckMode->setCurrentIndex(0);
+        resetSocketMode(false);
         break;
     case 2:
         setConnection(address->text(), kDirectPortText, false);
@@ -97,12 +156,6 @@ void SearchTarget::optionClicked(int index)
     default:
         break;
     }
-}
-
-void SearchTarget::connectionChanged()
-{
-    m_engine.setConnection({connection().txtIPaddr->text(), connection().txtRemotePort->text(),
-                            connection().Check1->isChecked()});
 }
 
 bool SearchTarget::ResolveSearchTarget()
@@ -125,7 +178,7 @@ bool SearchTarget::ResolveSearchTarget()
     }
     if (valid) {
         if (options[0]->isChecked() || options[1]->isChecked() || options[2]->isChecked())
-            connection().cmbSckMode->setCurrentIndex(0);
+            resetSocketMode(false);
         return true; // with no option selected the connection fields are used as they are
     }
     m_simple1->Label44->setText(kInvalidEntryText);
@@ -139,15 +192,6 @@ bool SearchTarget::ResolveSearchTarget()
 void SearchTarget::EnableSimpleControls()
 {
     SetSimpleControlsEnabled(m_simple2, true);
-}
-
-} // namespace netvora
-
-namespace netvora {
-
-ConnectionPanel &SearchTarget::connection()
-{
-    return *m_advanced->Frame5;
 }
 
 } // namespace netvora

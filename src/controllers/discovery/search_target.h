@@ -18,8 +18,9 @@ class SearchTarget : public QObject
 {
     Q_OBJECT
 public:
-    // Every change of the connection panel's address, port field or broadcast box is given to
-    // the engine, which sends its commands there.
+    // The engine holds the connection its commands are sent to; the connection panel, once
+    // built, shows it, and every change of its address, port field or broadcast box is given to
+    // the engine.
     SearchTarget(Engine &engine, OnDemand<AdvancedPanel> &advanced, OnDemand<Simple1Panel> &simple1,
                  Simple2Panel &simple2, QObject *parent = nullptr);
 
@@ -36,13 +37,18 @@ public:
 private:
     void optionClicked(int index);
     void setConnection(const QString &address, const QString &port, bool broadcast);
-    void connectionChanged();
-    ConnectionPanel &connection();
+    // Once the connection panel is built: shows the connection and takes the user's edits.
+    void wireConnectionPanel(ConnectionPanel &panel);
+    // Shows the engine's connection in the connection panel, where it is built.
+    void showConnection();
+    // Selects the first socket mode (and enables the connection fields), where the panel is built.
+    void resetSocketMode(bool enableFields);
 
     Engine &m_engine;
     OnDemand<AdvancedPanel> &m_advanced;
     OnDemand<Simple1Panel> &m_simple1;
     Simple2Panel &m_simple2;
+    bool m_showing = false; // the panel is being given the engine's connection
 };
 
 } // namespace netvora

@@ -13,10 +13,11 @@ UpdateCommands::UpdateCommands(Engine &engine, OnDemand<AdvancedPanel> &advanced
                                SimpleContainer &simple, QObject *parent)
     : QObject(parent)
 {
-    CommandPanel &panel = *advanced->Frame6;
-    connect(panel.Command9, &QPushButton::clicked, &engine, &Engine::update);
-    connect(panel.Command3, &QPushButton::clicked, &engine, &Engine::reset);
-    connect(panel.Command8, &QPushButton::clicked, &engine, &Engine::clear);
+    advanced.WhenBuilt(this, [&engine](AdvancedPanel &panel) {
+        connect(panel.Frame6->Command9, &QPushButton::clicked, &engine, &Engine::update);
+        connect(panel.Frame6->Command3, &QPushButton::clicked, &engine, &Engine::reset);
+        connect(panel.Frame6->Command8, &QPushButton::clicked, &engine, &Engine::clear);
+    });
     Simple2Panel &simple2 = *simple.Frame20;
     connect(&engine, &Engine::updateFinished, this, [&simple2] {
         simple2.Label54[1]->setText("Ready");

@@ -74,26 +74,33 @@ QString WindowCaption(std::int16_t family, const std::string &coolMode, bool vie
 
 RunModes::RunModes(const Parts &parts, QObject *parent) : QObject(parent), m_(parts)
 {
-    CommandPanel &panel = *m_.advanced->Frame6;
+    m_.advanced.WhenBuilt(this, [this](AdvancedPanel &advanced) { wireAdvanced(advanced); });
+    m_.misc.WhenBuilt(this, [this](MiscPanel &misc) {
+        connect(misc.Command27, &QPushButton::clicked, this, [&misc] { misc.hide(); });
+    });
+    m_.simple.Frame19.WhenBuilt(this, [this](Simple1Panel &simple1) {
+        connect(simple1.Command23, &QPushButton::clicked, this, [this] {
+            MoveTwips(&*m_.advanced, 120, 120);
+            m_viewMode = "1";
+            viewLayout();
+        });
+    });
+}
+
+void RunModes::wireAdvanced(AdvancedPanel &advanced)
+{
+    CommandPanel &panel = *advanced.Frame6;
     connect(panel.Command13, &QPushButton::clicked, this,
             [this] { m_.advanced->Frame10.Get().show(); });
-    m_.advanced->Frame10.WhenBuilt(this, [this](MorePanel &more) {
+    advanced.Frame10.WhenBuilt(this, [this](MorePanel &more) {
         connect(more.Command14, &QPushButton::clicked, this, [&more] { more.hide(); });
         connect(more.Command16, &QPushButton::clicked, this,
                 [this] { m_.advanced->Frame1->Frame11.Get().show(); });
     });
-    m_.advanced->Frame1->Frame11.WhenBuilt(this, [this](RawBytesPanel &raw) {
+    advanced.Frame1->Frame11.WhenBuilt(this, [this](RawBytesPanel &raw) {
         connect(raw.Command18, &QPushButton::clicked, this, [&raw] { raw.hide(); });
     });
     connect(panel.Command26, &QPushButton::clicked, this, [this] { m_.misc.Get().show(); });
-    m_.misc.WhenBuilt(this, [this](MiscPanel &misc) {
-        connect(misc.Command27, &QPushButton::clicked, this, [&misc] { misc.hide(); });
-    });
-    connect(m_.simple.Frame19->Command23, &QPushButton::clicked, this, [this] {
-        MoveTwips(&*m_.advanced, 120, 120);
-        m_viewMode = "1";
-        viewLayout();
-    });
     connect(panel.Command24, &QPushButton::clicked, this, [this] {
         ResizeTwips(&m_.canvas, kDesignedWindowWidth, kDesignedWindowHeight);
         m_viewMode = "2";
@@ -115,11 +122,7 @@ int RunModes::FamilyOffset() const
 
 void RunModes::setUp()
 {
-    Simple1Panel &simple1 = *m_.simple.Frame19;
     Simple2Panel &simple2 = *m_.simple.Frame20;
-    simple1.Frame13->Combo2->clear();
-    simple1.Frame13->Combo2->addItems({"Enable", "Disable"});
-    m_.advanced->Frame7->Label21->clear();
 
     ResizeTwips(&m_.canvas, kDesignedWindowWidth, kDesignedWindowHeight);
     // The file is read once for the whole initialisation.
@@ -129,8 +132,29 @@ void RunModes::setUp()
     const RunModeSettings &mode = m_.runMode;
     m_viewMode = mode.advancedMode;
 
-    if (mode.advLpkMode == "0")
-        reduceCommandPanel();
+    // The advanced and Simple 1 panels get their part of the set-up when they are built (at once
+    // where the view shows them).
+    m_.advanced.WhenBuilt(this, [this](AdvancedPanel &advanced) {
+        advanced.Frame7->Label21->clear();
+        if (m_.runMode.advLpkMode == "0")
+            reduceCommandPanel(*advanced.Frame6);
+        PlaceTwips(&advanced, 120, 120, 12225, 9765);
+        advanced.Frame1->Text4->clear();
+    });
+    m_.simple.Frame19.WhenBuilt(
+        this, [this, models = initial.models, today = QDate::currentDate()](Simple1Panel &simple1) {
+            simple1.Frame13->Combo2->clear();
+            simple1.Frame13->Combo2->addItems({"Enable", "Disable"});
+            const TwipsRect label43 = GeometryTwips(simple1.Label43_4);
+            MoveTwips(simple1.Frame16, label43.left, label43.top);
+            PlaceTwips(&simple1, 0, 1200, 11055, 4215);
+            simple1.setFlat(true);
+            simple1.Label44->setText("Please select a mode, network and then click Search button.");
+            fillModelList(simple1, models);
+            composerDefaults(simple1, today);
+            simple1.List6->clear();
+            simple1.Frame13->hide();
+        });
 
     // Masking of the authentication fields; a negative value keeps the designed "*".
     for (int i : {3, 4, 5}) {
@@ -143,12 +167,7 @@ void RunModes::setUp()
     arrangeForFamily();
 
     // Common placement.
-    const TwipsRect label43 = GeometryTwips(simple1.Label43_4);
-    MoveTwips(simple1.Frame16, label43.left, label43.top);
-    PlaceTwips(&*m_.advanced, 120, 120, 12225, 9765);
     PlaceTwips(&m_.simple, 0, 0, 11100, GeometryTwips(&m_.simple).height);
-    PlaceTwips(&simple1, 0, 1200, 11055, 4215);
-    simple1.setFlat(true);
     PlaceTwips(&simple2, 0, 1200, 11055, GeometryTwips(&simple2).height);
     simple2.setFlat(true);
     PlaceTwips(simple2.Frame23, 60, 3720, 5000, 495);
@@ -157,7 +176,6 @@ void RunModes::setUp()
 
     if (!mode.ShowPasswordIsOne())
         simple2.Frame24->hide();
-    simple1.Label44->setText("Please select a mode, network and then click Search button.");
     SetForeColour(simple2.Label54[1], kColourBlack);
     // A settings file that is there but cannot be used is told where "Ready" would be; the
     // window is arranged as without the file. The reason is in the locale's encoding when the
@@ -166,18 +184,12 @@ void RunModes::setUp()
     simple2.Label54[1]->setText(settingsProblem.empty() ? QString("Ready")
                                                         : QString::fromLocal8Bit(settingsProblem));
 
-    fillModelList(initial.models);
     presetSearchTarget(initial.network);
-    composerDefaults();
-    simple1.List6->clear();
-    simple1.Frame13->hide();
-    m_.advanced->Frame1->Text4->clear();
     viewLayout();
 }
 
-void RunModes::reduceCommandPanel()
+void RunModes::reduceCommandPanel(CommandPanel &panel)
 {
-    CommandPanel &panel = *m_.advanced->Frame6;
     for (QWidget *w : std::initializer_list<QWidget *>{
              panel.Command7, panel.Command36, panel.Command37, panel.Command38, panel.Command13,
              panel.Command24, panel.Command35})
@@ -268,9 +280,9 @@ void RunModes::arrangeForFamily()
     ResizeTwips(&m_.canvas, window.width, GeometryTwips(&m_.simple).height);
 }
 
-void RunModes::fillModelList(const ModelSelection &models)
+void RunModes::fillModelList(Simple1Panel &simple1, const ModelSelection &models)
 {
-    QComboBox *model = m_.simple.Frame19->Frame15->Combo1;
+    QComboBox *model = simple1.Frame15->Combo1;
     QStringList items;
     items.reserve(static_cast<qsizetype>(models.models.size()) + 1);
     items << "Undefined Device";
@@ -296,13 +308,12 @@ void RunModes::presetSearchTarget(const DefaultNetwork &preset)
     address->setEnabled(preset.mode == 3);
 }
 
-void RunModes::composerDefaults()
+void RunModes::composerDefaults(Simple1Panel &simple1, QDate today)
 {
     // The composer is built when it first opens: placed where the found-device list's caption is
     // and holding the date of the start-up, as the window would have made it here.
-    const TwipsRect label43 = GeometryTwips(m_.simple.Frame19->Label43_4);
-    const QDate today = QDate::currentDate();
-    m_.simple.Frame19->Frame18.WhenBuilt(this, [label43, today](SerialComposerPanel &composer) {
+    const TwipsRect label43 = GeometryTwips(simple1.Label43_4);
+    simple1.Frame18.WhenBuilt(this, [label43, today](SerialComposerPanel &composer) {
         MoveTwips(&composer, label43.left, label43.top);
         composer.Text9->setText(Latin1(DateText(today.year(), today.month(), today.day())));
         composer.Text8->setText(Latin1(kDefaultRunningNumber));
@@ -316,13 +327,13 @@ void RunModes::composerDefaults()
 
 void RunModes::viewLayout()
 {
-    Simple1Panel &simple1 = *m_.simple.Frame19;
     Simple2Panel &simple2 = *m_.simple.Frame20;
     const bool linkPuck = m_.run.deviceFamily == kFamilyLinkPuck;
     const int familyOffset = FamilyOffset();
     if (m_viewMode == "1") {
         const TwipsRect window = GeometryTwips(&m_.canvas);
         ResizeTwips(&m_.canvas, kAdvancedWindowWidth, window.height);
+        Simple1Panel &simple1 = *m_.simple.Frame19;
         m_.simple.hide();
         m_.advanced->show();
         simple1.show();
@@ -330,21 +341,27 @@ void RunModes::viewLayout()
         simple1.Frame13->Command32->show();
         simple1.Command23->show();
     } else if (m_viewMode == "2") {
+        Simple1Panel &simple1 = *m_.simple.Frame19;
         SetHeightTwips(&simple1, kSimple1Height);
         m_.simple.show();
         simple1.show();
         simple2.hide();
-        m_.advanced->hide();
+        if (AdvancedPanel *advanced = m_.advanced.Built())
+            advanced->hide();
         simple1.Frame13->Command32->hide();
         simple1.Command23->hide();
     } else {
         m_.simple.show();
         simple2.show();
-        simple1.hide();
-        m_.advanced->hide();
-        simple1.Frame13->Command32->hide();
-        simple1.Command23->hide();
-        simple1.Frame15->Combo1->setCurrentIndex(0);
+        if (AdvancedPanel *advanced = m_.advanced.Built())
+            advanced->hide();
+        // The Simple 1 panel, where it is not built yet, gets this when it is.
+        m_.simple.Frame19.WhenBuilt(this, [](Simple1Panel &simple1) {
+            simple1.hide();
+            simple1.Frame13->Command32->hide();
+            simple1.Command23->hide();
+            simple1.Frame15->Combo1->setCurrentIndex(0);
+        });
         const TwipsRect window = GeometryTwips(&m_.canvas);
         ResizeTwips(&m_.canvas, kSimple2Width, window.height);
         SetWidthTwips(&m_.simple, kSimple2Width);
@@ -425,17 +442,19 @@ void RunModes::fitAuthentication()
     if (shown == m_authenticationGrowth.has_value())
         return;
     const std::array<QWidget *, 3> grown{&simple2, &m_.simple, &m_.canvas};
-    // The Simple 1 panel that "DEBUG" opened below the view keeps its distance to it.
-    Simple1Panel &below = *m_.simple.Frame19;
+    // The Simple 1 panel that "DEBUG" opened below the view keeps its distance to it (one not
+    // built yet is not shown).
+    Simple1Panel *const built = m_.simple.Frame19.Built();
+    const bool belowShown = built && !built->isHidden();
     if (shown) {
         std::array<int, 3> growth{};
         for (std::size_t i = 0; i < growth.size(); ++i)
             growth[i] = -GeometryTwips(grown[i]).height;
         simple2.Frame24->show();
         m_.simple.HoldShownPanels();
-        if (!below.isHidden()) {
-            SetTopTwips(&below,
-                        GeometryTwips(&below).top + growth[0] + GeometryTwips(&simple2).height);
+        if (belowShown) {
+            SetTopTwips(built,
+                        GeometryTwips(built).top + growth[0] + GeometryTwips(&simple2).height);
             m_.simple.HoldShownPanels();
         }
         for (std::size_t i = 0; i < growth.size(); ++i)
@@ -446,8 +465,8 @@ void RunModes::fitAuthentication()
         const std::array<int, 3> growth = *m_authenticationGrowth;
         for (std::size_t i = 0; i < grown.size(); ++i)
             SetHeightTwips(grown[i], GeometryTwips(grown[i]).height - growth[i]);
-        if (!below.isHidden())
-            SetTopTwips(&below, GeometryTwips(&below).top - growth[0]);
+        if (belowShown)
+            SetTopTwips(built, GeometryTwips(built).top - growth[0]);
         m_authenticationGrowth.reset();
         m_.simple.HoldShownPanels(); // whatever else shows stays inside
     }

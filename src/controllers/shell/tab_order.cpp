@@ -131,10 +131,16 @@ TabOrder::TabOrder(const Parts &parts, QObject *parent) : QObject(parent), m_(pa
     const auto later = [this] {
         QMetaObject::invokeMethod(this, &TabOrder::arrange, Qt::QueuedConnection);
     };
-    m_.advanced->Frame10.WhenBuilt(this, [later](MorePanel &) { later(); });
-    m_.advanced->Frame1->Frame11.WhenBuilt(this, [later](RawBytesPanel &) { later(); });
+    m_.advanced.WhenBuilt(this, [this, later](AdvancedPanel &advanced) {
+        later();
+        advanced.Frame10.WhenBuilt(this, [later](MorePanel &) { later(); });
+        advanced.Frame1->Frame11.WhenBuilt(this, [later](RawBytesPanel &) { later(); });
+    });
     m_.misc.WhenBuilt(this, [later](MiscPanel &) { later(); });
-    m_.simple.Frame19->Frame18.WhenBuilt(this, [later](SerialComposerPanel &) { later(); });
+    m_.simple.Frame19.WhenBuilt(this, [this, later](Simple1Panel &simple1) {
+        later();
+        simple1.Frame18.WhenBuilt(this, [later](SerialComposerPanel &) { later(); });
+    });
 }
 
 void TabOrder::arrange()

@@ -43,7 +43,9 @@ DeviceSelection::DeviceSelection(RunState &run, const ToolState &state,
     connect(panel.Combo6, &QComboBox::currentIndexChanged, this,
             [this] { familyComboSelected(m_simple.Frame20->Combo6); });
     connect(panel.Combo4, &QComboBox::currentIndexChanged, this, [this] { Combo4Selected(); });
-    m_list6Pick = new ListPick(m_simple.Frame19->List6, [this] { deviceSelected(); });
+    m_simple.Frame19.WhenBuilt(this, [this](Simple1Panel &simple1) {
+        m_list6Pick = new ListPick(simple1.List6, [this] { deviceSelected(); });
+    });
     // The password completed (Return, or leaving the field) reads the device that waits for it,
     // as picking it again would; a device already read keeps the fields the user may have edited.
     connect(panel.Text12[3], &QLineEdit::editingFinished, this,
@@ -52,6 +54,7 @@ DeviceSelection::DeviceSelection(RunState &run, const ToolState &state,
 
 void DeviceSelection::selectDevice(int row)
 {
+    m_simple.Frame19.Get(); // the Simple 1 list and its pick
     m_list6Pick->select(row);
 }
 

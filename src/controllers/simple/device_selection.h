@@ -60,8 +60,8 @@ private:
     OnDemand<AdvancedPanel> &m_advanced;
     SimpleContainer &m_simple;
     DetailsListing &m_details;
-    NetworkSettings &m_settings; // shows the device settings panel's values
-    ListPick *m_list6Pick;
+    NetworkSettings &m_settings;     // shows the device settings panel's values
+    ListPick *m_list6Pick = nullptr; // made with the Simple 1 list
     // The last selection stopped at the password check: the simple fields wait for the password.
     bool m_waitingForPassword = false;
 };

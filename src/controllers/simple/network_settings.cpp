@@ -20,9 +20,11 @@ namespace netvora {
 
 NetworkSettings::NetworkSettings(const Parts &parts, QObject *parent) : QObject(parent), m_(parts)
 {
-    DeviceSettingsPanel &panel = *m_.simple.Frame19->Frame13;
-    connect(panel.Command21, &QPushButton::clicked, this, &NetworkSettings::update);
-    connect(panel.Command22, &QPushButton::clicked, this, &NetworkSettings::fillDefaults);
+    m_.simple.Frame19.WhenBuilt(this, [this](Simple1Panel &simple1) {
+        connect(simple1.Frame13->Command21, &QPushButton::clicked, this, &NetworkSettings::update);
+        connect(simple1.Frame13->Command22, &QPushButton::clicked, this,
+                &NetworkSettings::fillDefaults);
+    });
     connect(&m_.engine, &Engine::settingsUpdateStarting, this, &NetworkSettings::starting);
 }
 

@@ -15,11 +15,13 @@ namespace netvora {
 PingTool::PingTool(Engine &engine, OnDemand<AdvancedPanel> &advanced, QObject *parent)
     : QObject(parent), m_engine(engine), m_advanced(advanced)
 {
-    m_advanced->Frame10.WhenBuilt(this, [this](MorePanel &more) {
-        connect(more.Command4, &QPushButton::clicked, this, &PingTool::RangeButtonClicked);
+    m_advanced.WhenBuilt(this, [this](AdvancedPanel &advanced) {
+        advanced.Frame10.WhenBuilt(this, [this](MorePanel &more) {
+            connect(more.Command4, &QPushButton::clicked, this, &PingTool::RangeButtonClicked);
+        });
+        connect(advanced.Frame1->Command5, &QPushButton::clicked, this,
+                &PingTool::SinglePingClicked);
     });
-    connect(m_advanced->Frame1->Command5, &QPushButton::clicked, this,
-            &PingTool::SinglePingClicked);
     connect(&m_engine, &Engine::scanResult, this, [this](const QString &address, bool answered) {
         MorePanel &more = m_advanced->Frame10.Get();
         (answered ? more.List2 : more.List3)->addItem(address);

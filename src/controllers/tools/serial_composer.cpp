@@ -21,8 +21,13 @@ constexpr int kModelField = 8;  // Text6(8) "Model"
 SerialComposer::SerialComposer(OnDemand<Simple1Panel> &simple1, QObject *parent)
     : QObject(parent), m_simple1(simple1)
 {
-    connect(m_simple1->Frame13->Command32, &QPushButton::clicked, this, &SerialComposer::open);
-    m_simple1->Frame18.WhenBuilt(this, [this](SerialComposerPanel &panel) {
+    m_simple1.WhenBuilt(this, [this](Simple1Panel &simple1) { wire(simple1); });
+}
+
+void SerialComposer::wire(Simple1Panel &simple1)
+{
+    connect(simple1.Frame13->Command32, &QPushButton::clicked, this, &SerialComposer::open);
+    simple1.Frame18.WhenBuilt(this, [this](SerialComposerPanel &panel) {
         // A pick from code composes as a pick by the user does; picking the entry already chosen
         // composes too (after a hand edit of the date or the number).
         connect(panel.Combo16, &QComboBox::currentIndexChanged, this, &SerialComposer::compose);

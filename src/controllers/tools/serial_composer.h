@@ -22,6 +22,9 @@ public:
     void handOver(); // "Apply" and "Cancel" (Command33(0), Command33(1))
 
 private:
+    // Connects to the panel's opener and, once built, to the composer's controls.
+    void wire(Simple1Panel &simple1);
+
     OnDemand<Simple1Panel> &m_simple1;
 };
 

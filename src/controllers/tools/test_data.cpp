@@ -38,12 +38,14 @@ QString RefusalText(const SlotEditRefusal &refusal, const QString &rowName, int 
 
 TestData::TestData(const Parts &parts, QObject *parent) : QObject(parent), m_(parts)
 {
-    for (const FillButton &fillButton : kFillButtons) {
-        auto *button = m_.advanced->Frame6->findChild<QPushButton *>(Latin1(fillButton.button));
-        Q_ASSERT(button);
-        connect(button, &QPushButton::clicked, this,
-                [this, fillButton] { fill(fillButton.dataSet, fillButton.modelText); });
-    }
+    m_.advanced.WhenBuilt(this, [this](AdvancedPanel &advanced) {
+        for (const FillButton &fillButton : kFillButtons) {
+            auto *button = advanced.Frame6->findChild<QPushButton *>(Latin1(fillButton.button));
+            Q_ASSERT(button);
+            connect(button, &QPushButton::clicked, this,
+                    [this, fillButton] { fill(fillButton.dataSet, fillButton.modelText); });
+        }
+    });
     connect(m_.simple2.Command39, &QPushButton::clicked, this, &TestData::fake);
 }
 
