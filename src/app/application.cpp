@@ -50,6 +50,13 @@ Application::Application(ProgramFiles files, QObject *parent)
 
 Application::~Application() = default;
 
+void Application::UseInterfaces(const QStringList &names)
+{
+    m_run.interfaceNames.clear();
+    for (const QString &name : names)
+        m_run.interfaceNames.push_back(name.toStdString());
+}
+
 void Application::Start()
 {
     m_run.closingFlag = false;

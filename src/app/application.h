@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace netvora {
@@ -35,7 +36,9 @@ public:
     // names a family, otherwise shows the start-up window and waits for "Start".
     void Start();
 
-    RunState &Run() { return m_run; }
+    const RunState &Run() const { return m_run; }
+    // The interfaces the searches go out of (none: every one); before Start().
+    void UseInterfaces(const QStringList &names);
     const QString &ProgramFolder() const { return m_files.folder; }
     // The start-up window; null when the settings file chose the family and it was never built.
     DeviceSelectWindow *SelectWindow() const { return m_selectWindow.get(); }

@@ -115,8 +115,7 @@ int main(int argc, char *argv[])
     }
 
     netvora::Application tool(netvora::ProgramFiles(folder, netvora::InstalledDataFolder()));
-    for (const QString &name : names)
-        tool.Run().interfaceNames.push_back(name.toStdString());
+    tool.UseInterfaces(names);
     tool.Start();
     return QCoreApplication::exec();
 }
