@@ -8,9 +8,11 @@
 #include "support/tool_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -82,6 +84,7 @@ private slots:
     void enterStarts();
     void versionLine();
     void mainWindowInitialisation();
+    void panelsBuiltLaterShowEarlierState();
     void closingStartsRestartProgramOnce_data();
     void closingStartsRestartProgramOnce();
     void closingWithoutRestartProgram();
@@ -241,6 +244,33 @@ void TestStartup::mainWindowInitialisation()
     QCOMPARE(mode->itemText(0), QString("UDP"));
     QCOMPARE(mode->itemText(1), QString("TCP/IP"));
     QCOMPARE(mode->currentIndex(), 0);
+}
+
+void TestStartup::panelsBuiltLaterShowEarlierState()
+{
+    // The engine tells its status and the command panel's state while the Simple 2 view shows;
+    // the advanced panel built afterwards shows the last of them, and the connection set since.
+    QTemporaryDir dir;
+    RunState run;
+    run.deviceFamily = kFamilyLinkPuck;
+    MainWindow window(run, ProgramFiles{dir.path()});
+    Engine &engine = window.DeviceEngine();
+    emit engine.statusChanged("first");
+    emit engine.statusChanged("Searching ...");
+    emit engine.commandsReadyChanged(false);
+    engine.setConnection({"192.168.1.77", "8890", false});
+    QVERIFY(!window.findChild<QWidget *>("Frame14"));
+    QCOMPARE(FindControl<QLabel>(window, "Label1")->text(), QString("Searching ..."));
+    QVERIFY(!FindControl<QWidget>(window, "Frame6")->isEnabled());
+    QCOMPARE(FindControl<QLineEdit>(window, "txtIPaddr")->text(), QString("192.168.1.77"));
+    QCOMPARE(FindControl<QLineEdit>(window, "txtRemotePort")->text(), QString("8890"));
+    QVERIFY(!FindControl<QCheckBox>(window, "Check1")->isChecked());
+    // Once built, the panel follows at once; its edits are the connection.
+    emit engine.commandsReadyChanged(true);
+    QVERIFY(FindControl<QWidget>(window, "Frame6")->isEnabled());
+    FindControl<QLineEdit>(window, "txtIPaddr")->setText("192.168.1.78");
+    QCOMPARE(engine.connection().host, QString("192.168.1.78"));
+    QCOMPARE(engine.connection().remotePort, QString("8890"));
 }
 
 void TestStartup::closingStartsRestartProgramOnce_data()
