@@ -49,29 +49,26 @@ void SearchTarget::wireConnectionPanel(ConnectionPanel &panel)
     panel.cmbSckMode->setCurrentIndex(0);
     showConnection();
     // What the user types or ticks is the connection at once.
-    connect(panel.txtIPaddr, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (m_showing)
-            return;
-        Connection connection = m_engine.connection();
-        connection.host = text;
-        m_engine.setConnection(connection);
-    });
+    connect(panel.txtIPaddr, &QLineEdit::textChanged, this,
+            [this](const QString &text) { editConnection([&](Connection &c) { c.host = text; }); });
     connect(panel.txtRemotePort, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (m_showing)
-            return;
-        Connection connection = m_engine.connection();
-        connection.remotePort = text;
-        m_engine.setConnection(connection);
+        editConnection([&](Connection &c) { c.remotePort = text; });
     });
     // The check box handler runs on every change of the box by the user.
     connect(panel.Check1, &QCheckBox::toggled, this, [this](bool checked) {
-        if (m_showing)
-            return;
-        Connection connection = m_engine.connection();
-        connection.broadcast = checked;
-        m_engine.setConnection(connection);
-        Check1Clicked();
+        if (editConnection([&](Connection &c) { c.broadcast = checked; }))
+            Check1Clicked();
     });
+}
+
+bool SearchTarget::editConnection(const std::function<void(Connection &)> &edit)
+{
+    if (m_showing)
+        return false; // the panel is only being shown the engine's connection
+    Connection connection = m_engine.connection();
+    edit(connection);
+    m_engine.setConnection(connection);
+    return true;
 }
 
 void SearchTarget::showConnection()

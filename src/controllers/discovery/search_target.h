@@ -5,12 +5,14 @@
 #include "ui/on_demand.h"
 
 #include <QObject>
+#include <functional>
 
 namespace netvora {
 
 class AdvancedPanel;
 class ConnectionPanel;
 class Engine;
+struct Connection;
 class Simple1Panel;
 class Simple2Panel;
 
@@ -39,6 +41,9 @@ private:
     void setConnection(const QString &address, const QString &port, bool broadcast);
     // Once the connection panel is built: shows the connection and takes the user's edits.
     void wireConnectionPanel(ConnectionPanel &panel);
+    // Applies the user's edit of the connection panel to the engine's connection; false while the
+    // panel is being shown the engine's connection.
+    bool editConnection(const std::function<void(Connection &)> &edit);
     // Shows the engine's connection in the connection panel, where it is built.
     void showConnection();
     // Selects the first socket mode (and enables the connection fields), where the panel is built.
