@@ -50,11 +50,11 @@ QString Printed(const QString &key, const QString &value);
 // help, and kExitUsage.
 int UsageError(const QString &subcommand, const QString &message);
 
-// How a search runs, read from the options before anything is sent.
 // How many devices a search of the command line lists unless --max-devices says otherwise: a
 // flat segment of a plant (a /20) with room to spare. The window keeps its 255.
 constexpr int kDefaultMaxDevices = 4096;
 
+// How a search runs, read from the options before anything is sent.
 struct SearchSettings
 {
     Connection connection{"255.255.255.255", "8888", true};

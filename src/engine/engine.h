@@ -79,9 +79,9 @@ public:
     void setKindByReply(bool byReply) { m_devices.setKindByReply(byReply); }
     // For a command line that waits for the answers on a segment of many devices: the rounds
     // follow the replies (DeviceCycle::setAdaptiveRounds), the replies are read on a thread as
-    // they come (UdpEndpoint::setReadOnThread),
-    // a broadcast goes out once per interface (DeviceTransport::setOneBroadcastCopy), and a
-    // search lists up to lastRow devices (the window: 255).
+    // they come (UdpEndpoint::setReadOnThread), a broadcast goes out once per interface
+    // (DeviceTransport::setOneBroadcastCopy), and a search lists up to lastRow devices (the
+    // window: 255).
     void setAdaptiveRounds(bool adaptive) { m_cycle.setAdaptiveRounds(adaptive); }
     DeviceCycle::RoundsSent adaptiveRoundsSent() const { return m_cycle.adaptiveRoundsSent(); }
     void setReadOnThread(bool onThread) { m_transport.setReadOnThread(onThread); }

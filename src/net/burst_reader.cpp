@@ -118,9 +118,9 @@ void BurstReader::readLoop(int descriptor, qint64 maxSize)
                     received.interfaceIndex = info.ipi_ifindex;
                 } else if (control->cmsg_level == SOL_SOCKET && control->cmsg_type == SO_RXQ_OVFL) {
                     // A running count for the socket's life (a new socket for each bind).
-                    std::uint32_t count = 0;
-                    std::memcpy(&count, CMSG_DATA(control), sizeof count);
-                    m_dropped = count;
+                    std::uint32_t drops = 0;
+                    std::memcpy(&drops, CMSG_DATA(control), sizeof drops);
+                    m_dropped = drops;
                 }
             }
             batch.push_back(std::move(received));
